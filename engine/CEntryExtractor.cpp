@@ -1,6 +1,7 @@
 #include "CEntryExtractor.h"
 
 #include "CDirUtil.h"
+#include "CReadAhead.h"
 #include "CWin32Handle.h"
 #include "CZipEntryReader.h"
 #include "NewGuidName.h"
@@ -74,15 +75,16 @@ qint64 FindEndOfCentralDirectory(const CWin32Handle& archive, qint64 start)
     return start;
 }
 
-CEntryExtractor::CEntryExtractor(const CWin32Handle& archive, QString oneEntryZipPath)
-    : m_archive(archive), m_oneEntryZipPath(std::move(oneEntryZipPath)), m_archiveSize(archive.Size())
+CEntryExtractor::CEntryExtractor(const CWin32Handle& archive, qint64 archiveSize, QString oneEntryZipPath)
+    : m_archive(archive), m_oneEntryZipPath(std::move(oneEntryZipPath)), m_archiveSize(archiveSize)
 {
 }
 
 bool CEntryExtractor::IsOlmFolderHeaderAt(qint64 offset) const
 {
     ZipLocalEntry entry;
-    if (!ReadLocalEntryAt(m_archive, offset, entry))
+    CReadAhead reader(m_archive, m_archiveSize, 512);
+    if (!ReadLocalEntryAt(reader, offset, entry))
         return false;
     static const QLatin1StringView words[] = {
         QLatin1StringView("com.microsoft.__messages"), QLatin1StringView("tasks"), QLatin1StringView("address book"),

@@ -15,7 +15,7 @@ class CEntryExtractor
 {
 public:
     // oneEntryZipPath: where the one-entry ZIP of a deflated entry is built.
-    CEntryExtractor(const CWin32Handle& archive, QString oneEntryZipPath);
+    CEntryExtractor(const CWin32Handle& archive, qint64 archiveSize, QString oneEntryZipPath);
 
     // Both write folder + name; `name` may change when the first name cannot be created.
     bool ExtractDeflatedEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);

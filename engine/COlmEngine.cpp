@@ -24,12 +24,11 @@ QString InTempFolder(const QString& name)
 
 } // namespace
 
-COlmEngine::COlmEngine(const QString& workFolder) : m_strWorkFolder(workFolder)
+COlmEngine::COlmEngine(const QString& workFolder) : m_strWorkFolder(workFolder), m_oneEntryZipPath(OneEntryZipPath())
 {
     CDirUtil::DeleteFolderTree(ScratchFolderPath());
-    const QString zip = OneEntryZipPath();
-    if (!zip.isEmpty())
-        QFile::remove(zip);
+    if (!m_oneEntryZipPath.isEmpty())
+        QFile::remove(m_oneEntryZipPath);
 }
 
 COlmEngine::~COlmEngine()
@@ -37,9 +36,8 @@ COlmEngine::~COlmEngine()
     CDirUtil::DeleteFolderTree(m_strWorkFolder);
     EnsureTempFolder(m_strWorkFolder);
     CDirUtil::DeleteFolderTree(ScratchFolderPath());
-    const QString zip = OneEntryZipPath();
-    if (!zip.isEmpty())
-        QFile::remove(zip);
+    if (!m_oneEntryZipPath.isEmpty())
+        QFile::remove(m_oneEntryZipPath);
 }
 
 QString COlmEngine::ScratchFolderPath()
@@ -60,7 +58,9 @@ bool COlmEngine::PumpSaysStop()
 bool COlmEngine::OpenArchive(const QString& path)
 {
     m_strArchivePath = path;
-    return m_archiveFile.OpenExclusiveRead(path);
+    const bool opened = m_archiveFile.OpenExclusiveRead(path);
+    m_archiveSize = std::max<qint64>(m_archiveFile.Size(), 0);
+    return opened;
 }
 
 // The kit ZIP path is not part of this system, so the own scan always runs.
@@ -113,7 +113,7 @@ bool COlmEngine::IndexEntries(const QString& /*scratchFolder: not used when inde
     if (PumpSaysStop())
         return false;
     // Headers come in file order, so one read-ahead buffer serves the whole pass.
-    CReadAhead reader(m_archiveFile, m_archiveFile.Size());
+    CReadAhead reader(m_archiveFile, m_archiveSize);
     const qint64 count = m_localHeaderOffsets.size();
     for (qint64 i = 1; i <= count; ++i) {
         if (m_pScanProgress)
@@ -128,9 +128,10 @@ bool COlmEngine::IndexEntries(const QString& /*scratchFolder: not used when inde
 bool COlmEngine::ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const
 {
     // The 30-byte header and two more bytes must lie inside the file.
-    if (offset < 0 || offset + 32 > m_archiveFile.Size())
+    if (offset < 0 || offset + 32 > m_archiveSize)
         return false;
-    return ReadLocalEntryAt(m_archiveFile, offset, entry);
+    CReadAhead reader(m_archiveFile, m_archiveSize, 512);
+    return ReadLocalEntryAt(reader, offset, entry);
 }
 
 QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mode)
@@ -139,7 +140,7 @@ QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mod
         ZipLocalEntry entry;
         return ReadLocalEntry(offset, entry) ? ExtractEntry(entry, folder) : QString();
     }
-    CReadAhead reader(m_archiveFile, m_archiveFile.Size(), 512);
+    CReadAhead reader(m_archiveFile, m_archiveSize, 512);
     IndexEntryAt(reader, offset);
     return QString();
 }
@@ -172,7 +173,7 @@ void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
 
 QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)
 {
-    CEntryExtractor extractor(m_archiveFile, OneEntryZipPath());
+    CEntryExtractor extractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath);
     QString name = NewGuidName();
     const bool extracted = entry.header.method == kZipMethodDeflated ? extractor.ExtractDeflatedEntry(name, entry, folder)
                                                                       : extractor.ExtractStoredEntry(name, entry, folder);
@@ -187,7 +188,7 @@ bool COlmEngine::ExtractDeflatedEntry(QString& name, qint64 dataOffset, const Zi
     ZipLocalEntry entry;
     if (!ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry))
         return false;
-    return CEntryExtractor(m_archiveFile, OneEntryZipPath()).ExtractDeflatedEntry(name, entry, folder);
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).ExtractDeflatedEntry(name, entry, folder);
 }
 
 bool COlmEngine::ExtractStoredEntry(QString& name, qint64 dataOffset, const ZipLocalHeader& header,
@@ -196,17 +197,17 @@ bool COlmEngine::ExtractStoredEntry(QString& name, qint64 dataOffset, const ZipL
     ZipLocalEntry entry;
     if (!ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry))
         return false;
-    return CEntryExtractor(m_archiveFile, OneEntryZipPath()).ExtractStoredEntry(name, entry, folder);
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).ExtractStoredEntry(name, entry, folder);
 }
 
 bool COlmEngine::IsOlmFolderHeaderAt(qint64 offset)
 {
-    return CEntryExtractor(m_archiveFile, OneEntryZipPath()).IsOlmFolderHeaderAt(offset);
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).IsOlmFolderHeaderAt(offset);
 }
 
 bool COlmEngine::FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset)
 {
-    return CEntryExtractor(m_archiveFile, OneEntryZipPath()).FindOlmHeaderInBuffer(bytes, length, offset);
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).FindOlmHeaderInBuffer(bytes, length, offset);
 }
 
 void COlmEngine::AddFolder(const QString& path, TreeItem key)

@@ -93,6 +93,9 @@ private:
     void AddFolder(const QString& path, TreeItem key);
     void SyncFolderLookup() const;
 
+    qint64 m_archiveSize = 0;   // the archive is read-only and locked while open
+    QString m_oneEntryZipPath; // fixed per engine: the temporary folder is looked up once
+
     // Look-ups over m_folderPaths and m_folderKeys (first position of each), caught up with
     // the lists whenever they have grown.
     mutable QHash<QString, qsizetype> m_folderPathPositions;

@@ -41,6 +41,10 @@ bool CDirUtil::MakeFolderPath(const QString& path)
 {
     if (!path.contains(QLatin1Char('/')))
         return false;
+    // The usual case, a folder that is already there, costs one call.
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
     for (qsizetype i = path.indexOf(QLatin1Char('/'), 1); i > 0; i = path.indexOf(QLatin1Char('/'), i + 1))
         MakeFolder(path.left(i));
     if (!path.endsWith(QLatin1Char('/')))
