@@ -86,9 +86,9 @@ bool CEntryExtractor::IsOlmFolderHeaderAt(qint64 offset) const
     CReadAhead reader(m_archive, m_archiveSize, 512);
     if (!ReadLocalEntryAt(reader, offset, entry))
         return false;
-    static const QLatin1StringView words[] = {
-        QLatin1StringView("com.microsoft.__messages"), QLatin1StringView("tasks"), QLatin1StringView("address book"),
-        QLatin1StringView("calendar"), QLatin1StringView("notes")};
+    static const QLatin1StringView words[] = {QLatin1StringView("com.microsoft.__messages"), QLatin1StringView("tasks"),
+                                              QLatin1StringView("address book"), QLatin1StringView("calendar"),
+                                              QLatin1StringView("notes")};
     const QString name = entry.Name().toLower();
     for (const QLatin1StringView& word : words) {
         if (name.contains(word))
@@ -118,8 +118,8 @@ bool CEntryExtractor::LocateData(const ZipLocalEntry& entry, EntryData& data) co
     quint64 uncompressed = header.uncompressedSize;
     quint64 compressed = header.compressedSize;
     if ((compressed == kZipUnknownSize || uncompressed == kZipUnknownSize) &&
-        !ReadZip64Sizes(entry.Extra(), header.extraLength, header.uncompressedSize, header.compressedSize,
-                        uncompressed, compressed))
+        !ReadZip64Sizes(entry.Extra(), header.extraLength, header.uncompressedSize, header.compressedSize, uncompressed,
+                        compressed))
         return false;
     if (compressed > quint64(m_archiveSize) || entry.DataOffset() + qint64(compressed) > m_archiveSize)
         return false;

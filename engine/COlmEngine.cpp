@@ -175,8 +175,9 @@ QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& fold
 {
     CEntryExtractor extractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath);
     QString name = NewGuidName();
-    const bool extracted = entry.header.method == kZipMethodDeflated ? extractor.ExtractDeflatedEntry(name, entry, folder)
-                                                                      : extractor.ExtractStoredEntry(name, entry, folder);
+    const bool extracted = entry.header.method == kZipMethodDeflated
+                               ? extractor.ExtractDeflatedEntry(name, entry, folder)
+                               : extractor.ExtractStoredEntry(name, entry, folder);
     if (!extracted)
         return QString();
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
@@ -207,7 +208,8 @@ bool COlmEngine::IsOlmFolderHeaderAt(qint64 offset)
 
 bool COlmEngine::FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset)
 {
-    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).FindOlmHeaderInBuffer(bytes, length, offset);
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath)
+        .FindOlmHeaderInBuffer(bytes, length, offset);
 }
 
 void COlmEngine::AddFolder(const QString& path, TreeItem key)

@@ -93,7 +93,7 @@ private:
     void AddFolder(const QString& path, TreeItem key);
     void SyncFolderLookup() const;
 
-    qint64 m_archiveSize = 0;   // the archive is read-only and locked while open
+    qint64 m_archiveSize = 0;  // the archive is read-only and locked while open
     QString m_oneEntryZipPath; // fixed per engine: the temporary folder is looked up once
 
     // Look-ups over m_folderPaths and m_folderKeys (first position of each), caught up with

@@ -16,8 +16,8 @@ public:
     qsizetype Count() const { return m_offsets.size(); }
 
     TreeItem m_key;
-    QList<qint64> m_offsets;           // file offset of each entry's local header
-    QList<quint32> m_attachmentFlags;  // 1 for an attachment file
-    QStringList m_entryNames;          // attachments: the whole lower-cased entry path; else empty
-    QStringList m_secondNames;         // always empty texts
+    QList<qint64> m_offsets;          // file offset of each entry's local header
+    QList<quint32> m_attachmentFlags; // 1 for an attachment file
+    QStringList m_entryNames;         // attachments: the whole lower-cased entry path; else empty
+    QStringList m_secondNames;        // always empty texts
 };

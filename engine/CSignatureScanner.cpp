@@ -41,8 +41,8 @@ qint64 CSignatureScanner::StoredEntrySize(const ZipLocalHeader& header, const ch
     const qint64 extraLength = std::clamp<qint64>(count - extraStart, 0, header.extraLength);
     quint64 uncompressed = 0;
     quint64 compressed = 0;
-    if (ReadZip64Sizes(window + extraStart, extraLength, header.uncompressedSize, header.compressedSize,
-                       uncompressed, compressed) &&
+    if (ReadZip64Sizes(window + extraStart, extraLength, header.uncompressedSize, header.compressedSize, uncompressed,
+                       compressed) &&
         compressed <= quint64(m_size))
         return qint64(compressed);
     return qint32(header.compressedSize);

@@ -16,8 +16,7 @@ struct ZipLocalHeader;
 class CSignatureScanner
 {
 public:
-    CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets,
-                      QList<qint64>& descriptorOffsets);
+    CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets, QList<qint64>& descriptorOffsets);
 
     void SetPump(PumpCallback pump, void* frame);
     void SetProgress(CProgressTarget* progress) { m_progress = progress; }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,14 +83,20 @@ bool WriteAll(int fd, const char* data, qint64 count)
 
 } // namespace
 
-// The byte source under minizip: a descriptor of our own or a memory block.
+// The byte source under minizip: a descriptor of our own or a memory block. minizip reads
+// headers a byte at a time, so file reads go through a block buffer.
 struct CZipEntryReader::Source
 {
+    static constexpr qint64 kBlock = 64 * 1024;
+
     int fd = -1;
     const char* data = nullptr;
     qint64 length = 0;
     qint64 position = 0;
     bool failed = false;
+    std::vector<char> block;
+    qint64 blockStart = 0;
+    qint64 blockLength = 0;
 
     ~Source() { CloseFile(); }
     void CloseFile()
@@ -99,29 +106,50 @@ struct CZipEntryReader::Source
         fd = -1;
     }
 
+    // Reads at the position from the file, by way of the block for small reads.
+    qint64 ReadFile(char* out, qint64 wanted)
+    {
+        const bool inBlock = position >= blockStart && position + wanted <= blockStart + blockLength;
+        if (!inBlock && wanted < kBlock) {
+            block.resize(size_t(kBlock));
+            blockStart = position;
+            blockLength = std::max<qint64>(Pread(block.data(), kBlock, position), 0);
+        }
+        if (position >= blockStart && position < blockStart + blockLength) {
+            const qint64 count = std::min(wanted, blockStart + blockLength - position);
+            std::memcpy(out, block.data() + (position - blockStart), size_t(count));
+            return count;
+        }
+        return Pread(out, wanted, position);
+    }
+
+    qint64 Pread(char* out, qint64 wanted, qint64 at)
+    {
+        qint64 done = 0;
+        while (done < wanted) {
+            const ssize_t n = ::pread(fd, out + done, size_t(wanted - done), off_t(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = failed || n < 0;
+                break;
+            }
+            done += n;
+        }
+        return done;
+    }
+
     static voidpf ZCALLBACK Open(voidpf, const void* source, int) { return const_cast<void*>(source); }
 
     static uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size)
     {
         auto* self = static_cast<Source*>(stream);
         const qint64 wanted = std::min<qint64>(qint64(size), std::max<qint64>(self->length - self->position, 0));
-        qint64 done = 0;
-        if (self->data) {
+        qint64 done = wanted;
+        if (self->data)
             std::memcpy(buffer, self->data + self->position, size_t(wanted));
-            done = wanted;
-        } else {
-            while (done < wanted) {
-                const ssize_t n = ::pread(self->fd, static_cast<char*>(buffer) + done, size_t(wanted - done),
-                                          off_t(self->position + done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    self->failed = n < 0;
-                    break;
-                }
-                done += n;
-            }
-        }
+        else
+            done = self->ReadFile(static_cast<char*>(buffer), wanted);
         self->position += done;
         return uLong(done);
     }

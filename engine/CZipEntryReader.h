@@ -11,7 +11,8 @@ struct ZipEntryInfo
 {
     qint32 index = 0;
     QString name; // at most 259 characters
-    quint32 attributes = 0; // Win32 attribute bits: 0x1 read-only, 0x2 hidden, 0x4 system, 0x10 folder, 0x20 archive, 0x80 normal
+    quint32 attributes =
+        0; // Win32 attribute bits: 0x1 read-only, 0x2 hidden, 0x4 system, 0x10 folder, 0x20 archive, 0x80 normal
     QDateTime lastAccessTime;
     QDateTime creationTime;
     QDateTime lastWriteTime;
@@ -63,7 +64,8 @@ struct ZipReaderHandle
 class CZipEntryReader
 {
 public:
-    enum Result : quint32 {
+    enum Result : quint32
+    {
         kOk = 0,
         kCannotDuplicate = 0x100,
         kCannotOpenFile = 0x200,

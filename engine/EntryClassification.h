@@ -9,7 +9,7 @@ struct EntryClassification
     QString folderPath; // lower-cased, "\"-separated, ending in "\"
     QString kindText;   // empty for message folders, else "address book", "calendar", "tasks", "notes"
     bool attachment = false;
-    QString entryName;  // attachments: the whole lower-cased entry path
+    QString entryName; // attachments: the whole lower-cased entry path
 };
 
 EntryClassification ClassifyEntryName(const QString& name);

@@ -20,10 +20,8 @@ int GetFolderIconKind(const QString& path, const QString& level, int depth)
             return specialDepth ? icon : kIconFolder;
     }
     static const std::pair<QLatin1StringView, int> pathWords[] = {
-        {QLatin1StringView("\\TASK\\"), kIconTasks},
-        {QLatin1StringView("\\ADDRESS BOOK\\"), kIconAddressBook},
-        {QLatin1StringView("\\CALENDAR\\"), kIconCalendar},
-        {QLatin1StringView("\\NOTES\\"), kIconNotes},
+        {QLatin1StringView("\\TASK\\"), kIconTasks},        {QLatin1StringView("\\ADDRESS BOOK\\"), kIconAddressBook},
+        {QLatin1StringView("\\CALENDAR\\"), kIconCalendar}, {QLatin1StringView("\\NOTES\\"), kIconNotes},
         {QLatin1StringView("IPF.JOURNA"), kIconJournal},
     };
     const QString upper = path.toUpper();

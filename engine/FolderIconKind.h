@@ -3,7 +3,8 @@
 #include <QString>
 
 // Folder icon kinds: the tree image index of a folder node, also kept as its item data.
-enum FolderIconKind : int {
+enum FolderIconKind : int
+{
     kIconCalendar = 1,
     kIconDrafts = 2,
     kIconInbox = 3,

@@ -47,7 +47,12 @@ bool CWin32Handle::OpenExclusiveRead(const QString& path)
 bool CWin32Handle::CreateReadWrite(const QString& path)
 {
     Close();
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray name = QFile::encodeName(path);
+    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0 && errno == EEXIST) {
+        ::unlink(name.constData());
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
     return m_fd >= 0;
 }
 

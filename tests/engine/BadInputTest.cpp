@@ -141,7 +141,8 @@ TEST_F(BadInput, DamagedHeadersInTheMiddleLoseNoEarlierEntries)
         {"impossible ZIP64 size", victim.dataOffset - 8, Le32(0) + Le32(0x40000000)},
         {"huge name length", victim.localHeaderOffset + 26, Le16(0xFFFF)},
         {"huge extra length", victim.localHeaderOffset + 28, Le16(0xFFFF)},
-        {"deflated with a size past the end", victim.localHeaderOffset + 8, Le16(8) + Le32(0) + Le32(0) + Le32(0x7FFFFFF0)},
+        {"deflated with a size past the end", victim.localHeaderOffset + 8,
+         Le16(8) + Le32(0) + Le32(0) + Le32(0x7FFFFFF0)},
         {"signature destroyed", victim.localHeaderOffset, QByteArray("XXXX")},
     };
     for (const Damage& damage : damages) {

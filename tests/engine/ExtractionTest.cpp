@@ -127,7 +127,8 @@ TEST_F(Extraction, SignaturesInsideDataNeverEndAnEntryOfKnownSize)
         const QByteArray data = DataWithOlmHeaderInside();
         const QString name = QStringLiteral("Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/ID_0000");
         const QByteArray bytes = OlmZipWriter::Build(
-            options, {{name, data}, {QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), "<emails/>"}}, &layout);
+            options, {{name, data}, {QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), "<emails/>"}},
+            &layout);
         auto archive = Scanned(bytes);
         const QString path = Extract(*archive, layout.entries[0].localHeaderOffset);
         ASSERT_FALSE(path.isEmpty());
@@ -175,10 +176,12 @@ TEST_F(Extraction, DamagedDataLeavesNoFile)
         options.style = style;
         OlmZipLayout layout;
         QByteArray bytes = OlmZipWriter::Build(
-            options, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), QByteArray("abcdefgh").repeated(900)}},
+            options,
+            {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), QByteArray("abcdefgh").repeated(900)}},
             &layout);
         const OlmFixtureEntry& entry = layout.entries[0];
-        bytes[entry.dataOffset + entry.compressedSize / 2] = char(bytes[entry.dataOffset + entry.compressedSize / 2] ^ 0x5A);
+        bytes[entry.dataOffset + entry.compressedSize / 2] =
+            char(bytes[entry.dataOffset + entry.compressedSize / 2] ^ 0x5A);
         auto archive = Scanned(bytes);
         EXPECT_TRUE(Extract(*archive, entry.localHeaderOffset).isEmpty());
         EXPECT_TRUE(OutFolderIsEmpty());
@@ -225,11 +228,11 @@ TEST_F(Extraction, ApplyDataDescriptorTakesTheFirstDescriptorAfterTheOffset)
 TEST_F(Extraction, HeaderSearchHelpers)
 {
     OlmZipLayout layout;
-    const QByteArray bytes =
-        OlmZipWriter::Build({}, {{QStringLiteral("Categories.xml"), "c"},
-                                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), "m"},
-                                 {QStringLiteral("Accounts/A/Kontakte/Contacts.xml"), "k"}},
-                            &layout);
+    const QByteArray bytes = OlmZipWriter::Build({},
+                                                 {{QStringLiteral("Categories.xml"), "c"},
+                                                  {QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), "m"},
+                                                  {QStringLiteral("Accounts/A/Kontakte/Contacts.xml"), "k"}},
+                                                 &layout);
     auto archive = Scanned(bytes);
     COlmEngine& engine = *archive->engine;
     EXPECT_FALSE(engine.IsOlmFolderHeaderAt(layout.entries[0].localHeaderOffset));

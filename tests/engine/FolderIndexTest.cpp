@@ -41,8 +41,8 @@ TEST(EntryClassification, FilesEntriesByTheirPath)
         {"Accounts/Ann/Tasks/Tasks.xml", true, "accounts\\ann\\tasks\\", "tasks", false},
         {"Local/Notes/notes.xml", true, "local\\notes\\", "notes", false},
         {"Accounts/Ann/Kontakte/Contacts.xml", true, "accounts\\ann\\kontakte\\", "address book", false},
-        {"Local/Address Book/com.microsoft.__Attachments/photo", true, "local\\address book\\com.microsoft.__attachments\\",
-         "address book", true},
+        {"Local/Address Book/com.microsoft.__Attachments/photo", true,
+         "local\\address book\\com.microsoft.__attachments\\", "address book", true},
         {"Local/com.microsoft.__Messages/Inbox/", true, "local\\inbox\\", "", false}, // a folder entry
         {"Local/com.microsoft.__Messages/", true, "local\\", "", false},
         {"Local/Tasks/", false, "", "", false},
@@ -72,22 +72,23 @@ TEST(FolderPathText, GetFolderPartCutsAfterTheLastBackslash)
 TEST_F(FolderIndex, MessagesAndTheirAttachmentShareOneFolderInFileOrder)
 {
     OlmZipLayout layout;
-    auto archive = Scanned({{QStringLiteral("Local/com.microsoft.__Messages/Inbox/message_1.xml"), "<emails/>"},
-                            {QStringLiteral("Local/com.microsoft.__Messages/Inbox/message_2.xml"), "<emails/>"},
-                            {QStringLiteral("Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/ID_0000"),
-                             "data"}},
-                           &layout);
+    auto archive =
+        Scanned({{QStringLiteral("Local/com.microsoft.__Messages/Inbox/message_1.xml"), "<emails/>"},
+                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/message_2.xml"), "<emails/>"},
+                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/ID_0000"), "data"}},
+                &layout);
     COlmEngine& engine = *archive->engine;
     ASSERT_EQ(engine.m_folderPaths, QStringList{QStringLiteral("local\\inbox\\")});
     ASSERT_EQ(engine.m_folderIndex.Count(), 1);
     const COlmFolderEntry& folder = engine.m_folderIndex.At(0);
     EXPECT_EQ(folder.m_key, engine.m_folderKeys[0]);
     EXPECT_EQ(folder.m_offsets, (QList<qint64>{layout.entries[0].localHeaderOffset, layout.entries[1].localHeaderOffset,
-                                              layout.entries[2].localHeaderOffset}));
+                                               layout.entries[2].localHeaderOffset}));
     EXPECT_EQ(folder.m_attachmentFlags, (QList<quint32>{0, 0, 1}));
-    EXPECT_EQ(folder.m_entryNames,
-              (QStringList{QString(), QString(),
-                           QStringLiteral("local/com.microsoft.__messages/inbox/com.microsoft.__attachments/id_0000")}));
+    EXPECT_EQ(
+        folder.m_entryNames,
+        (QStringList{QString(), QString(),
+                     QStringLiteral("local/com.microsoft.__messages/inbox/com.microsoft.__attachments/id_0000")}));
     EXPECT_EQ(folder.m_secondNames, (QStringList{QString(), QString(), QString()}));
 }
 
@@ -140,7 +141,8 @@ TEST_F(FolderIndex, KeyAndPathLookUpsAndFolderKinds)
         const char* path;
         int kind;
     };
-    const Case cases[] = {{"address book\\", 1}, {"local\\address book\\", 0}, {"tasks\\", 3}, {"notes\\", 4}, {"calendar\\", 2}};
+    const Case cases[] = {
+        {"address book\\", 1}, {"local\\address book\\", 0}, {"tasks\\", 3}, {"notes\\", 4}, {"calendar\\", 2}};
     for (const Case& c : cases) {
         const TreeItem key = engine.TreeItemOfFolderPath(QString::fromUtf8(c.path));
         ASSERT_NE(key, 0u) << c.path;
@@ -165,11 +167,11 @@ TEST_F(FolderIndex, StopDuringTheIndexPassKeepsWhatWasFiled)
         }
     };
     auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-    ASSERT_TRUE(archive->Open(WriteFile(
-        QStringLiteral("a.olm"),
-        OlmZipWriter::Build({}, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/1.xml"), "1"},
-                                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/2.xml"), "2"},
-                                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/3.xml"), "3"}}))));
+    ASSERT_TRUE(archive->Open(
+        WriteFile(QStringLiteral("a.olm"),
+                  OlmZipWriter::Build({}, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/1.xml"), "1"},
+                                           {QStringLiteral("Local/com.microsoft.__Messages/Inbox/2.xml"), "2"},
+                                           {QStringLiteral("Local/com.microsoft.__Messages/Inbox/3.xml"), "3"}}))));
     COlmEngine& engine = *archive->engine;
     engine.m_pTree = &archive->tree;
     ASSERT_TRUE(engine.ScanRecords());

@@ -102,15 +102,16 @@ TEST_F(SignatureScan, StepRuleByRecordKind)
          dataStart + 12 + 300},
         {"stored, other field and unknown size",
          StoredHeader(0, 0xFFFFFFFF, 0xFFFFFFFF, name, Le16(0x5455) + Le16(16) + Zip64(40, 40).mid(4)), false, 0},
-        {"stored, ZIP64 size beyond the file", StoredHeader(0, 0xFFFFFFFF, 0xFFFFFFFF, name, Zip64(1, 20000)), false, 0},
+        {"stored, ZIP64 size beyond the file", StoredHeader(0, 0xFFFFFFFF, 0xFFFFFFFF, name, Zip64(1, 20000)), false,
+         0},
         {"stored, size 0 (folder)", StoredHeader(0, 0, 0, name + '/', QByteArray()), false, 0},
         {"stored, 32-bit size beyond the file", StoredHeader(0, 9990, 9990, name, QByteArray()), false, 0},
         {"deflated with size", StoredHeader(8, 50, 90, name, QByteArray()), true, dataStart + 50},
         {"deflated, size in descriptor", StoredHeader(8, 0, 0, name, QByteArray()), true, dataStart},
         {"deflated, ZIP64 size", StoredHeader(8, 0xFFFFFFFF, 0xFFFFFFFF, name, Zip64(90, 50)), true, dataStart + 20},
         {"data descriptor", QByteArray("PK\x07\x08", 4) + Le32(1) + Le32(2) + Le32(3), true, p + 12},
-        {"central header", QByteArray("PK\x01\x02", 4) + QByteArray(24, '\0') + Le16(10) + Le16(20) + Le16(5) +
-                               QByteArray(12, '\0'),
+        {"central header",
+         QByteArray("PK\x01\x02", 4) + QByteArray(24, '\0') + Le16(10) + Le16(20) + Le16(5) + QByteArray(12, '\0'),
          true, p + 46 + 35},
         {"end record", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), false, 0},
         {"three bytes", QByteArray("PK\x03", 3), false, 0},
@@ -135,9 +136,9 @@ TEST_F(SignatureScan, StoredEntryWithoutZip64FieldIsSteppedByItsOwnSize)
     // inside the data, on the fake header, and lose the real one after it.
     QByteArray fake = StoredHeader(0, 0, 0, "x", QByteArray());
     QByteArray data = Le32(40) + Le32(0) + QByteArray(32, 'd') + fake + QByteArray(20, 'd');
-    QByteArray first = QByteArray("PK\x03\x04", 4) + Le16(10) + Le16(0x0800) + Le16(0) + Le32(0) +
-                       Le32(Crc32(data)) + Le32(quint32(data.size())) + Le32(quint32(data.size())) + Le16(5) +
-                       Le16(4) + "a.bin" + Le16(0xCAFE) + Le16(0);
+    QByteArray first = QByteArray("PK\x03\x04", 4) + Le16(10) + Le16(0x0800) + Le16(0) + Le32(0) + Le32(Crc32(data)) +
+                       Le32(quint32(data.size())) + Le32(quint32(data.size())) + Le16(5) + Le16(4) + "a.bin" +
+                       Le16(0xCAFE) + Le16(0);
     const QByteArray second = StoredHeader(0, 3, 3, "b.bin", QByteArray()) + "xyz";
     auto archive = OpenBytes(first + data + second + QByteArray(8, '\0'));
     archive->engine->ScanRecords();

@@ -84,12 +84,12 @@ TEST_F(ZipEntryReader, MapsExternalAttributes)
         quint32 attributes;
     };
     const Case cases[] = {
-        {0x00000000, 0x81},       // no owner-write bit: read-only
-        {0x81A40000, 0x80},       // rw-r--r-- regular file
-        {0x00000020, 0xA1},       // archive, and read-only for want of the Unix write bit
-        {0x41ED0000, 0x90},       // a Unix directory mode (real OLM archives put it on files too)
-        {0x00800010, 0x90},       // DOS directory bit
-        {0x00800007, 0x87},       // read-only, hidden, system
+        {0x00000000, 0x81}, // no owner-write bit: read-only
+        {0x81A40000, 0x80}, // rw-r--r-- regular file
+        {0x00000020, 0xA1}, // archive, and read-only for want of the Unix write bit
+        {0x41ED0000, 0x90}, // a Unix directory mode (real OLM archives put it on files too)
+        {0x00800010, 0x90}, // DOS directory bit
+        {0x00800007, 0x87}, // read-only, hidden, system
     };
     OlmZipLayout layout;
     OlmZipOptions options;

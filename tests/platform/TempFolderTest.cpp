@@ -1,5 +1,5 @@
-#include "CDirUtil.h"
 #include "TempFolder.h"
+#include "CDirUtil.h"
 
 #include "PlatformTestFolder.h"
 
@@ -92,7 +92,8 @@ TEST_F(TempFolders, DeleteFolderTreeRemovesDepthFirstAndLeavesLinkTargetsAlone)
     QFile file(tree + QStringLiteral("/a/b/file.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(tree + QStringLiteral("/a/link")).constData()),
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(tree + QStringLiteral("/a/link")).constData()),
               0);
 
     EXPECT_EQ(CDirUtil::DeleteFolderTree(tree + QLatin1Char('/')), 1);
