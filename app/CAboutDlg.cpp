@@ -41,8 +41,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     m_wndInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_wndInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    m_linkHomePage = MakeLink(this, "m_linkHomePage", 1095, QStringLiteral("Software Homepage"),
-                              ProductInfo::HomePage());
+    m_linkHomePage =
+        MakeLink(this, "m_linkHomePage", 1095, QStringLiteral("Software Homepage"), ProductInfo::HomePage());
     m_linkSales = MakeLink(this, "m_linkSales", 1093, ProductInfo::SalesAddress(),
                            QStringLiteral("mailto:") + ProductInfo::SalesAddress());
     m_linkSupport = MakeLink(this, "m_linkSupport", 1096, ProductInfo::SupportAddress(),

@@ -48,11 +48,11 @@ struct LookCommand
     const char* text;
 };
 
-constexpr LookCommand kLookCommands[] = {
-    {32833, "Office 2000"},          {32834, "Office XP"},           {32835, "Office 2003"},
-    {32836, "Windows XP"},           {32837, "Visual Studio 2005"},  {32838, "Office 2007 (Blue)"},
-    {32839, "Office 2007 (Silver)"}, {32840, "Office 2007 (Black)"}, {32841, "Office 2007 (Aqua)"},
-    {32842, "Visual Studio 2008"}};
+constexpr LookCommand kLookCommands[] = {{32833, "Office 2000"},          {32834, "Office XP"},
+                                         {32835, "Office 2003"},          {32836, "Windows XP"},
+                                         {32837, "Visual Studio 2005"},   {32838, "Office 2007 (Blue)"},
+                                         {32839, "Office 2007 (Silver)"}, {32840, "Office 2007 (Black)"},
+                                         {32841, "Office 2007 (Aqua)"},   {32842, "Visual Studio 2008"}};
 
 struct TaskCommand
 {
@@ -199,14 +199,16 @@ void CMainFrame::CreateCommands()
     AddCommand(kSave, QStringLiteral("&Save"), QStringLiteral("Save Selected Folder(s)"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     AddCommand(kExit, QStringLiteral("E&xit"), QStringLiteral("Quit the application"));
-    QAction* statusBar = AddCommand(kViewStatusBar, QStringLiteral("&Status Bar"), QStringLiteral("Show or hide the status bar"));
+    QAction* statusBar =
+        AddCommand(kViewStatusBar, QStringLiteral("&Status Bar"), QStringLiteral("Show or hide the status bar"));
     statusBar->setCheckable(true);
     statusBar->setChecked(true);
     AddCommand(kToggleTaskPane, QStringLiteral("Task Bar"), QStringLiteral("Show or hide the task pane"));
     AddCommand(kFindMessage, QStringLiteral("&Find Message"), QStringLiteral("Find Message(s)"))
         ->setIconText(QStringLiteral("Find"));
     AddCommand(kAbout, QStringLiteral("About"), QStringLiteral("About"));
-    QAction* help = AddCommand(kSoftwareHelp, QStringLiteral("Software &Help"), QStringLiteral("Display Software Help"));
+    QAction* help =
+        AddCommand(kSoftwareHelp, QStringLiteral("Software &Help"), QStringLiteral("Display Software Help"));
     help->setIconText(QStringLiteral("Help"));
     help->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     AddCommand(kCustomize, QStringLiteral("Customize..."), QStringLiteral("Customize"));
@@ -237,11 +239,10 @@ void CMainFrame::CreateMenuBar()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("m_menuBar"));
     SetControlId(bar, 59398);
-    const std::pair<const char*, std::vector<int>> menus[] = {
-        {"&File", {kSelectFile, kSave, kExit}},
-        {"&View", {kViewStatusBar, kToggleTaskPane}},
-        {"Find", {kFindMessage}},
-        {"&Help", {kAbout, kSoftwareHelp}}};
+    const std::pair<const char*, std::vector<int>> menus[] = {{"&File", {kSelectFile, kSave, kExit}},
+                                                              {"&View", {kViewStatusBar, kToggleTaskPane}},
+                                                              {"Find", {kFindMessage}},
+                                                              {"&Help", {kAbout, kSoftwareHelp}}};
     for (const auto& [title, commands] : menus) {
         QMenu* menu = bar->addMenu(QString::fromLatin1(title));
         for (int id : commands)

@@ -6,9 +6,7 @@ namespace {
 CProfile* g_currentProfile = nullptr;
 }
 
-CProfile::CProfile(const QString& filePath) : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{
-}
+CProfile::CProfile(const QString& filePath) : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
 
 CProfile::~CProfile()
 {

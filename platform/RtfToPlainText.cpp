@@ -12,20 +12,53 @@ namespace {
 constexpr int kMaxDepth = 512;
 
 // Windows-1252 positions 0x80-0x9F; the rest of the code page is Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 bool IsHiddenDestination(const QByteArray& word)
 {
-    static const QSet<QByteArray> hidden = {
-        "fonttbl",  "colortbl", "stylesheet", "info",       "pict",       "object",    "header",
-        "footer",   "headerl",  "headerr",    "headerf",    "footerl",    "footerr",   "footerf",
-        "fldinst",  "listtable", "listoverridetable", "rsidtbl", "generator", "themedata",
-        "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "filetbl", "revtbl",
-        "pgdsctbl", "private",  "operator",   "author",     "title",      "subject",   "keywords",
-        "comment",  "doccomm",  "company",    "nonshppict", "bkmkstart",  "bkmkend",   "footnote"};
+    static const QSet<QByteArray> hidden = {"fonttbl",
+                                            "colortbl",
+                                            "stylesheet",
+                                            "info",
+                                            "pict",
+                                            "object",
+                                            "header",
+                                            "footer",
+                                            "headerl",
+                                            "headerr",
+                                            "headerf",
+                                            "footerl",
+                                            "footerr",
+                                            "footerf",
+                                            "fldinst",
+                                            "listtable",
+                                            "listoverridetable",
+                                            "rsidtbl",
+                                            "generator",
+                                            "themedata",
+                                            "colorschememapping",
+                                            "datastore",
+                                            "latentstyles",
+                                            "xmlnstbl",
+                                            "filetbl",
+                                            "revtbl",
+                                            "pgdsctbl",
+                                            "private",
+                                            "operator",
+                                            "author",
+                                            "title",
+                                            "subject",
+                                            "keywords",
+                                            "comment",
+                                            "doccomm",
+                                            "company",
+                                            "nonshppict",
+                                            "bkmkstart",
+                                            "bkmkend",
+                                            "footnote"};
     return hidden.contains(word);
 }
 
@@ -194,9 +227,8 @@ private:
     void AppendSpecial(const QByteArray& word)
     {
         static const QList<QPair<QByteArray, char16_t>> specials = {
-            {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022},    {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-            {"enspace", 0x2002}};
+            {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018}, {"rquote", 0x2019},
+            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
         for (const auto& special : specials) {
             if (special.first == word) {
                 AppendText(QChar(special.second));

@@ -13,7 +13,8 @@ void CLocalContentInterceptor::SetAllowedFolder(const QString& folder)
 bool CLocalContentInterceptor::IsAllowed(const QUrl& url) const
 {
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("qrc") || scheme == QLatin1String("data") || url.toString() == QLatin1String("about:blank"))
+    if (scheme == QLatin1String("qrc") || scheme == QLatin1String("data") ||
+        url.toString() == QLatin1String("about:blank"))
         return true;
     if (scheme != QLatin1String("file") || m_strAllowedFolder.isEmpty())
         return false;

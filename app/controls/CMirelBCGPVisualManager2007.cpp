@@ -2,7 +2,8 @@
 
 #include <QStyleFactory>
 
-CMirelBCGPVisualManager2007::CMirelBCGPVisualManager2007() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+CMirelBCGPVisualManager2007::CMirelBCGPVisualManager2007()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     setObjectName(QStringLiteral("Mirel2007"));
 }

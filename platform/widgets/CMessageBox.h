@@ -10,15 +10,33 @@ class QWidget;
 class CMessageBox
 {
 public:
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-    enum class Icon { Default, Information, Warning, Question, Critical };
+    enum class Buttons
+    {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel
+    };
+    enum class Icon
+    {
+        Default,
+        Information,
+        Warning,
+        Question,
+        Critical
+    };
     // Values of the classic dialog results.
-    enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+    enum class Answer
+    {
+        Ok = 1,
+        Cancel = 2,
+        Yes = 6,
+        No = 7
+    };
 
     // Captioned with the application's display name. An OK-only box without an icon of its
     // own shows the warning icon.
-    static Answer Show(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
-                       Icon icon = Icon::Default);
+    static Answer Show(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::Default);
 
     static void SetTestMode(bool on);
     static bool IsTestMode();

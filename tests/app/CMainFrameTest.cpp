@@ -1,6 +1,6 @@
+#include "CMainFrame.h"
 #include "CApplicationLook.h"
 #include "CBrowseEdit.h"
-#include "CMainFrame.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -79,7 +79,8 @@ TEST_F(CMainFrameTest, HasTheMenusOfTheFrame)
           {"E&xit", 57665, {}}}},
         {QStringLiteral("&View"), {{"&Status Bar", 59393, {}}, {"Task Bar", 32901, {}}}},
         {QStringLiteral("Find"), {{"&Find Message", 32879, {}}}},
-        {QStringLiteral("&Help"), {{"About", 57664, {}}, {"Software &Help", 32865, QKeySequence(Qt::CTRL | Qt::Key_H)}}}};
+        {QStringLiteral("&Help"),
+         {{"About", 57664, {}}, {"Software &Help", 32865, QKeySequence(Qt::CTRL | Qt::Key_H)}}}};
 
     const QList<QAction*> menus = frame->menuBar()->actions();
     EXPECT_EQ(ControlId(frame->menuBar()), 59398);
@@ -204,16 +205,18 @@ TEST_F(CMainFrameTest, LookCommandsSwitchStyleAndPaletteAndAreRemembered)
     EXPECT_EQ(QApplication::style()->objectName(), QStringLiteral("Mirel2007"));
 
     const QList<QPair<int, QString>> looks = {
-        {32833, QStringLiteral("Windows")},   {32834, QStringLiteral("Fusion")},    {32835, QStringLiteral("Fusion")},
-        {32836, QStringLiteral("Windows")},   {32837, QStringLiteral("Fusion")},    {32838, QStringLiteral("Mirel2007")},
-        {32839, QStringLiteral("Mirel2007")}, {32840, QStringLiteral("Mirel2007")}, {32841, QStringLiteral("Mirel2007")},
-        {32842, QStringLiteral("Fusion")}};
+        {32833, QStringLiteral("Windows")},   {32834, QStringLiteral("Fusion")},
+        {32835, QStringLiteral("Fusion")},    {32836, QStringLiteral("Windows")},
+        {32837, QStringLiteral("Fusion")},    {32838, QStringLiteral("Mirel2007")},
+        {32839, QStringLiteral("Mirel2007")}, {32840, QStringLiteral("Mirel2007")},
+        {32841, QStringLiteral("Mirel2007")}, {32842, QStringLiteral("Fusion")}};
     QSet<QRgb> windowColours;
     for (const auto& [id, style] : looks) {
         ASSERT_TRUE(frame->OnCommand(id)) << id;
         EXPECT_EQ(frame->Look(), id);
         EXPECT_EQ(QApplication::style()->objectName(), style) << id;
-        EXPECT_EQ(QApplication::palette().color(QPalette::Window), CApplicationLook::Palette(id).color(QPalette::Window));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+                  CApplicationLook::Palette(id).color(QPalette::Window));
         EXPECT_TRUE(frame->CommandAction(id)->isChecked());
         EXPECT_EQ(m_profile->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), 0), id);
         windowColours.insert(QApplication::palette().color(QPalette::Window).rgb());

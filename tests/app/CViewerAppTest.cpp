@@ -1,8 +1,8 @@
+#include "CViewerApp.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "CProfile.h"
 #include "CSingleInstanceGuard.h"
-#include "CViewerApp.h"
 #include "CWindowMessageEvent.h"
 #include "ProductInfo.h"
 #include "WindowMessages.h"
@@ -113,8 +113,7 @@ TEST(CViewerApp, StartsMaximisedInTheFileSelection)
     // The profile lives under the user's configuration folder and holds the look applied.
     ASSERT_NE(app->Profile(), nullptr);
     EXPECT_TRUE(app->Profile()->FilePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
-    EXPECT_EQ(app->Profile()->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), 0),
-              32839);
+    EXPECT_EQ(app->Profile()->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), 0), 32839);
 
     frame->removeEventFilter(&recorder);
     app->ExitInstance();

@@ -40,9 +40,9 @@ TEST(CResourceIcons, EveryFolderKindAndItemTypeHasAPicture)
 
 TEST(CResourceIcons, StatusPagesAndDataTablesAreBuiltIn)
 {
-    for (const char* path : {":/pages/progress.html", ":/pages/completed.html", ":/pages/start.html",
-                             ":/data/mapi-property-tags.tsv", ":/data/mapi-named-properties.tsv",
-                             ":/data/mapi-property-sets.tsv", ":/images/splash.svg"}) {
+    for (const char* path :
+         {":/pages/progress.html", ":/pages/completed.html", ":/pages/start.html", ":/data/mapi-property-tags.tsv",
+          ":/data/mapi-named-properties.tsv", ":/data/mapi-property-sets.tsv", ":/images/splash.svg"}) {
         QFile file(QString::fromLatin1(path));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
         EXPECT_GT(file.size(), 0) << path;

@@ -102,7 +102,8 @@ TEST(CSysIconList, NamesOfOneTypeShareAnIndex)
     const int text = CSysIconList::GetIconIndex(QStringLiteral("notes.txt"));
     EXPECT_EQ(CSysIconList::GetIconIndex(QStringLiteral("other.txt")), text);
     // A name without extension has the index of any file without one.
-    EXPECT_EQ(CSysIconList::GetIconIndex(QStringLiteral("Message")), CSysIconList::GetIconIndex(QStringLiteral("Inventory")));
+    EXPECT_EQ(CSysIconList::GetIconIndex(QStringLiteral("Message")),
+              CSysIconList::GetIconIndex(QStringLiteral("Inventory")));
     EXPECT_NE(CSysIconList::GetIconIndex(QStringLiteral("report.pdf")), text);
     EXPECT_FALSE(CSysIconList::Icon(text).isNull());
     EXPECT_TRUE(CSysIconList::Icon(CSysIconList::Count()).isNull());
@@ -147,7 +148,8 @@ TEST(CLocalContentInterceptor, AllowsOnlyResourcesInlineDataAndTheAllowedFolder)
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("message"));
     QDir().mkpath(folder);
-    for (const QString& path : QStringList{folder + QStringLiteral("/body.html"), root.filePath(QStringLiteral("secret.txt"))}) {
+    for (const QString& path :
+         QStringList{folder + QStringLiteral("/body.html"), root.filePath(QStringLiteral("secret.txt"))}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }

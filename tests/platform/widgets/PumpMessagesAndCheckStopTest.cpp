@@ -1,5 +1,5 @@
-#include "CStopRequestSource.h"
 #include "PumpMessagesAndCheckStop.h"
+#include "CStopRequestSource.h"
 
 #include <gtest/gtest.h>
 
