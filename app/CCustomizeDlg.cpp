@@ -15,12 +15,12 @@ CCustomizeDlg::CCustomizeDlg(QToolBar* toolBar, QWidget* parent) : QDialog(paren
     auto* buttonsLayout = new QVBoxLayout(buttons);
     const auto actions = toolBar->actions();
     for (QAction* action : actions) {
-        if (action->isSeparator())
-            continue;
         auto* box = new QCheckBox(action->iconText(), buttons);
-        box->setChecked(action->isVisible());
-        connect(box, &QCheckBox::toggled, action, &QAction::setVisible);
+        box->setObjectName(action->iconText());
+        box->setChecked(true);
+        connect(box, &QCheckBox::toggled, this, &CCustomizeDlg::RebuildToolBar);
         buttonsLayout->addWidget(box);
+        m_buttons.append({action, box});
     }
     layout->addWidget(buttons);
 
@@ -34,4 +34,16 @@ CCustomizeDlg::CCustomizeDlg(QToolBar* toolBar, QWidget* parent) : QDialog(paren
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(close);
+}
+
+// The chosen buttons, in their original order.
+void CCustomizeDlg::RebuildToolBar()
+{
+    if (m_toolBar.isNull())
+        return;
+    m_toolBar->clear();
+    for (const auto& [action, box] : m_buttons) {
+        if (box->isChecked())
+            m_toolBar->addAction(action);
+    }
 }

@@ -259,14 +259,13 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setIconSize(QSize(16, 16));
     // Labels beside the images, each on one line.
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const bool showImages = screen() == nullptr || screen()->depth() > 8;
+    // One set of scalable pictures serves every colour depth.
     const std::pair<int, const char*> buttons[] = {{kSelectFile, ":/icons/toolbar/select-file.svg"},
                                                    {kFindMessage, ":/icons/toolbar/find.svg"},
                                                    {kSoftwareHelp, ":/icons/toolbar/help.svg"}};
     for (const auto& [id, icon] : buttons) {
         QAction* action = CommandAction(id);
-        if (showImages)
-            action->setIcon(CResourceIcons::Named(QString::fromLatin1(icon)));
+        action->setIcon(CResourceIcons::Named(QString::fromLatin1(icon)));
         m_toolBar->addAction(action);
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);

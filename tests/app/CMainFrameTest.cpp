@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 #include "CApplicationLook.h"
 #include "CBrowseEdit.h"
+#include "CCustomizeDlg.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QSet>
 #include <QSplitter>
@@ -284,6 +286,26 @@ TEST_F(CMainFrameTest, ViewCommandsToggleTheTaskPaneAndTheStatusBar)
     frame->OnCommand(59393);
     EXPECT_FALSE(frame->statusBar()->isVisible());
     EXPECT_FALSE(frame->CommandAction(59393)->isChecked());
+}
+
+TEST_F(CMainFrameTest, CustomizeOpensAModelessToolBarDialog)
+{
+    ShowAt(900, 700);
+    ASSERT_TRUE(frame->OnCommand(32770));
+    auto* dialog = frame->findChild<CCustomizeDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    auto* findButton = dialog->findChild<QCheckBox*>(QStringLiteral("Find"));
+    ASSERT_NE(findButton, nullptr);
+    findButton->setChecked(false);
+    EXPECT_FALSE(frame->ToolBar()->actions().contains(frame->CommandAction(32879)));
+    EXPECT_EQ(frame->ToolBar()->actions().size(), 2);
+    EXPECT_TRUE(frame->menuBar()->actions().at(2)->menu()->actions().contains(frame->CommandAction(32879)));
+    findButton->setChecked(true);
+    EXPECT_EQ(frame->ToolBar()->actions().at(1), frame->CommandAction(32879));
+    frame->OnCommand(32770);
+    EXPECT_EQ(frame->findChildren<CCustomizeDlg*>().size(), 1);
 }
 
 TEST_F(CMainFrameTest, StopProcessSetsTheStopFlagThatThePumpReturns)

@@ -5,13 +5,12 @@
 #include "CSingleInstanceGuard.h"
 #include "CWindowMessageEvent.h"
 #include "ProductInfo.h"
+#include "TestEnvironment.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -40,14 +39,6 @@ void ExpectTagEntry(const CPropertyNameTable& table, qsizetype index, qsizetype 
     const auto& rows = CPropertyNameTable::TagRows();
     EXPECT_EQ(table.Id(index), rows.at(row).tag >> 16) << "entry " << index;
     EXPECT_EQ(table.Name(index), rows.at(row).name) << "entry " << index;
-}
-
-QString PrivateFolder(const QTemporaryDir& dir, const QString& name)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
 }
 
 } // namespace
@@ -124,10 +115,10 @@ TEST(CViewerApp, StartsMaximisedInTheFileSelection)
 TEST(CViewerApp, TheRunningProgramHoldsTheInstanceLock)
 {
     QTemporaryDir dir;
-    const QString runtime = PrivateFolder(dir, QStringLiteral("runtime"));
+    const QString runtime = TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("runtime")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), PrivateFolder(dir, QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("config"))));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     QProcess first;

@@ -8,9 +8,7 @@
 
 TestEnvironment::TestEnvironment()
 {
-    const QString runtime = m_root.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString runtime = MakePrivateFolder(m_root.filePath(QStringLiteral("runtime")));
     QDir().mkpath(m_root.filePath(QStringLiteral("tmp")));
     QDir().mkpath(m_root.filePath(QStringLiteral("config")));
     qputenv("TMPDIR", m_root.filePath(QStringLiteral("tmp")).toLocal8Bit());
@@ -24,4 +22,11 @@ void TestEnvironment::EnterTestModes()
 {
     CMessageBox::SetTestMode(true);
     CShell::SetTestMode(true);
+}
+
+QString TestEnvironment::MakePrivateFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
 }

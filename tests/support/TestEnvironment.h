@@ -14,6 +14,9 @@ public:
 
     QString Path() const { return m_root.path(); }
 
+    // Makes a folder that only the user can enter, as runtime folders must be.
+    static QString MakePrivateFolder(const QString& path);
+
 private:
     QTemporaryDir m_root;
 };
