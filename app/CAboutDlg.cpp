@@ -39,6 +39,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     m_wndInfo->setObjectName(QStringLiteral("m_wndInfo"));
     SetControlId(m_wndInfo, 1053);
     m_wndInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_wndInfo->setWordWrap(true);
     m_wndInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
     m_linkHomePage =
