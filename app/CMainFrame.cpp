@@ -48,11 +48,9 @@ struct LookCommand
     const char* text;
 };
 
-constexpr LookCommand kLookCommands[] = {{32833, "Office 2000"},          {32834, "Office XP"},
-                                         {32835, "Office 2003"},          {32836, "Windows XP"},
-                                         {32837, "Visual Studio 2005"},   {32838, "Office 2007 (Blue)"},
-                                         {32839, "Office 2007 (Silver)"}, {32840, "Office 2007 (Black)"},
-                                         {32841, "Office 2007 (Aqua)"},   {32842, "Visual Studio 2008"}};
+constexpr LookCommand kLookCommands[] = {{32833, "Classic"}, {32834, "Flat"},    {32835, "Blue"},   {32836, "Beige"},
+                                         {32837, "Light"},   {32838, "Silver"},  {32839, "Silver"}, {32840, "Silver"},
+                                         {32841, "Silver"},  {32842, "Lavender"}};
 
 struct TaskCommand
 {

@@ -19,9 +19,8 @@ CViewerApp::CViewerApp(int& argc, char** argv, std::unique_ptr<CSingleInstanceGu
 
 CViewerApp::~CViewerApp()
 {
+    // Windows go before the application object.
     m_pMainWnd.reset();
-    if (CProfile::Current() == m_profile.get())
-        CProfile::SetCurrent(nullptr);
 }
 
 CViewerApp* CViewerApp::Instance()

@@ -17,8 +17,8 @@ struct LookEntry
     QRgb highlightedText;
 };
 
-// Office 2000, Office XP, Office 2003, Windows XP, VS 2005 and VS 2008 in the spirit of
-// their colours; the rest of the range is the program's own look.
+// Classic grey, flat, blue, beige, light and lavender looks; the rest of the range is the
+// program's own look.
 constexpr LookEntry kLooks[] = {
     {32833, "Windows", qRgb(212, 208, 200), qRgb(212, 208, 200), qRgb(10, 36, 106), qRgb(255, 255, 255)},
     {32834, "Fusion", qRgb(239, 237, 232), qRgb(246, 245, 242), qRgb(182, 189, 210), qRgb(0, 0, 0)},

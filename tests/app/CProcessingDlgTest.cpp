@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -78,7 +79,11 @@ TEST_F(CProcessingDlgTest, HidesItselfWithinASecondWhenShownWithoutTheKeepFlag)
     dialog->OnTimer();
     EXPECT_TRUE(dialog->isVisible());
     dialog->m_bKeepVisible = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 3 * CProcessingDlg::kTimerPeriodMs);
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog->isVisible() && waited.elapsed() < 3 * CProcessingDlg::kTimerPeriodMs)
+        QTest::qWait(50);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(CProcessingDlgTest, TheEngineWritesToItsStatusLineAndProgressBar)

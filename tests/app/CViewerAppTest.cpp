@@ -118,7 +118,8 @@ TEST(CViewerApp, TheRunningProgramHoldsTheInstanceLock)
     const QString runtime = TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("runtime")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("config"))));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("config"))));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     QProcess first;
