@@ -2,8 +2,16 @@
 
 void CItemStatusRecord::Reset()
 {
-    *this = CItemStatusRecord{};
     Type = QStringLiteral("EMAIL");
+    Name.clear();
+    ItemTime = 0;
+    MessageClass.clear();
+    ReadState = 0;
+    Subject.clear();
+    Text.clear();
+    Sender.clear();
+    Counter = 0;
+    Priority = 0;
 }
 
 QString CItemStatusRecord::Format()
