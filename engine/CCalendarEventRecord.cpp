@@ -1,21 +1,5 @@
 #include "CCalendarEventRecord.h"
 
-void CCalendarEventRecord::Clear()
-{
-    ClearItemFields(*this, Fields());
-}
-
-bool CCalendarEventRecord::IsEmpty() const
-{
-    return ItemFieldsEmpty(*this, Fields());
-}
-
-void CCalendarEventRecord::Assign(const CCalendarEventRecord& other)
-{
-    Clear();
-    *this = other;
-}
-
 const std::array<ItemField<CCalendarEventRecord>, 20>& CCalendarEventRecord::Fields()
 {
     static const std::array<ItemField<CCalendarEventRecord>, 20> kFields = {{

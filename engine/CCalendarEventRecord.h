@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemField.h"
+#include "CItemRecord.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 // An appointment of a calendar file: 20 texts in the order of the file's elements, copied by value.
 // Dates are display texts ("YYYY-MM-DD HH:MM:SS"), UTC unless marked local; a local one
 // becomes a FILETIME through LocalDateToFileTimeText.
-class CCalendarEventRecord
+class CCalendarEventRecord : public CItemRecord<CCalendarEventRecord>
 {
 public:
     QString AttendeeList;
@@ -32,13 +32,6 @@ public:
     QString IsRecurring;
     QString IsOwner;
     QString CategoryList;
-
-    // Every field empty.
-    void Clear();
-    // True when every field is empty; a field holding one blank is not empty.
-    bool IsEmpty() const;
-    // Empties every field, then copies every field of the other record.
-    void Assign(const CCalendarEventRecord& other);
 
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CCalendarEventRecord>, 20>& Fields();

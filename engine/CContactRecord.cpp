@@ -1,21 +1,5 @@
 #include "CContactRecord.h"
 
-void CContactRecord::Clear()
-{
-    ClearItemFields(*this, Fields());
-}
-
-bool CContactRecord::IsEmpty() const
-{
-    return ItemFieldsEmpty(*this, Fields());
-}
-
-void CContactRecord::Assign(const CContactRecord& other)
-{
-    Clear();
-    *this = other;
-}
-
 const std::array<ItemField<CContactRecord>, 71>& CContactRecord::Fields()
 {
     static const std::array<ItemField<CContactRecord>, 71> kFields = {{

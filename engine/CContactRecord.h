@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemField.h"
+#include "CItemRecord.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 // A contact of an address-book file: 71 texts in the order of the file's elements, copied by value.
 // Dates are display texts ("YYYY-MM-DD HH:MM:SS"), UTC unless marked local; a local one
 // becomes a FILETIME through LocalDateToFileTimeText.
-class CContactRecord
+class CContactRecord : public CItemRecord<CContactRecord>
 {
 public:
     QString CanDelete;
@@ -83,13 +83,6 @@ public:
     QString Notes;
     QString NotesPlain;
     QString Type;
-
-    // Every field empty.
-    void Clear();
-    // True when every field is empty; a field holding one blank is not empty.
-    bool IsEmpty() const;
-    // Empties every field, then copies every field of the other record.
-    void Assign(const CContactRecord& other);
 
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CContactRecord>, 71>& Fields();

@@ -1,21 +1,5 @@
 #include "CNoteRecord.h"
 
-void CNoteRecord::Clear()
-{
-    ClearItemFields(*this, Fields());
-}
-
-bool CNoteRecord::IsEmpty() const
-{
-    return ItemFieldsEmpty(*this, Fields());
-}
-
-void CNoteRecord::Assign(const CNoteRecord& other)
-{
-    Clear();
-    *this = other;
-}
-
 const std::array<ItemField<CNoteRecord>, 5>& CNoteRecord::Fields()
 {
     static const std::array<ItemField<CNoteRecord>, 5> kFields = {{

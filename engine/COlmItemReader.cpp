@@ -170,6 +170,17 @@ void CloseRecord(Record& record, QList<Record>& closed)
     record.Clear();
 }
 
+// At the end of a file the record being read is closed too, and the engine's list of the
+// file's kind takes a copy of every record; the lists of the other kinds keep theirs.
+template <typename Record>
+void PublishRecords(Record& current, QList<Record>& closed, QList<Record>* engineList)
+{
+    CloseRecord(current, closed);
+    if (engineList) {
+        *engineList = closed;
+    }
+}
+
 QString AttributeValueAt(const QString& text, const QString& name)
 {
     // The value starts after the name, "=" and the opening quote.
@@ -233,31 +244,16 @@ void COlmItemReader::CloseFile()
 {
     switch (m_nKind) {
     case ItemKindContacts:
-        CloseRecord(m_contact, m_closedContacts);
-        if (m_pEngine) {
-            m_pEngine->m_contacts = m_closedContacts;
-        }
+        PublishRecords(m_contact, m_closedContacts, m_pEngine ? &m_pEngine->m_contacts : nullptr);
         break;
     case ItemKindCalendar:
-        CloseRecord(m_event, m_closedEvents);
-        if (m_pEngine) {
-            m_pEngine->m_events.clear();
-            CopyEventsTo(m_pEngine->m_events);
-        }
+        PublishRecords(m_event, m_closedEvents, m_pEngine ? &m_pEngine->m_events : nullptr);
         break;
     case ItemKindTasks:
-        CloseRecord(m_task, m_closedTasks);
-        if (m_pEngine) {
-            m_pEngine->m_tasks.clear();
-            CopyTasksTo(m_pEngine->m_tasks);
-        }
+        PublishRecords(m_task, m_closedTasks, m_pEngine ? &m_pEngine->m_tasks : nullptr);
         break;
     case ItemKindNotes:
-        CloseRecord(m_note, m_closedNotes);
-        if (m_pEngine) {
-            m_pEngine->m_notes.clear();
-            CopyNotesTo(m_pEngine->m_notes);
-        }
+        PublishRecords(m_note, m_closedNotes, m_pEngine ? &m_pEngine->m_notes : nullptr);
         break;
     default:
         break;
@@ -443,19 +439,4 @@ void COlmItemReader::CollectCategoryNames(const QString& text, QString& list)
         }
         rest = rest.mid(quote + 1);
     }
-}
-
-void COlmItemReader::CopyEventsTo(QList<CCalendarEventRecord>& list) const
-{
-    list.append(m_closedEvents);
-}
-
-void COlmItemReader::CopyTasksTo(QList<CTaskRecord>& list) const
-{
-    list.append(m_closedTasks);
-}
-
-void COlmItemReader::CopyNotesTo(QList<CNoteRecord>& list) const
-{
-    list.append(m_closedNotes);
 }

@@ -57,10 +57,6 @@ public:
     // Appends every "OPFCategoryCopyName" value of the text to the ","-joined list.
     static void CollectCategoryNames(const QString& text, QString& list);
 
-    void CopyEventsTo(QList<CCalendarEventRecord>& list) const;
-    void CopyTasksTo(QList<CTaskRecord>& list) const;
-    void CopyNotesTo(QList<CNoteRecord>& list) const;
-
     COlmEngine* m_pEngine = nullptr; // the owning engine, not owned
     int m_nKind = ItemKindMail;
 

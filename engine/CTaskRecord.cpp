@@ -1,21 +1,5 @@
 #include "CTaskRecord.h"
 
-void CTaskRecord::Clear()
-{
-    ClearItemFields(*this, Fields());
-}
-
-bool CTaskRecord::IsEmpty() const
-{
-    return ItemFieldsEmpty(*this, Fields());
-}
-
-void CTaskRecord::Assign(const CTaskRecord& other)
-{
-    Clear();
-    *this = other;
-}
-
 const std::array<ItemField<CTaskRecord>, 8>& CTaskRecord::Fields()
 {
     static const std::array<ItemField<CTaskRecord>, 8> kFields = {{

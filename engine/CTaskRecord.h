@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemField.h"
+#include "CItemRecord.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 // A task of a tasks file: 8 texts in the order of the file's elements, copied by value.
 // Dates are display texts ("YYYY-MM-DD HH:MM:SS"), UTC unless marked local; a local one
 // becomes a FILETIME through LocalDateToFileTimeText.
-class CTaskRecord
+class CTaskRecord : public CItemRecord<CTaskRecord>
 {
 public:
     QString DueDateTime; // local time
@@ -20,13 +20,6 @@ public:
     QString ReminderTime;  // local time
     QString StartDateTime; // local time
     QString Priority;
-
-    // Every field empty.
-    void Clear();
-    // True when every field is empty; a field holding one blank is not empty.
-    bool IsEmpty() const;
-    // Empties every field, then copies every field of the other record.
-    void Assign(const CTaskRecord& other);
 
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CTaskRecord>, 8>& Fields();

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <algorithm>
-
 // How the item reader turns an element's value into a record field.
 enum class ItemValueForm
 {
@@ -26,18 +24,3 @@ struct ItemField
     ItemValueForm form;
     int addressType = -1; // TypedAddresses: the member type that selects this field
 };
-
-template <typename Record, typename Fields>
-void ClearItemFields(Record& record, const Fields& fields)
-{
-    for (const ItemField<Record>& entry : fields) {
-        (record.*entry.field).clear();
-    }
-}
-
-template <typename Record, typename Fields>
-bool ItemFieldsEmpty(const Record& record, const Fields& fields)
-{
-    return std::all_of(fields.begin(), fields.end(),
-                       [&record](const ItemField<Record>& entry) { return (record.*entry.field).isEmpty(); });
-}
