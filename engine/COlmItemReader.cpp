@@ -5,6 +5,7 @@
 #include "OlmDateText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <vector>
@@ -82,17 +83,15 @@ const QHash<QString, RecordFields<Record>>& RecordFieldsByTag()
     return index;
 }
 
+// Appends in place, so that a long list grows in amortised constant time per entry.
 void AppendJoined(QString& field, const QString& separator, const QString& value)
 {
-    field = field.isEmpty() ? value : field + separator + value;
-}
-
-// True when the ";"-joined list already holds the entry as a whole entry.
-bool ListHoldsEntry(const QString& list, const QString& entry)
-{
-    const QString separator = QStringLiteral(";");
-    return list == entry || list.startsWith(entry + separator) || list.endsWith(separator + entry) ||
-           list.contains(separator + entry + separator);
+    if (field.isEmpty()) {
+        field = value;
+    } else {
+        field += separator;
+        field += value;
+    }
 }
 
 template <typename Record>
@@ -203,6 +202,7 @@ bool COlmItemReader::ParseItemFile(const QString& path)
             return false;
         }
         const CXmlNode root = document.Root();
+        m_xmlTextBudget = kXmlTextBudgetPerByte * document.ByteCount() + kXmlTextBudgetBase;
         StartFile();
         ReadItemNode(root);
         const int count = root.ChildCount();
@@ -308,7 +308,13 @@ void COlmItemReader::ReadItemNode(const CXmlNode& node)
     } else if (ReadsValueUnder(m_strCurrentTag)) {
         // A list member: its data sits in attributes, so its value is its XML text.
         const QString content = node.Content();
-        SetMessageField(content.isEmpty() ? node.XmlText() : content);
+        if (!content.isEmpty()) {
+            SetMessageField(content);
+        } else if (m_xmlTextBudget > 0) {
+            const QString xml = node.XmlText();
+            m_xmlTextBudget -= xml.size();
+            SetMessageField(xml);
+        }
     }
 }
 
@@ -346,24 +352,28 @@ void COlmItemReader::SetMessageField(const QString& value)
     case MessageForm::Sender:
         field = FormatAddress(value, 0);
         break;
-    case MessageForm::Recipients: {
+    case MessageForm::Recipients:
         // A recipient already listed is not repeated; one whose address merely contains
         // another's is a different recipient and is kept.
-        const QString address = FormatAddress(value, 0);
-        if (field.isEmpty()) {
-            field = address;
-        } else if (!address.isEmpty() && !ListHoldsEntry(field, address)) {
-            field += QLatin1Char(';') + address;
-        }
+        AppendUniqueEntry(m_strCurrentTag, field, FormatAddress(value, 0), QStringLiteral(";"));
+        break;
+    case MessageForm::Attachments:
+        AppendUniqueEntry(m_strCurrentTag, field, value, QString());
         break;
     }
-    case MessageForm::Attachments:
-        if (field.isEmpty()) {
-            field = value;
-        } else if (!field.contains(value)) {
-            field += value;
-        }
-        break;
+}
+
+void COlmItemReader::AppendUniqueEntry(const QString& tag, QString& field, const QString& entry,
+                                       const QString& separator)
+{
+    // The set mirrors the entries of the field, so a long list is checked in constant time.
+    QSet<QString>& listed = m_listedEntries[tag];
+    if (field.isEmpty()) {
+        listed = {entry};
+        field = entry;
+    } else if (!entry.isEmpty() && !listed.contains(entry)) {
+        listed.insert(entry);
+        AppendJoined(field, separator, entry);
     }
 }
 
@@ -420,23 +430,22 @@ int COlmItemReader::GetAddressType(const QString& text)
 void COlmItemReader::CollectCategoryNames(const QString& text, QString& list)
 {
     static const QString kName = QStringLiteral("OPFCategoryCopyName");
-    QString rest = text;
+    qsizetype from = 0;
     for (;;) {
-        const qsizetype at = rest.indexOf(kName);
-        if (at <= 0) {
+        const qsizetype at = text.indexOf(kName, from);
+        if (at < 0 || at == from) {
             return;
         }
-        rest = rest.mid(at);
-        const qsizetype equals = rest.indexOf(QLatin1Char('='));
+        const qsizetype equals = text.indexOf(QLatin1Char('='), at);
         if (equals < 0) {
             return;
         }
-        rest = rest.mid(equals + 2);
-        const qsizetype quote = rest.indexOf(QLatin1Char('"'));
-        AppendJoined(list, QStringLiteral(","), quote < 0 ? rest : rest.left(quote));
+        const qsizetype start = equals + 2; // past "=" and the opening quote
+        const qsizetype quote = text.indexOf(QLatin1Char('"'), start);
+        AppendJoined(list, QStringLiteral(","), quote < 0 ? text.mid(start) : text.mid(start, quote - start));
         if (quote < 0) {
             return;
         }
-        rest = rest.mid(quote + 1);
+        from = quote + 1;
     }
 }

@@ -5,7 +5,9 @@
 #include "CNoteRecord.h"
 #include "CTaskRecord.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class COlmEngine;
@@ -96,6 +98,18 @@ public:
 
 private:
     bool ReadsValueUnder(const QString& tag) const;
+    void AppendUniqueEntry(const QString& tag, QString& field, const QString& entry, const QString& separator);
     void StartFile();
     void CloseFile();
+
+    // The entries of the recipient and attachment lists, by tag; the reader is the only
+    // writer of those fields besides callers emptying them.
+    QHash<QString, QSet<QString>> m_listedEntries;
+
+    // A member's XML text holds its children, so members nested in members would be
+    // serialised once per level. Real members are flat; the budget keeps a hostile nesting
+    // linear in the size of the file.
+    static constexpr qint64 kXmlTextBudgetPerByte = 8;
+    static constexpr qint64 kXmlTextBudgetBase = 1024 * 1024;
+    qint64 m_xmlTextBudget = kXmlTextBudgetBase;
 };

@@ -40,6 +40,9 @@ public:
 
     CXmlNode Root() const;
 
+    // The size of the loaded text in bytes.
+    qint64 ByteCount() const { return m_buffer.size(); }
+
     QString ErrorText() const { return m_errorText; }
 
 private:

@@ -295,3 +295,29 @@ TEST(COlmItemReader, AddressTypeAndCategoryNames)
     COlmItemReader::CollectCategoryNames(QStringLiteral(" OPFCategoryCopyName=\"Unclosed"), list);
     EXPECT_EQ(list, QStringLiteral("Work,Home,Unclosed"));
 }
+
+TEST_F(ItemReaderTest, LongAndNestedListsStayLinear)
+{
+    // Many recipients: each is checked against the list in constant time.
+    QByteArray members;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray address = "r" + QByteArray::number(i % 10000) + "@x.com";
+        members += Member(address.constData());
+    }
+    ASSERT_TRUE(ParseMail(List("OPFMessageCopyToAddresses", members)));
+    EXPECT_EQ(Reader().m_strTo.count(QLatin1Char(';')), 9999);
+
+    // Members nested in members: each level's XML text repeats all below it, so only a
+    // budget proportional to the file is serialised.
+    const int levels = 250;
+    const QByteArray padding(20000, 'p');
+    QByteArray nested;
+    for (int i = 0; i < levels; ++i) {
+        nested += "<emailAddress OPFContactEmailAddressAddress=\"n" + QByteArray::number(i) + "@x.com\" pad=\"" +
+                  padding + "\">";
+    }
+    nested += QByteArray("</emailAddress>").repeated(levels);
+    ASSERT_TRUE(ParseMail(List("OPFMessageCopyCCAddresses", nested)));
+    EXPECT_TRUE(Reader().m_strCc.startsWith(QStringLiteral("n0@x.com;n1@x.com;")));
+    EXPECT_LT(Reader().m_strCc.count(QLatin1Char(';')), levels - 1);
+}
