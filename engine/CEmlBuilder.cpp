@@ -1,0 +1,160 @@
+#include "CEmlBuilder.h"
+
+#include "CEmailMessage.h"
+#include "CEmlBodyWriter.h"
+#include "NewGuidName.h"
+
+#include <QFile>
+
+namespace {
+
+QString InFolder(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+int Digits(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!text[i].isDigit() || text[i].unicode() > '9')
+            return -1;
+        value = value * 10 + (text[i].unicode() - '0');
+    }
+    return value;
+}
+
+// An item time "YYYY-MM-DD HH:MM:SS" (or with "T" between date and time), read at fixed
+// positions whatever the user's locale; item times are UTC.
+QDateTime ParseItemTimeUtc(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() < 19 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') ||
+        (t[10] != QLatin1Char(' ') && t[10] != QLatin1Char('T')) || t[13] != QLatin1Char(':') ||
+        t[16] != QLatin1Char(':'))
+        return {};
+    const QDate date(Digits(t, 0, 4), Digits(t, 5, 2), Digits(t, 8, 2));
+    const QTime time(Digits(t, 11, 2), Digits(t, 14, 2), Digits(t, 17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString QuotedParameter(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+CEmlBuilder::CEmlBuilder() = default;
+
+CEmlBuilder::~CEmlBuilder() = default;
+
+QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
+{
+    m_failedAttachments.clear();
+    if (args.Folder.isEmpty())
+        return {};
+    CEmailMessage email;
+    const QString guid = NewGuidName();
+    QString charset;
+    if (!args.HeaderText.isEmpty())
+        charset = ApplyHeaderText(email, InFolder(args.Folder, guid + QLatin1String(".eml")), args.HeaderText);
+    ApplySenderAndSubject(email, args);
+    if (args.PlainBody && !args.UnicodeBody)
+        email.AddPlainTextAlternativeBody(CEmailMessage::LoadTextFile(args.BodyFile, charset));
+    AddAttachments(email, args);
+
+    const QString emlPath = InFolder(args.Folder, guid + QLatin1String(".mht"));
+    if (!email.SaveEml(emlPath))
+        return {};
+    CEmlBodyWriter(emlPath, charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject).WriteBody();
+    if (args.Readdress)
+        ApplyRecipientsAndDates(emlPath);
+    else
+        ApplyItemDate(emlPath, args.DateText);
+    return emlPath;
+}
+
+// Starts the message from the header text; returns the charset it declares.
+QString CEmlBuilder::ApplyHeaderText(CEmailMessage& email, const QString& headerPath, const QString& headerText)
+{
+    QFile file(headerPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    const QByteArray bytes = headerText.toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || !email.LoadEml(headerPath))
+        return {};
+    const QString charset = email.Charset();
+    email.DropAttachments();
+    email.DropRelatedItems();
+    email.RemoveHeaderField(QStringLiteral("Content-Type"));
+    return charset;
+}
+
+void CEmlBuilder::ApplySenderAndSubject(CEmailMessage& email, const CEmlBuildArgs& args)
+{
+    const QString from = email.From();
+    if (from.contains(QLatin1Char('/')))
+        email.SetFrom(from);
+    if (email.From().isEmpty())
+        email.SetFrom(args.From);
+    if (email.Subject().isEmpty())
+        email.SetSubject(args.Subject);
+}
+
+// The header fields go to the part that was actually added; an attachment that cannot be added
+// gets none and is noted.
+void CEmlBuilder::AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args)
+{
+    for (qsizetype i = 0; i < args.AttachmentPaths.size(); ++i) {
+        const QString name = args.AttachmentNames.value(i);
+        const int index = email.AddFileAttachment(args.AttachmentPaths[i]);
+        if (index < 0) {
+            m_failedAttachments << (name.isEmpty() ? args.AttachmentPaths[i] : name);
+            if (args.StopOnAttachmentError)
+                break;
+            continue;
+        }
+        email.AddAttachmentHeader(index, QStringLiteral("content-type"), args.ContentTypes.value(i));
+        const QString id = args.ContentIds.value(i);
+        email.AddAttachmentHeader(index, QStringLiteral("content-iD"), id.isEmpty() ? name : id);
+        if (!name.isEmpty())
+            email.AddAttachmentHeader(index, QStringLiteral("Content-Disposition"),
+                                      QLatin1String("attachment; filename=") + QuotedParameter(name));
+    }
+}
+
+void CEmlBuilder::ApplyRecipientsAndDates(const QString& emlPath) const
+{
+    CEmailMessage email;
+    if (!email.LoadEml(emlPath))
+        return;
+    email.AddMultipleBcc(m_bcc);
+    email.AddMultipleCC(m_cc);
+    email.AddMultipleTo(m_to);
+    email.SetDate(m_emailDate);
+    email.SetDate(m_localDate);
+    email.SaveEml(emlPath);
+}
+
+void CEmlBuilder::ApplyItemDate(const QString& emlPath, const QString& dateText)
+{
+    const QDateTime when = ParseItemTimeUtc(dateText);
+    if (!when.isValid())
+        return;
+    m_emailDate = when;
+    CEmailMessage email;
+    if (!email.LoadEml(emlPath))
+        return;
+    email.SetDate(when.toLocalTime());
+    email.SaveEml(emlPath);
+}
