@@ -558,6 +558,14 @@ struct CEmailMessage::Impl
         GRef<InternetAddressList> parsed(internet_address_list_parse(nullptr, utf8.constData()));
         if (!parsed || internet_address_list_length(parsed.get()) == 0)
             return false;
+        // A bare address comes quoted as its own name; it is written without that repetition.
+        for (int i = 0; i < internet_address_list_length(parsed.get()); ++i) {
+            InternetAddress* address = internet_address_list_get_address(parsed.get(), i);
+            if (INTERNET_ADDRESS_IS_MAILBOX(address) && internet_address_get_name(address) &&
+                g_strcmp0(internet_address_get_name(address),
+                          internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) == 0)
+                internet_address_set_name(address, nullptr);
+        }
         internet_address_list_append(g_mime_message_get_addresses(message.get(), type), parsed.get());
         return true;
     }

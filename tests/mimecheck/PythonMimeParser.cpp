@@ -7,7 +7,7 @@
 QJsonObject PythonMimeParser::Parse(const QString& emlPath, QString* error)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(OLM_PARSE_EML_SCRIPT), emlPath});
+    python.start(QStringLiteral("python3"), {QStringLiteral("-I"), QStringLiteral(OLM_PARSE_EML_SCRIPT), emlPath});
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         *error = QStringLiteral("python3 failed: ") + python.errorString() + QLatin1Char(' ') +
                  QString::fromUtf8(python.readAllStandardError());

@@ -202,7 +202,7 @@ TEST_F(CEmailMessageTest, RecipientListsAreParsedAsAddresses)
     const QJsonObject summary = SaveAndParse(email);
 
     EXPECT_EQ(PythonMimeParser::AddressTexts(summary[QLatin1String("to")].toArray()),
-              (QStringList{QStringLiteral("Doe, John <john@example.com>"), QStringLiteral("a@b.org <a@b.org>"),
+              (QStringList{QStringLiteral("Doe, John <john@example.com>"), QStringLiteral("a@b.org"),
                            QStringLiteral("Zoë \"Z\" <zoe@example.com>")}));
     const QStringList cc = PythonMimeParser::AddressTexts(summary[QLatin1String("cc")].toArray());
     ASSERT_FALSE(cc.isEmpty());
