@@ -24,8 +24,14 @@ bool CEmlBodyWriter::WriteBody()
     if (!m_bUnicodeBody && !m_bHtmlBody)
         return true;
     CEmailMessage email;
-    if (!email.LoadEml(m_strEmlPath))
-        return false;
+    return email.LoadEml(m_strEmlPath) && WriteBodyInto(email) && email.SaveEml(m_strEmlPath);
+}
+
+bool CEmlBodyWriter::WriteBodyInto(CEmailMessage& email)
+{
+    m_bWritten = true;
+    if (!m_bUnicodeBody && !m_bHtmlBody)
+        return true;
     QFile body(m_strBodyFile);
     if (!body.open(QIODevice::ReadOnly))
         return false;
@@ -46,5 +52,5 @@ bool CEmlBodyWriter::WriteBody()
             email.SetSubject(m_strSubject);
         email.SetTextBody(DecodeUtf16LeText(bytes), QStringLiteral("text/plain"));
     }
-    return email.SaveEml(m_strEmlPath);
+    return true;
 }

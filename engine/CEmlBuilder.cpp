@@ -71,15 +71,15 @@ QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
         email.AddPlainTextAlternativeBody(CEmailMessage::LoadTextFile(args.BodyFile, charset));
     AddAttachments(email, args);
 
+    // The body and the last pass work on the message in memory; it is saved once at the end.
     const QString emlPath = InFolder(args.Folder, guid + QLatin1String(".mht"));
-    if (!email.SaveEml(emlPath))
-        return {};
-    CEmlBodyWriter(emlPath, charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject).WriteBody();
+    CEmlBodyWriter(emlPath, charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject)
+        .WriteBodyInto(email);
     if (args.Readdress)
-        ApplyRecipientsAndDates(emlPath);
+        ApplyRecipientsAndDates(email);
     else
-        ApplyItemDate(emlPath, args.DateText);
-    return emlPath;
+        ApplyItemDate(email, args.DateText);
+    return email.SaveEml(emlPath) ? emlPath : QString();
 }
 
 // Starts the message from the header text; returns the charset it declares.
@@ -133,28 +133,20 @@ void CEmlBuilder::AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args
     }
 }
 
-void CEmlBuilder::ApplyRecipientsAndDates(const QString& emlPath) const
+void CEmlBuilder::ApplyRecipientsAndDates(CEmailMessage& email) const
 {
-    CEmailMessage email;
-    if (!email.LoadEml(emlPath))
-        return;
     email.AddMultipleBcc(m_bcc);
     email.AddMultipleCC(m_cc);
     email.AddMultipleTo(m_to);
     email.SetDate(m_emailDate);
     email.SetDate(m_localDate);
-    email.SaveEml(emlPath);
 }
 
-void CEmlBuilder::ApplyItemDate(const QString& emlPath, const QString& dateText)
+void CEmlBuilder::ApplyItemDate(CEmailMessage& email, const QString& dateText)
 {
     const QDateTime when = ParseItemTimeUtc(dateText);
     if (!when.isValid())
         return;
     m_emailDate = when;
-    CEmailMessage email;
-    if (!email.LoadEml(emlPath))
-        return;
     email.SetDate(when.toLocalTime());
-    email.SaveEml(emlPath);
 }

@@ -34,8 +34,8 @@ private:
     static QString ApplyHeaderText(CEmailMessage& email, const QString& headerPath, const QString& headerText);
     static void ApplySenderAndSubject(CEmailMessage& email, const CEmlBuildArgs& args);
     void AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args);
-    void ApplyRecipientsAndDates(const QString& emlPath) const;
-    void ApplyItemDate(const QString& emlPath, const QString& dateText);
+    void ApplyRecipientsAndDates(CEmailMessage& email) const;
+    void ApplyItemDate(CEmailMessage& email, const QString& dateText);
 
     QStringList m_failedAttachments;
 };

@@ -3,14 +3,15 @@
 #include "CMailAddress.h"
 #include "CharsetConversion.h"
 #include "KitStringConversion.h"
+#include "NewGuidName.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 
 #include <gmime/gmime.h>
 
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -340,6 +341,23 @@ void CopyAttachmentFields(GMimeObject* from, GMimeObject* to)
         g_mime_object_set_content_id(to, id);
 }
 
+// Writes a new file beside the target and renames it over the target, so a failed write never
+// leaves a truncated message. Work files need no flush to disk, which would cost more than the
+// whole build.
+bool ReplaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path + QLatin1Char('.') + NewGuidName() + QLatin1String(".tmp"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written &&
+        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    file.remove();
+    return false;
+}
+
 GRef<GMimeObject> EmptyTextBody()
 {
     GRef<GMimeObject> part(GMIME_OBJECT(g_mime_text_part_new_with_subtype("plain")));
@@ -607,11 +625,7 @@ bool CEmailMessage::SaveEml(const QString& path)
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), stream.get()) < 0)
         return false;
-    const QByteArray bytes = StreamBytes(stream.get());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(bytes) == bytes.size() && file.commit();
+    return ReplaceFile(path, StreamBytes(stream.get()));
 }
 
 QString CEmailMessage::Charset() const

@@ -65,6 +65,15 @@ QString Str(const QJsonValue& value)
     return value.toString();
 }
 
+// A body's text as a reader sees it, without the line break that closes its last line.
+QString Body(const QJsonObject& summary, const char* kind)
+{
+    QString text = summary[QLatin1String(kind)].toString();
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
 double Epoch(int year, int month, int day, int hour, int minute, int second)
 {
     return static_cast<double>(
@@ -119,7 +128,7 @@ TEST_F(CEmlBuilderTest, BuildsAMessageThatAStandardParserReadsCompletely)
     EXPECT_EQ(Str(summary[QLatin1String("subject")]), args.Subject);
     EXPECT_EQ(summary[QLatin1String("date_fields")].toInt(), 1);
     EXPECT_EQ(summary[QLatin1String("date")].toDouble(), Epoch(2011, 6, 21, 23, 48, 10));
-    EXPECT_EQ(Str(summary[QLatin1String("html")]).trimmed(), html);
+    EXPECT_EQ(Body(summary, "html"), html);
 
     const QJsonObject image = PythonMimeParser::PartNamed(summary, QStringLiteral("image001.png"));
     EXPECT_EQ(Str(image[QLatin1String("type")]), QStringLiteral("image/png"));
@@ -170,7 +179,7 @@ TEST_F(CEmlBuilderTest, BodyPassChoosesPlainHtmlOrThePlaceholder)
         ASSERT_FALSE(path.isEmpty());
         const QJsonObject summary = Parse(path);
         EXPECT_EQ(Str(summary[QLatin1String("content_type")]), QLatin1String(c.contentType));
-        const QString body = Str(summary[c.plainBody ? QLatin1String("plain") : QLatin1String("html")]);
+        const QString body = Body(summary, c.plainBody ? "plain" : "html");
         EXPECT_EQ(body, QString(c.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
 }
@@ -189,7 +198,7 @@ TEST_F(CEmlBuilderTest, Utf16BodyOfOddLengthOrWithAZeroIsReadWhole)
     args.UnicodeBody = true;
     const QString path = CEmlBuilder().BuildEml(args);
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_EQ(Str(Parse(path)[QLatin1String("plain")]), QStringLiteral("first part after the zero"));
+    EXPECT_EQ(Body(Parse(path), "plain"), QStringLiteral("first part after the zero"));
 }
 
 TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
@@ -209,7 +218,7 @@ TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(QFile::exists(path.chopped(4) + QLatin1String(".eml"))) << "the header file lies beside the message";
     QJsonObject summary = Parse(path);
-    EXPECT_EQ(Str(summary[QLatin1String("plain")]), QStringLiteral("Grüße"));
+    EXPECT_EQ(Body(summary, "plain"), QStringLiteral("Grüße"));
     EXPECT_EQ(PythonMimeParser::AddressTexts(summary[QLatin1String("from")].toArray()),
               QStringList{QStringLiteral("Header Sender <hs@example.com>")});
     EXPECT_EQ(Str(summary[QLatin1String("subject")]), QStringLiteral("中文 from the header"));
@@ -221,7 +230,7 @@ TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
     path = CEmlBuilder().BuildEml(args);
     summary = Parse(path);
     EXPECT_EQ(Str(summary[QLatin1String("parts")][0][QLatin1String("charset")]), QStringLiteral("iso-8859-1"));
-    EXPECT_EQ(Str(summary[QLatin1String("plain")]), QStringLiteral("Grüße"));
+    EXPECT_EQ(Body(summary, "plain"), QStringLiteral("Grüße"));
     EXPECT_EQ(Str(summary[QLatin1String("subject")]), QStringLiteral("中文 from the header"));
 
     // An HTML body is always UTF-8.
@@ -229,7 +238,7 @@ TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
     args.PlainBody = false;
     summary = Parse(CEmlBuilder().BuildEml(args));
     EXPECT_EQ(Str(summary[QLatin1String("parts")][0][QLatin1String("charset")]), QStringLiteral("utf-8"));
-    EXPECT_EQ(Str(summary[QLatin1String("html")]), QStringLiteral("<b>中文</b>"));
+    EXPECT_EQ(Body(summary, "html"), QStringLiteral("<b>中文</b>"));
 }
 
 TEST_F(CEmlBuilderTest, HeaderFieldsGoToThePartActuallyAdded)
