@@ -341,6 +341,15 @@ void CopyAttachmentFields(GMimeObject* from, GMimeObject* to)
         g_mime_object_set_content_id(to, id);
 }
 
+bool ReadWholeFile(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
 // Writes a new file beside the target and renames it over the target, so a failed write never
 // leaves a truncated message. Work files need no flush to disk, which would cost more than the
 // whole build.
@@ -598,11 +607,8 @@ CEmailMessage::~CEmailMessage() = default;
 
 bool CEmailMessage::LoadEml(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadWholeFile(path, &bytes))
         return false;
     GRef<GMimeStream> stream = ByteStream(bytes);
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -745,13 +751,8 @@ void CEmailMessage::SetMbHtmlBody(const QString& charset, const QByteArray& byte
 
 int CEmailMessage::AddFileAttachment(const QString& path, QString* chosenContentType)
 {
-    if (path.isEmpty())
-        return -1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadWholeFile(path, &bytes))
         return -1;
     const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, bytes).name();
     GRef<GMimeObject> part = MakeAttachmentPart(type, bytes);
@@ -839,10 +840,8 @@ QString CEmailMessage::GetAttachmentFilename(int index) const
 
 QString CEmailMessage::LoadTextFile(const QString& path, const QString& charset, bool* ok)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    const bool read = opened && file.error() == QFileDevice::NoError;
+    QByteArray bytes;
+    const bool read = ReadWholeFile(path, &bytes);
     if (ok)
         *ok = read;
     if (!read)

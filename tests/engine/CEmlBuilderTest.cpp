@@ -2,42 +2,21 @@
 #include "CEmlBodyWriter.h"
 #include "EmlFileOperations.h"
 
-#include "PythonMimeParser.h"
-
-#include <gtest/gtest.h>
+#include "MessageFileTest.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
-class CEmlBuilderTest : public ::testing::Test
+class CEmlBuilderTest : public MessageFileTest
 {
 protected:
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
     // Body files are UTF-16 little-endian without a byte-order mark, as the item step writes them.
     QString WriteUtf16(const QString& name, const QString& text) const
     {
         return WriteFile(name, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
-    }
-
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     CEmlBuildArgs Args() const
@@ -46,24 +25,7 @@ protected:
         args.Folder = m_dir.path() + QLatin1Char('/');
         return args;
     }
-
-    static QJsonObject Parse(const QString& emlPath)
-    {
-        QString error;
-        const QJsonObject summary = PythonMimeParser::Parse(emlPath, &error);
-        EXPECT_FALSE(summary.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(summary[QLatin1String("defects")].toArray().isEmpty())
-            << QJsonDocument(summary[QLatin1String("defects")].toArray()).toJson().toStdString();
-        return summary;
-    }
-
-    QTemporaryDir m_dir;
 };
-
-QString Str(const QJsonValue& value)
-{
-    return value.toString();
-}
 
 // A body's text as a reader sees it, without the line break that closes its last line.
 QString Body(const QJsonObject& summary, const char* kind)

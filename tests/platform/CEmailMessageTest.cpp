@@ -1,56 +1,23 @@
 #include "CEmailMessage.h"
 
-#include "PythonMimeParser.h"
-
-#include <gtest/gtest.h>
+#include "MessageFileTest.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QTemporaryDir>
 
 namespace {
 
-class CEmailMessageTest : public ::testing::Test
+class CEmailMessageTest : public MessageFileTest
 {
 protected:
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-
-    QString Write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // Saves the message and reads it back with the independent parser.
     QJsonObject SaveAndParse(CEmailMessage& email, const QString& name = QStringLiteral("out.eml"))
     {
         const QString path = Path(name);
         EXPECT_TRUE(email.SaveEml(path));
-        QString error;
-        const QJsonObject summary = PythonMimeParser::Parse(path, &error);
-        EXPECT_FALSE(summary.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(summary[QLatin1String("defects")].toArray().isEmpty())
-            << QJsonDocument(summary[QLatin1String("defects")].toArray()).toJson().toStdString();
-        return summary;
+        return Parse(path);
     }
-
-    QTemporaryDir m_dir;
 };
-
-QString Str(const QJsonValue& value)
-{
-    return value.toString();
-}
 
 } // namespace
 
@@ -119,8 +86,8 @@ TEST_F(CEmailMessageTest, AttachmentsKeepTheirBytesNamesAndContentIds)
     for (int i = 0; i < 3000; ++i)
         binary += static_cast<char>(i * 7);
     binary += "\r\n\n\r";
-    const QString pngPath = Write(QStringLiteral("{GUID-1}"), QByteArray("\x89PNG\r\n\x1a\n", 8) + binary);
-    const QString dataPath = Write(QStringLiteral("{GUID-2}"), binary);
+    const QString pngPath = WriteFile(QStringLiteral("{GUID-1}"), QByteArray("\x89PNG\r\n\x1a\n", 8) + binary);
+    const QString dataPath = WriteFile(QStringLiteral("{GUID-2}"), binary);
 
     CEmailMessage email;
     email.SetTextBody(QStringLiteral("see attached"), QStringLiteral("text/plain"));
@@ -162,8 +129,8 @@ TEST_F(CEmailMessageTest, AttachmentsKeepTheirBytesNamesAndContentIds)
 
 TEST_F(CEmailMessageTest, AttachedMessageIsCarriedAsMessageRfc822)
 {
-    const QString inner =
-        Write(QStringLiteral("{GUID-3}"), "From: Inner <inner@example.com>\nSubject: inner subject\n\ninner body\n");
+    const QString inner = WriteFile(QStringLiteral("{GUID-3}"),
+                                    "From: Inner <inner@example.com>\nSubject: inner subject\n\ninner body\n");
     CEmailMessage email;
     email.SetTextBody(QStringLiteral("outer"), QStringLiteral("text/plain"));
     ASSERT_EQ(email.AddFileAttachment(inner), 0);
@@ -227,29 +194,29 @@ TEST_F(CEmailMessageTest, DateIsOneFieldWithTheInstantKept)
 
 TEST_F(CEmailMessageTest, LoadedMessageLosesAttachmentsRelatedItemsAndContentType)
 {
-    const QString path = Write(QStringLiteral("in.eml"), "From: Sender <s@example.com>\r\n"
-                                                         "Subject: loaded\r\n"
-                                                         "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
-                                                         "\r\n"
-                                                         "--outer\r\n"
-                                                         "Content-Type: multipart/related; boundary=\"rel\"\r\n"
-                                                         "\r\n"
-                                                         "--rel\r\n"
-                                                         "Content-Type: text/html; charset=windows-1252\r\n"
-                                                         "\r\n"
-                                                         "<p>body <img src=\"cid:i1\"></p>\r\n"
-                                                         "--rel\r\n"
-                                                         "Content-Type: image/gif\r\n"
-                                                         "Content-ID: <i1>\r\n"
-                                                         "\r\n"
-                                                         "GIF89a\r\n"
-                                                         "--rel--\r\n"
-                                                         "--outer\r\n"
-                                                         "Content-Type: application/zip; name=\"a.zip\"\r\n"
-                                                         "Content-Disposition: attachment; filename=\"a.zip\"\r\n"
-                                                         "\r\n"
-                                                         "PK\r\n"
-                                                         "--outer--\r\n");
+    const QString path = WriteFile(QStringLiteral("in.eml"), "From: Sender <s@example.com>\r\n"
+                                                             "Subject: loaded\r\n"
+                                                             "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
+                                                             "\r\n"
+                                                             "--outer\r\n"
+                                                             "Content-Type: multipart/related; boundary=\"rel\"\r\n"
+                                                             "\r\n"
+                                                             "--rel\r\n"
+                                                             "Content-Type: text/html; charset=windows-1252\r\n"
+                                                             "\r\n"
+                                                             "<p>body <img src=\"cid:i1\"></p>\r\n"
+                                                             "--rel\r\n"
+                                                             "Content-Type: image/gif\r\n"
+                                                             "Content-ID: <i1>\r\n"
+                                                             "\r\n"
+                                                             "GIF89a\r\n"
+                                                             "--rel--\r\n"
+                                                             "--outer\r\n"
+                                                             "Content-Type: application/zip; name=\"a.zip\"\r\n"
+                                                             "Content-Disposition: attachment; filename=\"a.zip\"\r\n"
+                                                             "\r\n"
+                                                             "PK\r\n"
+                                                             "--outer--\r\n");
     CEmailMessage email;
     ASSERT_TRUE(email.LoadEml(path));
     EXPECT_EQ(email.Charset(), QStringLiteral("windows-1252"));
@@ -284,7 +251,7 @@ TEST_F(CEmailMessageTest, FailedLoadOrSaveLeavesThingsAsTheyWere)
     CEmailMessage email;
     email.SetSubject(QStringLiteral("kept"));
     EXPECT_FALSE(email.LoadEml(Path(QStringLiteral("missing.eml"))));
-    EXPECT_FALSE(email.LoadEml(Write(QStringLiteral("empty.eml"), QByteArray())));
+    EXPECT_FALSE(email.LoadEml(WriteFile(QStringLiteral("empty.eml"), QByteArray())));
     EXPECT_EQ(email.Subject(), QStringLiteral("kept"));
 
     EXPECT_FALSE(email.SaveEml(Path(QStringLiteral("no-such-folder/out.eml"))));
@@ -294,12 +261,12 @@ TEST_F(CEmailMessageTest, FailedLoadOrSaveLeavesThingsAsTheyWere)
 
 TEST_F(CEmailMessageTest, LoadTextFileDecodesTheNamedCharset)
 {
-    const QString latin = Write(QStringLiteral("latin.txt"), "Gr\xFC\xDF"
-                                                             "e");
+    const QString latin = WriteFile(QStringLiteral("latin.txt"), "Gr\xFC\xDF"
+                                                                 "e");
     bool ok = false;
     EXPECT_EQ(CEmailMessage::LoadTextFile(latin, QStringLiteral("iso-8859-1"), &ok), QStringLiteral("Grüße"));
     EXPECT_TRUE(ok);
-    const QString utf8 = Write(QStringLiteral("utf8.txt"), QStringLiteral("中文").toUtf8());
+    const QString utf8 = WriteFile(QStringLiteral("utf8.txt"), QStringLiteral("中文").toUtf8());
     EXPECT_EQ(CEmailMessage::LoadTextFile(utf8, QStringLiteral("no-such-charset")), QStringLiteral("中文"));
     EXPECT_EQ(CEmailMessage::LoadTextFile(utf8, QStringLiteral("ansi")), QStringLiteral("中文"));
     EXPECT_EQ(CEmailMessage::LoadTextFile(Path(QStringLiteral("missing.txt")), QStringLiteral("utf-8"), &ok),
