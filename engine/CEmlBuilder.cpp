@@ -3,6 +3,7 @@
 #include "CEmailMessage.h"
 #include "CEmlBodyWriter.h"
 #include "NewGuidName.h"
+#include "OlmDateText.h"
 
 #include <QFile>
 
@@ -13,33 +14,6 @@ QString InFolder(const QString& folder, const QString& name)
     if (folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
-}
-
-int Digits(const QString& text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        if (!text[i].isDigit() || text[i].unicode() > '9')
-            return -1;
-        value = value * 10 + (text[i].unicode() - '0');
-    }
-    return value;
-}
-
-// An item time "YYYY-MM-DD HH:MM:SS" (or with "T" between date and time), read at fixed
-// positions whatever the user's locale; item times are UTC.
-QDateTime ParseItemTimeUtc(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.size() < 19 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') ||
-        (t[10] != QLatin1Char(' ') && t[10] != QLatin1Char('T')) || t[13] != QLatin1Char(':') ||
-        t[16] != QLatin1Char(':'))
-        return {};
-    const QDate date(Digits(t, 0, 4), Digits(t, 5, 2), Digits(t, 8, 2));
-    const QTime time(Digits(t, 11, 2), Digits(t, 14, 2), Digits(t, 17, 2));
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, Qt::UTC);
 }
 
 QString QuotedParameter(const QString& value)
@@ -144,7 +118,8 @@ void CEmlBuilder::ApplyRecipientsAndDates(CEmailMessage& email) const
 
 void CEmlBuilder::ApplyItemDate(CEmailMessage& email, const QString& dateText)
 {
-    const QDateTime when = ParseItemTimeUtc(dateText);
+    // Item times are UTC; the text is read whole, whatever the user's locale.
+    const QDateTime when = ParseDateText(dateText.trimmed(), Qt::UTC);
     if (!when.isValid())
         return;
     m_emailDate = when;

@@ -276,6 +276,7 @@ TEST_F(CEmlBuilderTest, DateTextIsReadWholeAsUtc)
         {"4500-12-31 23:59:00", Epoch(4500, 12, 31, 23, 59, 0)},
         {"", 0},
         {"23:48:10", 0},
+        {"2011-06-21", Epoch(2011, 6, 21, 0, 0, 0)},
         {"2011-13-01 00:00:00", 0},
     };
     for (const Case& c : cases) {
