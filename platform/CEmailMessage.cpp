@@ -238,9 +238,18 @@ void SetPartContent(GMimePart* part, const QByteArray& bytes)
     g_mime_part_set_content(part, wrapper.get());
 }
 
-// The decoded bytes of a leaf part, or the whole text of an attached message.
+// A file attached as a message keeps its bytes beside the part, so that it can become an ordinary
+// attachment again byte for byte when its content type says it is none.
+constexpr char kFileBytesKey[] = "olm-file-bytes";
+
+// The attached file's bytes, the decoded bytes of a leaf part, or the whole text of an attached message.
 QByteArray PartBytes(GMimeObject* object)
 {
+    if (auto* file = static_cast<GBytes*>(g_object_get_data(G_OBJECT(object), kFileBytesKey))) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
+        return QByteArray(data, static_cast<qsizetype>(size));
+    }
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -313,6 +322,8 @@ GRef<GMimeObject> MakeAttachmentPart(const QString& contentType, const QByteArra
                                                 g_mime_content_type_get_media_subtype(type.get()));
     GRef<GMimeObject> object(GMIME_OBJECT(part));
     if (g_mime_content_type_is_type(type.get(), "message", "rfc822")) {
+        g_object_set_data_full(G_OBJECT(part), kFileBytesKey, g_bytes_new(bytes.constData(), size_t(bytes.size())),
+                               reinterpret_cast<GDestroyNotify>(g_bytes_unref));
         const QByteArray message = WithCrLfLines(bytes);
         SetPartContent(part, message);
         g_mime_part_set_content_encoding(part, IdentityEncodingFor(message));

@@ -148,6 +148,18 @@ TEST_F(CEmailMessageTest, AttachedMessageIsCarriedAsMessageRfc822)
     EXPECT_TRUE(Read(Path(QStringLiteral("out.eml")))
                     .contains("From: Inner <inner@example.com>\r\nSubject: inner subject\r\n\r\ninner body\r\n"));
 
+    // A file that only looks like a message keeps its exact bytes when its type says otherwise.
+    const QByteArray lookalike("From: someone\nSubject: notes\n\nline\rline\n");
+    QString sniffed;
+    ASSERT_EQ(email.AddFileAttachment(WriteFile(QStringLiteral("{GUID-4}"), lookalike), &sniffed), 1);
+    EXPECT_EQ(sniffed, QStringLiteral("message/rfc822"));
+    ASSERT_TRUE(email.AddAttachmentHeader(1, QStringLiteral("content-type"), QStringLiteral("text/plain")));
+    ASSERT_TRUE(email.AddAttachmentHeader(1, QStringLiteral("Content-Disposition"),
+                                          QStringLiteral("attachment; filename=notes.txt")));
+    EXPECT_EQ(PythonMimeParser::PartData(PythonMimeParser::PartNamed(SaveAndParse(email, QStringLiteral("two.eml")),
+                                                                     QStringLiteral("notes.txt"))),
+              lookalike);
+
     // Back to a plain file type: the attachment becomes an ordinary encoded part again.
     CEmailMessage loaded;
     ASSERT_TRUE(loaded.LoadEml(Path(QStringLiteral("out.eml"))));
