@@ -12,7 +12,7 @@ packages=(
     ghostscript dovecot-imapd openssl curl
     xvfb xauth
     clang libclang-rt-14-dev
-    python3
+    python3 tzdata
 )
 
 missing=()
