@@ -1,21 +1,15 @@
 #include "RtfToPlainText.h"
 
-#include <QSet>
-#include <QStringDecoder>
+#include "CharsetConversion.h"
 
-#include <array>
+#include <QSet>
+
 #include <vector>
 
 namespace {
 
 // Nested groups deeper than this are read as hidden: bounded work on hostile input.
 constexpr int kMaxDepth = 512;
-
-// Windows-1252 positions 0x80-0x9F; the rest of the code page is Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 bool IsHiddenDestination(const QByteArray& word)
 {
@@ -94,6 +88,7 @@ public:
                 AppendByte(static_cast<unsigned char>(c));
             }
         }
+        FlushBytes();
         return m_text;
     }
 
@@ -216,6 +211,7 @@ private:
         } else if (word == "uc" && hasParameter) {
             State().unicodeSkip = qMax(0, parameter);
         } else if (word == "ansicpg" && hasParameter) {
+            FlushBytes();
             m_codePage = parameter;
         } else if (word == "bin" && hasParameter) {
             m_pos = qMin<qsizetype>(m_rtf.size(), m_pos + qMax(0, parameter));
@@ -237,29 +233,28 @@ private:
         }
     }
 
-    // A byte of the document's code page.
+    // A byte of the document's code page; runs of them are decoded together, so that
+    // characters of two bytes survive.
     void AppendByte(unsigned char byte)
     {
-        if (ConsumeSkip())
+        if (ConsumeSkip() || State().hidden)
             return;
-        if (State().hidden)
+        m_pendingBytes.append(static_cast<char>(byte));
+    }
+
+    void FlushBytes()
+    {
+        if (m_pendingBytes.isEmpty())
             return;
-        if (byte < 0x80 || (m_codePage == 1252 && byte >= 0xA0) || m_codePage == 28591) {
-            m_text.append(QChar(byte));
-        } else if (m_codePage == 1252) {
-            m_text.append(QChar(kCp1252High[byte - 0x80]));
-        } else {
-            const QByteArray codec = "windows-" + QByteArray::number(m_codePage);
-            QStringDecoder decoder(codec.constData());
-            const char raw = static_cast<char>(byte);
-            m_text.append(decoder.isValid() ? decoder.decode(QByteArrayView(&raw, 1)) : QString(QChar(byte)));
-        }
+        m_text.append(DecodeCharsetText(m_pendingBytes, QStringLiteral("CP%1").arg(m_codePage)));
+        m_pendingBytes.clear();
     }
 
     void AppendText(const QString& text)
     {
         if (ConsumeSkip() || State().hidden)
             return;
+        FlushBytes();
         m_text.append(text);
     }
 
@@ -280,6 +275,7 @@ private:
     bool m_groupStart = false;
     int m_pendingSkip = 0;
     int m_codePage = 1252;
+    QByteArray m_pendingBytes;
     QString m_text;
 };
 

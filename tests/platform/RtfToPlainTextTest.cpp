@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("see here now")},
         RtfCase{"code_page_1252", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'93q\\'94 \\'80}",
                 QString::fromUtf8("café \u201Cq\u201D \u20AC")},
+        RtfCase{"double_byte_code_page", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}",
+                QString::fromUtf8("\u3042\u3044")},
         RtfCase{"unicode_with_fallback", "{\\rtf1 \\u1046?\\uc2\\u-3913xy!}", QString::fromUtf8("\u0416\uF0B7!")},
         RtfCase{"escapes_and_tabs", "{\\rtf1 a\\{b\\}c\\\\d\\tab e\\~f}", QString::fromUtf8("a{b}c\\d\te\u00A0f")},
         RtfCase{"quotes_and_dashes", "{\\rtf1 \\lquote x\\rquote \\endash\\emdash\\bullet}",
