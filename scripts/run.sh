@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project and runs the benchmark on a generated archive.
+# Builds the project and starts the viewer (olm-viewer); extra arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)"
-echo "olm-bench is not wired to a generated archive yet"
+cmake --build build/release -j "$(nproc)" --target olm-viewer
+exec ./build/release/app/olm-viewer "$@"
