@@ -8,6 +8,8 @@
 #include "EntryClassification.h"
 #include "FolderIconKind.h"
 #include "FolderPathText.h"
+#include "OlmDateText.h"
+#include "OlmFolderClass.h"
 #include "NewGuidName.h"
 #include "TempFolder.h"
 #include "ZipRecords.h"
@@ -26,6 +28,7 @@ QString InTempFolder(const QString& name)
 
 COlmEngine::COlmEngine(const QString& workFolder) : m_strWorkFolder(workFolder), m_oneEntryZipPath(OneEntryZipPath())
 {
+    m_reader.m_pEngine = this;
     CDirUtil::DeleteFolderTree(ScratchFolderPath());
     if (!m_oneEntryZipPath.isEmpty())
         QFile::remove(m_oneEntryZipPath);
@@ -299,4 +302,19 @@ TreeItem COlmEngine::InsertFolderNode(const QString& label, TreeItem parent, int
     m_pTree->Expand(parent);
     m_treeItems.append(item);
     return item;
+}
+
+QDateTime COlmEngine::ParseOlmDateTime(const QString& text, Qt::TimeSpec zone)
+{
+    return ParseDateText(text, zone);
+}
+
+QString COlmEngine::ContainerClassForFolder(TreeItem item) const
+{
+    return ContainerClassForImage(m_pTree ? m_pTree->ItemImage(item) : -1);
+}
+
+QString COlmEngine::DefaultPstName() const
+{
+    return DefaultPstNameFor(m_strArchivePath, m_bPstSave, m_strPstNamePrefix);
 }

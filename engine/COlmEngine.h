@@ -1,9 +1,17 @@
 #pragma once
 
+#include "CCalendarEventRecord.h"
+#include "CContactRecord.h"
 #include "CFolderTreeTarget.h"
+#include "CItemStatusRecord.h"
+#include "CNoteRecord.h"
 #include "COlmFolderIndex.h"
+#include "COlmItemReader.h"
+#include "CTaskRecord.h"
 #include "CWin32Handle.h"
 #include "PumpCallback.h"
+
+#include <QDateTime>
 
 #include <QHash>
 #include <QList>
@@ -84,6 +92,29 @@ public:
     CProgressTarget* m_pScanProgress = nullptr;
     PumpCallback m_pfnPump = nullptr;
     void* m_pFrame = nullptr;
+
+    // --- Item reading: the reader, the records of the last item file of each kind, and the
+    // status of the current item.
+
+    // A date text (OLM form or display form) as a date-time value read at fixed positions;
+    // invalid when the text holds no valid date and time. The caller says which clock the
+    // text is on: local for texts shifted by DisplayTextToLocalTime, UTC for the others.
+    static QDateTime ParseOlmDateTime(const QString& text, Qt::TimeSpec zone = Qt::LocalTime);
+
+    // The container class of a folder, by its icon in the folder tree.
+    QString ContainerClassForFolder(TreeItem item) const;
+
+    // The PST file name for this archive.
+    QString DefaultPstName() const;
+
+    CItemStatusRecord m_status;
+    bool m_bPstSave = false;
+    QString m_strPstNamePrefix;
+    QList<CContactRecord> m_contacts;
+    QList<CCalendarEventRecord> m_events;
+    QList<CTaskRecord> m_tasks;
+    QList<CNoteRecord> m_notes;
+    COlmItemReader m_reader;
 
 private:
     bool PumpSaysStop();

@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config ninja-build
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-webengine-dev libxkbcommon-dev
+    libqt6svg6
     zlib1g-dev libminizip-dev libpugixml-dev libgmime-3.0-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
     ghostscript dovecot-imapd openssl curl
     xvfb xauth
     clang libclang-rt-14-dev
-    python3
+    python3 tzdata
 )
 
 missing=()

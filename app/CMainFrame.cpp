@@ -1,0 +1,482 @@
+#include "CMainFrame.h"
+
+#include "CAboutDlg.h"
+#include "CApplicationLook.h"
+#include "CBrowseEdit.h"
+#include "CCustomizeDlg.h"
+#include "CProcessingDlg.h"
+#include "CProfile.h"
+#include "CQuensoFolderView.h"
+#include "CQuensoListView.h"
+#include "CQuensoMailPreviewViewEX.h"
+#include "CQuensoOtherItemView.h"
+#include "CResourceIcons.h"
+#include "CRichBodyCtrl.h"
+#include "CRichText.h"
+#include "CSplashDlg.h"
+#include "CTaskPane.h"
+#include "CViewerApp.h"
+#include "CommandIds.h"
+#include "ControlId.h"
+#include "ProductInfo.h"
+#include "WindowMessages.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <vector>
+
+CMainFrame* g_pMainFrame = nullptr;
+unsigned char g_bBusy = 0;
+unsigned char g_bPreviewHidden = 0;
+QString g_strAppDir;
+
+namespace {
+
+const QString kWorkspaceSection = QStringLiteral("Settings");
+
+struct LookCommand
+{
+    int id;
+    const char* text;
+};
+
+constexpr LookCommand kLookCommands[] = {{32833, "Classic"}, {32834, "Flat"},    {32835, "Blue"},   {32836, "Beige"},
+                                         {32837, "Light"},   {32838, "Silver"},  {32839, "Silver"}, {32840, "Silver"},
+                                         {32841, "Silver"},  {32842, "Lavender"}};
+
+struct TaskCommand
+{
+    int id;
+    const char* text;
+    const char* icon;
+};
+
+// Icons 12, 13 and 14 of the task strip; the last two tasks share 14.
+constexpr TaskCommand kReportTasks[] = {
+    {CommandIds::kReportItemTypes, "Total item types", ":/icons/tasks/item-types.svg"},
+    {CommandIds::kReportByDate, "Mail flow density by date", ":/icons/tasks/by-date.svg"},
+    {CommandIds::kReportBySender, "Mail flow density by senders", ":/icons/tasks/by-sender.svg"},
+    {CommandIds::kReportInteraction, "Interaction between users", ":/icons/tasks/by-sender.svg"}};
+
+template <typename T>
+T* Pane(QSplitter* splitter, int index)
+{
+    return splitter != nullptr ? qobject_cast<T*>(splitter->widget(index)) : nullptr;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    g_pMainFrame = this;
+    if (auto* app = CViewerApp::Instance()) {
+        app->AddPropertyNameRows(CPropertyNameTable::kAppObjectShare + CPropertyNameTable::kInitInstanceShare,
+                                 CPropertyNameTable::kMainFrameShare);
+        app->AddNamedPropertyNameRows();
+    }
+    g_bBusy = 0;
+    setWindowTitle(ProductInfo::ProductName());
+    setMinimumSize(kMinWidth, kMinHeight);
+    if (const QScreen* screen = this->screen())
+        resize(screen->availableGeometry().size() * 3 / 4);
+
+    m_messages.On(WM_OPEN_SELECT_FILE, [this](quintptr, qintptr) { return OnOpenSelectFile(); });
+    m_messages.On(WM_STOP_PROCESS, [this](quintptr, qintptr) { return OnStopProcess(); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+int CMainFrame::OnCreate()
+{
+    g_bPreviewHidden = 0;
+    m_pSplash = new CSplashDlg(this);
+    m_pSplash->setObjectName(QStringLiteral("m_pSplash"));
+    SetControlId(m_pSplash, 190);
+    m_pSplash->show();
+
+    if (!OnCreateClient())
+        return -1;
+    CreateHiddenControls();
+    CreateCommands();
+    CreateMenuBar();
+    CreateToolBar();
+    CreateStatusBar();
+
+    m_pProcessingDlg = new CProcessingDlg(this);
+    m_pProcessingDlg->setObjectName(QStringLiteral("m_pProcessingDlg"));
+    SetControlId(m_pProcessingDlg, 179);
+    m_pProcessingDlg->m_bKeepVisible = 0;
+    m_pProcessingDlg->hide();
+
+    // Help and other read-only files are looked up beside the program, not in the
+    // working directory.
+    g_strAppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ReadSettingFlags();
+    OnApplicationLook(m_nLook);
+    CreateTaskPane();
+    return 0;
+}
+
+bool CMainFrame::OnCreateClient()
+{
+    const int clientHeight = height();
+    m_splitMain = new QSplitter(Qt::Horizontal, this);
+    m_splitMain->setObjectName(QStringLiteral("m_splitMain"));
+    SetControlId(m_splitMain, 59648);
+
+    m_splitLeft = new QSplitter(Qt::Vertical, m_splitMain);
+    m_splitLeft->setObjectName(QStringLiteral("m_splitLeft"));
+    m_splitLeft->addWidget(new CQuensoFolderView(m_splitLeft));
+    m_splitLeft->addWidget(new CQuensoOtherItemView(m_splitLeft));
+
+    m_splitRight = new QSplitter(Qt::Vertical, m_splitMain);
+    m_splitRight->setObjectName(QStringLiteral("m_splitRight"));
+    m_splitRight->addWidget(new CQuensoListView(m_splitRight));
+    m_splitRight->addWidget(new CQuensoMailPreviewViewEX(m_splitRight));
+
+    // The leading pane of each splitter keeps its size when the window is resized; the
+    // rest goes to the other pane.
+    for (QSplitter* splitter : {m_splitMain, m_splitLeft, m_splitRight}) {
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+    }
+    m_splitMain->setSizes({kLeftColumnWidth, width() - kLeftColumnWidth});
+    m_splitLeft->setSizes({clientHeight / 2, clientHeight / 2});
+    m_nInitialListHeight = clientHeight / 2 - 60;
+    m_splitRight->setSizes({m_nInitialListHeight, clientHeight - m_nInitialListHeight});
+    setCentralWidget(m_splitMain);
+    return true;
+}
+
+void CMainFrame::CreateHiddenControls()
+{
+    m_richBody = new CRichBodyCtrl(this);
+    m_richBody->setObjectName(QStringLiteral("m_richBody"));
+    SetControlId(m_richBody, 560);
+    m_richBody->hide();
+
+    m_richText = new CRichText(this);
+    m_richText->setObjectName(QStringLiteral("m_richText"));
+    SetControlId(m_richText, 2000);
+    m_richText->hide();
+
+    m_browseEdit = new CBrowseEdit(this);
+    m_browseEdit->setObjectName(QStringLiteral("m_browseEdit"));
+    SetControlId(m_browseEdit, 700);
+    m_browseEdit->hide();
+}
+
+QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& statusTip)
+{
+    auto* action = new QAction(text, this);
+    action->setData(id);
+    action->setStatusTip(statusTip);
+    action->setEnabled(false);
+    m_commands[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateCommands()
+{
+    using namespace CommandIds;
+    QAction* selectFile = AddCommand(kSelectFile, QStringLiteral("&Select File..."), QStringLiteral("Select File"));
+    selectFile->setIconText(QStringLiteral("Select File"));
+    selectFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    AddCommand(kSave, QStringLiteral("&Save"), QStringLiteral("Save Selected Folder(s)"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddCommand(kExit, QStringLiteral("E&xit"), QStringLiteral("Quit the application"));
+    QAction* statusBar =
+        AddCommand(kViewStatusBar, QStringLiteral("&Status Bar"), QStringLiteral("Show or hide the status bar"));
+    statusBar->setCheckable(true);
+    statusBar->setChecked(true);
+    AddCommand(kToggleTaskPane, QStringLiteral("Task Bar"), QStringLiteral("Show or hide the task pane"));
+    AddCommand(kFindMessage, QStringLiteral("&Find Message"), QStringLiteral("Find Message(s)"))
+        ->setIconText(QStringLiteral("Find"));
+    AddCommand(kAbout, QStringLiteral("About"), QStringLiteral("About"));
+    QAction* help =
+        AddCommand(kSoftwareHelp, QStringLiteral("Software &Help"), QStringLiteral("Display Software Help"));
+    help->setIconText(QStringLiteral("Help"));
+    help->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    AddCommand(kCustomize, QStringLiteral("Customize..."), QStringLiteral("Customize"));
+    for (const TaskCommand& task : kReportTasks)
+        AddCommand(task.id, QString::fromLatin1(task.text), QString::fromLatin1(task.text))
+            ->setIcon(CResourceIcons::Named(QString::fromLatin1(task.icon)));
+
+    m_lookGroup = new QActionGroup(this);
+    m_lookGroup->setExclusive(true);
+    for (const LookCommand& look : kLookCommands) {
+        QAction* action = AddCommand(look.id, QString::fromLatin1(look.text));
+        action->setCheckable(true);
+        m_lookGroup->addAction(action);
+        SetCommandHandler(look.id, [this, id = look.id] { OnApplicationLook(id); });
+    }
+
+    SetCommandHandler(kSelectFile, [this] { OnSelectFile(); });
+    SetCommandHandler(kExit, [this] { close(); });
+    SetCommandHandler(kViewStatusBar, [this, statusBar] { this->statusBar()->setVisible(statusBar->isChecked()); });
+    SetCommandHandler(kToggleTaskPane, [this] { OnToggleTaskPane(); });
+    SetCommandHandler(kAbout, [this] { OnAbout(); });
+    SetCommandHandler(kCustomize, [this] { OnCustomize(); });
+}
+
+void CMainFrame::CreateMenuBar()
+{
+    using namespace CommandIds;
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("m_menuBar"));
+    SetControlId(bar, 59398);
+    const std::pair<const char*, std::vector<int>> menus[] = {{"&File", {kSelectFile, kSave, kExit}},
+                                                              {"&View", {kViewStatusBar, kToggleTaskPane}},
+                                                              {"Find", {kFindMessage}},
+                                                              {"&Help", {kAbout, kSoftwareHelp}}};
+    for (const auto& [title, commands] : menus) {
+        QMenu* menu = bar->addMenu(QString::fromLatin1(title));
+        for (int id : commands)
+            menu->addAction(CommandAction(id));
+    }
+}
+
+void CMainFrame::CreateToolBar()
+{
+    using namespace CommandIds;
+    m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_toolBar->setObjectName(QStringLiteral("m_toolBar"));
+    SetControlId(m_toolBar, 59392);
+    m_toolBar->setIconSize(QSize(16, 16));
+    // Labels beside the images, each on one line.
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // One set of scalable pictures serves every colour depth.
+    const std::pair<int, const char*> buttons[] = {{kSelectFile, ":/icons/toolbar/select-file.svg"},
+                                                   {kFindMessage, ":/icons/toolbar/find.svg"},
+                                                   {kSoftwareHelp, ":/icons/toolbar/help.svg"}};
+    for (const auto& [id, icon] : buttons) {
+        QAction* action = CommandAction(id);
+        action->setIcon(CResourceIcons::Named(QString::fromLatin1(icon)));
+        m_toolBar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("m_statusBar"));
+    SetControlId(bar, 59393);
+    bar->showMessage(QStringLiteral("Ready"));
+}
+
+void CMainFrame::CreateTaskPane()
+{
+    m_taskPane = new CTaskPane(QStringLiteral("Task Pane"), this);
+    m_taskPane->setObjectName(QStringLiteral("m_taskPane"));
+    SetControlId(m_taskPane, 560);
+    m_taskPane->resize(200, 400);
+    const int group = m_taskPane->AddGroup(QStringLiteral("File Analysis Reports"));
+    for (const TaskCommand& task : kReportTasks)
+        m_taskPane->AddTask(group, CommandAction(task.id));
+
+    m_taskPane->setAllowedAreas(Qt::AllDockWidgetAreas);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
+    m_taskPane->show();
+}
+
+void CMainFrame::ReadSettingFlags()
+{
+    const CProfile* profile = CProfile::Current();
+    for (std::size_t i = 0; i < m_settingFlags.size(); ++i) {
+        const QString section = QStringLiteral("CQuensoAdvanceSettingDlg%1").arg(i + 1);
+        const QString key = QStringLiteral("Check%1").arg(i + 1);
+        const int value = profile != nullptr ? profile->GetProfileInt(section, key, 0) : 0;
+        m_settingFlags[i] = value != 0 ? 1 : 0;
+    }
+}
+
+QAction* CMainFrame::CommandAction(int id) const
+{
+    const auto found = m_commands.find(id);
+    return found != m_commands.end() ? found->second : nullptr;
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler)
+{
+    QAction* action = CommandAction(id);
+    if (action == nullptr)
+        return;
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    action->setEnabled(true);
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    QAction* action = CommandAction(id);
+    if (action == nullptr || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void CMainFrame::OnApplicationLook(int id)
+{
+    if (!CApplicationLook::IsLookCommand(id))
+        return;
+    m_nLook = id;
+    CApplicationLook::Apply(id);
+    if (QAction* action = CommandAction(id))
+        action->setChecked(true);
+    update();
+    if (CProfile* profile = CProfile::Current())
+        profile->WriteProfileInt(kWorkspaceSection, QStringLiteral("ApplicationLook"), id);
+}
+
+void CMainFrame::OnToggleTaskPane()
+{
+    if (m_taskPane != nullptr)
+        m_taskPane->setVisible(!m_taskPane->isVisible());
+}
+
+void CMainFrame::OnCustomize()
+{
+    if (m_pCustomizeDlg.isNull()) {
+        m_pCustomizeDlg = new CCustomizeDlg(m_toolBar, this);
+        m_pCustomizeDlg->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_pCustomizeDlg->show();
+    m_pCustomizeDlg->raise();
+}
+
+void CMainFrame::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+// Choosing archives comes with the archive operations; the command and the start-up
+// request reach this point and do nothing yet.
+void CMainFrame::OnSelectFile() {}
+
+qintptr CMainFrame::OnOpenSelectFile()
+{
+    OnSelectFile();
+    return 0;
+}
+
+qintptr CMainFrame::OnStopProcess()
+{
+    m_bStop = 1;
+    return 1;
+}
+
+void CMainFrame::HidePreviewPane()
+{
+    SetLeadingPaneSize(m_splitRight, height());
+    g_bPreviewHidden = 1;
+}
+
+void CMainFrame::ShowPreviewPane()
+{
+    if (g_bPreviewHidden == 0)
+        return;
+    SetLeadingPaneSize(m_splitRight, height() / 2 - 100);
+    g_bPreviewHidden = 0;
+}
+
+void CMainFrame::CollapseNavigatorPane()
+{
+    m_bNavigatorCompact = 1;
+    OnSize();
+}
+
+void CMainFrame::ExpandNavigatorPane()
+{
+    m_bNavigatorCompact = 0;
+    OnSize();
+}
+
+CQuensoFolderView* CMainFrame::FolderView() const
+{
+    return Pane<CQuensoFolderView>(m_splitLeft, 0);
+}
+
+CQuensoOtherItemView* CMainFrame::OtherItemView() const
+{
+    return Pane<CQuensoOtherItemView>(m_splitLeft, 1);
+}
+
+CQuensoListView* CMainFrame::ListView() const
+{
+    return Pane<CQuensoListView>(m_splitRight, 0);
+}
+
+CQuensoMailPreviewViewEX* CMainFrame::PreviewTabView() const
+{
+    return Pane<CQuensoMailPreviewViewEX>(m_splitRight, 1);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (m_messages.Dispatch(event))
+        return true;
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    OnSize();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+// The splash collapses at the first resize; the navigator row keeps 120 (compact) or
+// 300 pixels of the window's height for the pane below it.
+void CMainFrame::OnSize()
+{
+    if (m_pSplash != nullptr)
+        m_pSplash->setGeometry(0, 0, 0, 0);
+    if (m_splitLeft == nullptr)
+        return;
+    ApplyInitialSplit();
+    const int space = m_bNavigatorCompact != 0 ? kNavigatorCompactSpace : kNavigatorExpandedSpace;
+    SetLeadingPaneSize(m_splitLeft, height() - space);
+}
+
+// Splitters and docks lay out by proportion until they are shown; the pixel sizes of
+// creation are set once the window has its real size.
+void CMainFrame::ApplyInitialSplit()
+{
+    if (m_bInitialSplitDone)
+        return;
+    m_bInitialSplitDone = true;
+    SetLeadingPaneSize(m_splitMain, kLeftColumnWidth);
+    SetLeadingPaneSize(m_splitRight, m_nInitialListHeight);
+    if (m_taskPane != nullptr)
+        resizeDocks({m_taskPane}, {qMax(200, m_taskPane->widget()->sizeHint().width())}, Qt::Horizontal);
+}
+
+void CMainFrame::SetLeadingPaneSize(QSplitter* splitter, int size)
+{
+    if (splitter == nullptr || splitter->count() < 2)
+        return;
+    const int extent = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
+    const int available = qMax(0, extent - splitter->handleWidth());
+    const int leading = qBound(0, size, available);
+    splitter->setSizes({leading, available - leading});
+}

@@ -1,0 +1,7 @@
+#include "CRichBodyCtrl.h"
+
+CRichBodyCtrl::CRichBodyCtrl(QWidget* parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setAcceptRichText(true);
+}

@@ -1,0 +1,29 @@
+#include "CCalendarEventRecord.h"
+
+const std::array<ItemField<CCalendarEventRecord>, 20>& CCalendarEventRecord::Fields()
+{
+    static const std::array<ItemField<CCalendarEventRecord>, 20> kFields = {{
+        {&CCalendarEventRecord::AttendeeList, "OPFCalendarEventCopyAttendeeList", ItemValueForm::Attendees},
+        {&CCalendarEventRecord::Description, "OPFCalendarEventCopyDescription", ItemValueForm::Content},
+        {&CCalendarEventRecord::DescriptionPlain, "OPFCalendarEventCopyDescriptionPlain", ItemValueForm::Content},
+        {&CCalendarEventRecord::EndTime, "OPFCalendarEventCopyEndTime", ItemValueForm::DisplayDate},
+        {&CCalendarEventRecord::FreeBusyStatus, "OPFCalendarEventCopyFreeBusyStatus", ItemValueForm::Content},
+        {&CCalendarEventRecord::Location, "OPFCalendarEventCopyLocation", ItemValueForm::Content},
+        {&CCalendarEventRecord::ModDate, "OPFCalendarEventCopyModDate", ItemValueForm::LocalDate},
+        {&CCalendarEventRecord::OriginalReminderTime, "OPFCalendarEventCopyOriginalReminderTime",
+         ItemValueForm::DisplayDate},
+        {&CCalendarEventRecord::ReminderDelta, "OPFCalendarEventCopyReminderDelta", ItemValueForm::Content},
+        {&CCalendarEventRecord::ReminderTime, "OPFCalendarEventCopyReminderTime", ItemValueForm::DisplayDate},
+        {&CCalendarEventRecord::StartTime, "OPFCalendarEventCopyStartTime", ItemValueForm::DisplayDate},
+        {&CCalendarEventRecord::Summary, "OPFCalendarEventCopySummary", ItemValueForm::Content},
+        {&CCalendarEventRecord::TimeZone, "OPFCalendarEventCopyTimeZone", ItemValueForm::Content},
+        {&CCalendarEventRecord::UUID, "OPFCalendarEventCopyUUID", ItemValueForm::Content},
+        {&CCalendarEventRecord::HasReminder, "OPFCalendarEventGetHasReminder", ItemValueForm::Content},
+        {&CCalendarEventRecord::IsAllDayEvent, "OPFCalendarEventGetIsAllDayEvent", ItemValueForm::Content},
+        {&CCalendarEventRecord::IsPrivate, "OPFCalendarEventGetIsPrivate", ItemValueForm::Content},
+        {&CCalendarEventRecord::IsRecurring, "OPFCalendarEventIsRecurring", ItemValueForm::Content},
+        {&CCalendarEventRecord::IsOwner, "OPFCalendarEventSetIsOwner", ItemValueForm::Content},
+        {&CCalendarEventRecord::CategoryList, "OPFCalendarEventCopyCategoryList", ItemValueForm::Categories},
+    }};
+    return kFields;
+}

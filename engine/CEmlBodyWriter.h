@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class CEmailMessage;
+
+// Puts the body file into a saved message: a UTF-16 plain body, or an HTML body (always UTF-16).
+// An 8-bit plain body is the builder's own and is left alone here. The work is done by WriteBody,
+// or at the latest by the destructor.
+class CEmlBodyWriter
+{
+public:
+    CEmlBodyWriter(const QString& emlPath, const QString& charset, const QString& bodyFile, bool unicodeBody,
+                   bool htmlBody, const QString& subject);
+    ~CEmlBodyWriter();
+
+    CEmlBodyWriter(const CEmlBodyWriter&) = delete;
+    CEmlBodyWriter& operator=(const CEmlBodyWriter&) = delete;
+
+    // False when the message or the body file cannot be read or the message cannot be saved;
+    // the message file is then left as it was.
+    bool WriteBody();
+    // The same on a message already in memory, which the caller saves; false when the body
+    // file cannot be read.
+    bool WriteBodyInto(CEmailMessage& email);
+
+    QString m_strEmlPath;
+    QString m_strCharset; // declared by the header text; may be empty
+    QString m_strBodyFile;
+    bool m_bUnicodeBody;
+    bool m_bHtmlBody;
+    QString m_strSubject;
+
+private:
+    bool m_bWritten = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What CEmlBuilder::BuildEml makes a message from. The four lists are read at the same index;
+// AttachmentPaths gives the number of attachments.
+struct CEmlBuildArgs
+{
+    QString Folder;   // receives the header file and the message
+    QString BodyFile; // the body text
+    QStringList ContentTypes;
+    QStringList AttachmentNames;
+    QStringList ContentIds; // an empty id falls back to the attachment's name
+    QStringList AttachmentPaths;
+    QString DateText; // the item's time, "YYYY-MM-DD HH:MM:SS" in UTC; may be empty
+    QString From;
+    QString Subject;
+    QString HeaderText; // MIME header text to start from; empty = an empty message
+
+    bool PlainBody = false;   // the body file holds plain text; clear = HTML
+    bool UnicodeBody = false; // a plain body file holds UTF-16LE; clear = 8-bit text
+    bool StopOnAttachmentError = false;
+    bool Readdress = false; // the last pass adds the builder's recipients and dates
+};

@@ -1,0 +1,127 @@
+#include "CEmlBuilder.h"
+
+#include "CEmailMessage.h"
+#include "CEmlBodyWriter.h"
+#include "NewGuidName.h"
+#include "OlmDateText.h"
+
+#include <QFile>
+
+namespace {
+
+QString InFolder(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString QuotedParameter(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+CEmlBuilder::CEmlBuilder() = default;
+
+CEmlBuilder::~CEmlBuilder() = default;
+
+QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
+{
+    m_failedAttachments.clear();
+    if (args.Folder.isEmpty())
+        return {};
+    CEmailMessage email;
+    const QString guid = NewGuidName();
+    QString charset;
+    if (!args.HeaderText.isEmpty())
+        charset = ApplyHeaderText(email, InFolder(args.Folder, guid + QLatin1String(".eml")), args.HeaderText);
+    ApplySenderAndSubject(email, args);
+    if (args.PlainBody && !args.UnicodeBody)
+        email.AddPlainTextAlternativeBody(CEmailMessage::LoadTextFile(args.BodyFile, charset));
+    AddAttachments(email, args);
+
+    // The body and the last pass work on the message in memory; it is saved once at the end.
+    const QString emlPath = InFolder(args.Folder, guid + QLatin1String(".mht"));
+    CEmlBodyWriter(emlPath, charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject)
+        .WriteBodyInto(email);
+    if (args.Readdress)
+        ApplyRecipientsAndDates(email);
+    else
+        ApplyItemDate(email, args.DateText);
+    return email.SaveEml(emlPath) ? emlPath : QString();
+}
+
+// Starts the message from the header text; returns the charset it declares.
+QString CEmlBuilder::ApplyHeaderText(CEmailMessage& email, const QString& headerPath, const QString& headerText)
+{
+    QFile file(headerPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    const QByteArray bytes = headerText.toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || !email.LoadEml(headerPath))
+        return {};
+    const QString charset = email.Charset();
+    email.DropAttachments();
+    email.DropRelatedItems();
+    email.RemoveHeaderField(QStringLiteral("Content-Type"));
+    return charset;
+}
+
+void CEmlBuilder::ApplySenderAndSubject(CEmailMessage& email, const CEmlBuildArgs& args)
+{
+    const QString from = email.From();
+    if (from.contains(QLatin1Char('/')))
+        email.SetFrom(from);
+    if (email.From().isEmpty())
+        email.SetFrom(args.From);
+    if (email.Subject().isEmpty())
+        email.SetSubject(args.Subject);
+}
+
+// The header fields go to the part that was actually added; an attachment that cannot be added
+// gets none and is noted.
+void CEmlBuilder::AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args)
+{
+    for (qsizetype i = 0; i < args.AttachmentPaths.size(); ++i) {
+        const QString name = args.AttachmentNames.value(i);
+        const int index = email.AddFileAttachment(args.AttachmentPaths[i]);
+        if (index < 0) {
+            m_failedAttachments << (name.isEmpty() ? args.AttachmentPaths[i] : name);
+            if (args.StopOnAttachmentError)
+                break;
+            continue;
+        }
+        email.AddAttachmentHeader(index, QStringLiteral("content-type"), args.ContentTypes.value(i));
+        const QString id = args.ContentIds.value(i);
+        email.AddAttachmentHeader(index, QStringLiteral("content-iD"), id.isEmpty() ? name : id);
+        if (!name.isEmpty())
+            email.AddAttachmentHeader(index, QStringLiteral("Content-Disposition"),
+                                      QLatin1String("attachment; filename=") + QuotedParameter(name));
+    }
+}
+
+void CEmlBuilder::ApplyRecipientsAndDates(CEmailMessage& email) const
+{
+    email.AddMultipleBcc(m_bcc);
+    email.AddMultipleCC(m_cc);
+    email.AddMultipleTo(m_to);
+    email.SetDate(m_emailDate);
+    email.SetDate(m_localDate);
+}
+
+void CEmlBuilder::ApplyItemDate(CEmailMessage& email, const QString& dateText)
+{
+    // Item times are UTC; the text is read whole, whatever the user's locale.
+    const QDateTime when = ParseDateText(dateText.trimmed(), Qt::UTC);
+    if (!when.isValid())
+        return;
+    m_emailDate = when;
+    email.SetDate(when.toLocalTime());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CEmlBuildArgs.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class CEmailMessage;
+
+// Builds an item's MIME message file from a header text, sender, subject, a body file and
+// attachment files, in a fixed order of passes.
+class CEmlBuilder
+{
+public:
+    CEmlBuilder();
+    virtual ~CEmlBuilder();
+
+    // The path of the built message (a new GUID name with ".mht" in args.Folder), or an empty
+    // text when no message could be saved.
+    QString BuildEml(const CEmlBuildArgs& args);
+
+    // Names of the attachments that the last build could not attach.
+    const QStringList& FailedAttachments() const { return m_failedAttachments; }
+
+    // A re-address build adds these recipient lists (comma-separated quoted form) and dates.
+    QDateTime m_emailDate; // the date pass also keeps the item's parsed time here
+    QDateTime m_localDate;
+    QString m_to;
+    QString m_cc;
+    QString m_bcc;
+
+private:
+    static QString ApplyHeaderText(CEmailMessage& email, const QString& headerPath, const QString& headerText);
+    static void ApplySenderAndSubject(CEmailMessage& email, const CEmlBuildArgs& args);
+    void AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args);
+    void ApplyRecipientsAndDates(CEmailMessage& email) const;
+    void ApplyItemDate(CEmailMessage& email, const QString& dateText);
+
+    QStringList m_failedAttachments;
+};

@@ -1,0 +1,861 @@
+#include "CEmailMessage.h"
+
+#include "CMailAddress.h"
+#include "CharsetConversion.h"
+#include "KitStringConversion.h"
+#include "NewGuidName.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <gmime/gmime.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <class T>
+using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree
+{
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<char, GFree>;
+
+void EnsureMimeLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+GMimeFormatOptions* MessageFormat()
+{
+    static GMimeFormatOptions* const options = [] {
+        GMimeFormatOptions* o = g_mime_format_options_new();
+        g_mime_format_options_set_newline_format(o, GMIME_NEWLINE_FORMAT_DOS);
+        return o;
+    }();
+    return options;
+}
+
+// Control characters (CR and LF above all) become blanks, so a value stays inside its field.
+QString WithoutLineBreaks(const QString& text)
+{
+    QString clean = text;
+    for (QChar& c : clean) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return clean;
+}
+
+bool IsFieldName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 33 || c.unicode() > 126 || c == QLatin1Char(':'))
+            return false;
+    }
+    return true;
+}
+
+bool IsCharsetName(const QString& name)
+{
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !QStringLiteral("-_.:+").contains(c))
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+// A content id as the inside of <...>: characters a msg-id cannot hold are percent-encoded.
+QByteArray ContentIdFromText(const QString& text)
+{
+    QString id = text.trimmed();
+    if (id.startsWith(QLatin1Char('<')))
+        id.remove(0, 1);
+    if (id.endsWith(QLatin1Char('>')))
+        id.chop(1);
+    static const QByteArray allowed("!#$%&'*+-/=?^_`{|}~.@");
+    QByteArray out;
+    for (const char byte : id.trimmed().toUtf8()) {
+        const auto u = static_cast<unsigned char>(byte);
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || allowed.contains(byte))
+            out += byte;
+        else
+            out += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+    }
+    return out;
+}
+
+bool IsType(GMimeObject* object, const char* type, const char* subtype)
+{
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
+}
+
+bool IsHtmlBody(GMimeObject* object)
+{
+    return IsType(object, "text", "html") || IsType(object, "multipart", "related");
+}
+
+QString FileNameOf(GMimeObject* object)
+{
+    const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
+    if (!name || !*name)
+        name = g_mime_object_get_content_type_parameter(object, "name");
+    return WithoutLineBreaks(CkToCString(name)).trimmed();
+}
+
+bool IsEmptyLeaf(GMimeObject* object)
+{
+    if (!GMIME_IS_PART(object))
+        return false;
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+    if (!content)
+        return true;
+    GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+    return !stream || g_mime_stream_length(stream) == 0;
+}
+
+// Body parts are text without a name; everything else that is not a container is attached.
+// Parts after the first of a multipart/related are its related items, not attachments.
+bool IsAttachmentPart(GMimeObject* object, bool relatedItem)
+{
+    if (GMIME_IS_MULTIPART(object))
+        return false;
+    const char* disposition = g_mime_object_get_disposition(object);
+    if (disposition && g_ascii_strcasecmp(disposition, "attachment") == 0)
+        return true;
+    if (relatedItem)
+        return false;
+    if (GMIME_IS_MESSAGE_PART(object) || !FileNameOf(object).isEmpty())
+        return true;
+    return !IsType(object, "text", "*");
+}
+
+struct AttachmentSlot
+{
+    GMimeObject* part;
+    GMimeMultipart* parent; // null: the part is the top level
+};
+
+void CollectAttachments(GMimeObject* object, GMimeMultipart* parent, bool relatedItem,
+                        std::vector<AttachmentSlot>& slots)
+{
+    if (!object)
+        return;
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const bool related = IsType(object, "multipart", "related");
+        const int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i)
+            CollectAttachments(g_mime_multipart_get_part(multipart, i), multipart, related && i > 0, slots);
+        return;
+    }
+    if (IsAttachmentPart(object, relatedItem))
+        slots.push_back({object, parent});
+}
+
+GMimeMultipart* FindParent(GMimeObject* object, GMimeObject* target)
+{
+    if (!object || !GMIME_IS_MULTIPART(object))
+        return nullptr;
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    if (g_mime_multipart_index_of(multipart, target) >= 0)
+        return multipart;
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) {
+        if (GMimeMultipart* found = FindParent(g_mime_multipart_get_part(multipart, i), target))
+            return found;
+    }
+    return nullptr;
+}
+
+GMimeObject* FindFirst(GMimeObject* object, const char* type, const char* subtype)
+{
+    if (!object)
+        return nullptr;
+    if (IsType(object, type, subtype))
+        return object;
+    if (!GMIME_IS_MULTIPART(object))
+        return nullptr;
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) {
+        if (GMimeObject* found = FindFirst(g_mime_multipart_get_part(multipart, i), type, subtype))
+            return found;
+    }
+    return nullptr;
+}
+
+QString FirstBodyCharset(GMimeObject* object)
+{
+    if (!object)
+        return {};
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i) {
+            const QString charset = FirstBodyCharset(g_mime_multipart_get_part(multipart, i));
+            if (!charset.isEmpty())
+                return charset;
+        }
+        return {};
+    }
+    if (IsAttachmentPart(object, false))
+        return {};
+    return CkToCString(g_mime_object_get_content_type_parameter(object, "charset"));
+}
+
+GRef<GMimeStream> ByteStream(const QByteArray& bytes)
+{
+    return GRef<GMimeStream>(g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+QByteArray StreamBytes(GMimeStream* stream)
+{
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return QByteArray(reinterpret_cast<const char*>(array->data), static_cast<qsizetype>(array->len));
+}
+
+void SetPartContent(GMimePart* part, const QByteArray& bytes)
+{
+    GRef<GMimeStream> stream = ByteStream(bytes);
+    GRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.get());
+}
+
+// A file attached as a message keeps its bytes beside the part, so that it can become an ordinary
+// attachment again byte for byte when its content type says it is none.
+constexpr char kFileBytesKey[] = "olm-file-bytes";
+
+// The attached file's bytes, the decoded bytes of a leaf part, or the whole text of an attached message.
+QByteArray PartBytes(GMimeObject* object)
+{
+    if (auto* file = static_cast<GBytes*>(g_object_get_data(G_OBJECT(object), kFileBytesKey))) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
+        return QByteArray(data, static_cast<qsizetype>(size));
+    }
+    GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (message)
+            g_mime_object_write_to_stream(GMIME_OBJECT(message), MessageFormat(), stream.get());
+    } else if (GMIME_IS_PART(object)) {
+        if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object)))
+            g_mime_data_wrapper_write_to_stream(content, stream.get());
+    }
+    return StreamBytes(stream.get());
+}
+
+// An attached message is carried unencoded (RFC 2046 allows no other encoding for
+// message/rfc822), with CR LF line ends so that it reads as a message everywhere.
+QByteArray WithCrLfLines(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 32);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+GMimeContentEncoding IdentityEncodingFor(const QByteArray& crlfBytes)
+{
+    bool eightBit = false;
+    qsizetype lineLength = 0;
+    for (const char c : crlfBytes) {
+        if (c == '\0')
+            return GMIME_CONTENT_ENCODING_BINARY;
+        if (c == '\n') {
+            lineLength = 0;
+            continue;
+        }
+        if (++lineLength > 998)
+            return GMIME_CONTENT_ENCODING_BINARY;
+        eightBit = eightBit || static_cast<unsigned char>(c) >= 0x80;
+    }
+    return eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT;
+}
+
+GRef<GMimeContentType> ParseContentType(const QString& value)
+{
+    const QString clean = WithoutLineBreaks(value).trimmed();
+    if (!clean.contains(QLatin1Char('/')))
+        return nullptr;
+    GRef<GMimeContentType> type(g_mime_content_type_parse(nullptr, CStringToCk(clean).constData()));
+    if (!type || !*g_mime_content_type_get_media_type(type.get()) ||
+        !*g_mime_content_type_get_media_subtype(type.get()))
+        return nullptr;
+    return type;
+}
+
+GRef<GMimeObject> MakeAttachmentPart(const QString& contentType, const QByteArray& bytes)
+{
+    GRef<GMimeContentType> type = ParseContentType(contentType);
+    if (!type)
+        type.reset(g_mime_content_type_new("application", "octet-stream"));
+    GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(type.get()),
+                                                g_mime_content_type_get_media_subtype(type.get()));
+    GRef<GMimeObject> object(GMIME_OBJECT(part));
+    if (g_mime_content_type_is_type(type.get(), "message", "rfc822")) {
+        g_object_set_data_full(G_OBJECT(part), kFileBytesKey, g_bytes_new(bytes.constData(), size_t(bytes.size())),
+                               reinterpret_cast<GDestroyNotify>(g_bytes_unref));
+        const QByteArray message = WithCrLfLines(bytes);
+        SetPartContent(part, message);
+        g_mime_part_set_content_encoding(part, IdentityEncodingFor(message));
+    } else {
+        SetPartContent(part, bytes);
+        g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    }
+    return object;
+}
+
+void SetFileName(GMimeObject* part, const QString& name)
+{
+    const QByteArray utf8 = CStringToCk(name);
+    g_mime_object_set_content_disposition_parameter(part, "filename", utf8.constData());
+    g_mime_object_set_content_type_parameter(part, "name", utf8.constData());
+}
+
+void CopyAttachmentFields(GMimeObject* from, GMimeObject* to)
+{
+    if (const char* disposition = g_mime_object_get_disposition(from))
+        g_mime_object_set_disposition(to, disposition);
+    const QString name = FileNameOf(from);
+    if (!name.isEmpty())
+        SetFileName(to, name);
+    if (const char* id = g_mime_object_get_content_id(from))
+        g_mime_object_set_content_id(to, id);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Writes a new file beside the target and renames it over the target, so a failed write never
+// leaves a truncated message. Work files need no flush to disk, which would cost more than the
+// whole build.
+bool ReplaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path + QLatin1Char('.') + NewGuidName() + QLatin1String(".tmp"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written &&
+        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    file.remove();
+    return false;
+}
+
+GRef<GMimeObject> EmptyTextBody()
+{
+    GRef<GMimeObject> part(GMIME_OBJECT(g_mime_text_part_new_with_subtype("plain")));
+    SetPartContent(GMIME_PART(part.get()), QByteArray());
+    return part;
+}
+
+GRef<GMimeObject> NewMultipart(const char* subtype)
+{
+    return GRef<GMimeObject>(GMIME_OBJECT(g_mime_multipart_new_with_subtype(subtype)));
+}
+
+void ReplaceAt(GMimeMultipart* multipart, int index, GMimeObject* replacement)
+{
+    if (GMimeObject* previous = g_mime_multipart_replace(multipart, index, replacement))
+        g_object_unref(previous);
+}
+
+// Every multipart/mixed below holding one part is replaced by that part, an empty one removed.
+void CollapseMixedParts(GMimeMultipart* multipart)
+{
+    for (int i = g_mime_multipart_get_count(multipart) - 1; i >= 0; --i) {
+        GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+        if (!GMIME_IS_MULTIPART(child))
+            continue;
+        GMimeMultipart* inner = GMIME_MULTIPART(child);
+        CollapseMixedParts(inner);
+        if (!IsType(child, "multipart", "mixed"))
+            continue;
+        const int count = g_mime_multipart_get_count(inner);
+        if (count == 0) {
+            if (GMimeObject* removed = g_mime_multipart_remove_at(multipart, i))
+                g_object_unref(removed);
+        } else if (count == 1) {
+            GRef<GMimeObject> only(GMIME_OBJECT(g_object_ref(g_mime_multipart_get_part(inner, 0))));
+            ReplaceAt(multipart, i, only.get());
+        }
+    }
+}
+
+} // namespace
+
+struct CEmailMessage::Impl
+{
+    Impl()
+    {
+        EnsureMimeLibrary();
+        message.reset(g_mime_message_new(TRUE));
+    }
+
+    GMimeObject* Root() const { return g_mime_message_get_mime_part(message.get()); }
+    void SetRoot(GMimeObject* root) { g_mime_message_set_mime_part(message.get(), root); }
+
+    std::vector<AttachmentSlot> Attachments() const
+    {
+        std::vector<AttachmentSlot> slots;
+        CollectAttachments(Root(), nullptr, false, slots);
+        return slots;
+    }
+
+    // The body part and, when the top level is a multipart/mixed, that container.
+    GMimeObject* Body(GMimeMultipart** mixed) const
+    {
+        *mixed = nullptr;
+        GMimeObject* root = Root();
+        if (!root)
+            return nullptr;
+        if (IsType(root, "multipart", "mixed")) {
+            *mixed = GMIME_MULTIPART(root);
+            if (g_mime_multipart_get_count(*mixed) == 0)
+                return nullptr;
+            GMimeObject* first = g_mime_multipart_get_part(*mixed, 0);
+            return IsAttachmentPart(first, false) ? nullptr : first;
+        }
+        return IsAttachmentPart(root, false) ? nullptr : root;
+    }
+
+    void ReplaceBody(GMimeObject* body)
+    {
+        GMimeMultipart* mixed = nullptr;
+        GMimeObject* old = Body(&mixed);
+        if (mixed) {
+            if (old)
+                ReplaceAt(mixed, 0, body);
+            else
+                g_mime_multipart_insert(mixed, 0, body);
+            return;
+        }
+        GMimeObject* root = Root();
+        if (!root || old) {
+            SetRoot(body);
+            return;
+        }
+        GRef<GMimeObject> container = NewMultipart("mixed"); // the top level is a lone attachment
+        g_mime_multipart_add(GMIME_MULTIPART(container.get()), body);
+        g_mime_multipart_add(GMIME_MULTIPART(container.get()), root);
+        SetRoot(container.get());
+    }
+
+    // Puts a plain or an HTML part into the body, keeping a non-empty body of the other kind as
+    // its alternative.
+    void PutAlternative(GMimeObject* part, bool html)
+    {
+        GMimeMultipart* mixed = nullptr;
+        GMimeObject* body = Body(&mixed);
+        if (body && IsType(body, "multipart", "alternative")) {
+            GMimeMultipart* alternative = GMIME_MULTIPART(body);
+            const int count = g_mime_multipart_get_count(alternative);
+            for (int i = 0; i < count; ++i) {
+                GMimeObject* child = g_mime_multipart_get_part(alternative, i);
+                if (html ? IsHtmlBody(child) : IsType(child, "text", "plain")) {
+                    ReplaceAt(alternative, i, part);
+                    return;
+                }
+            }
+            if (html)
+                g_mime_multipart_add(alternative, part);
+            else
+                g_mime_multipart_insert(alternative, 0, part);
+            return;
+        }
+        const bool keepOther = body && !IsEmptyLeaf(body) && (html ? IsType(body, "text", "plain") : IsHtmlBody(body));
+        if (!keepOther) {
+            ReplaceBody(part);
+            return;
+        }
+        GRef<GMimeObject> kept(GMIME_OBJECT(g_object_ref(body)));
+        GRef<GMimeObject> alternative = NewMultipart("alternative");
+        g_mime_multipart_add(GMIME_MULTIPART(alternative.get()), html ? kept.get() : part);
+        g_mime_multipart_add(GMIME_MULTIPART(alternative.get()), html ? part : kept.get());
+        ReplaceBody(alternative.get());
+    }
+
+    GMimeMultipart* MixedContainer()
+    {
+        GMimeObject* root = Root();
+        if (root && IsType(root, "multipart", "mixed"))
+            return GMIME_MULTIPART(root);
+        GRef<GMimeObject> container = NewMultipart("mixed");
+        if (root && !IsEmptyLeaf(root))
+            g_mime_multipart_add(GMIME_MULTIPART(container.get()), root);
+        SetRoot(container.get());
+        return GMIME_MULTIPART(container.get());
+    }
+
+    GRef<GMimeObject> MakeTextPart(const QString& text, const QString& contentType) const
+    {
+        QString lines = text;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QString used = charset;
+        QByteArray bytes;
+        if (!IsCharsetName(used) || !EncodeCharsetText(lines, used, &bytes)) {
+            used = QStringLiteral("utf-8");
+            bytes = lines.toUtf8();
+        }
+        GRef<GMimeContentType> type = ParseContentType(contentType);
+        if (!type)
+            type.reset(g_mime_content_type_new("text", "plain"));
+        GRef<GMimeObject> part(g_mime_object_new(nullptr, type.get()));
+        SetPartContent(GMIME_PART(part.get()), bytes);
+        g_mime_object_set_content_type_parameter(part.get(), "charset", CStringToCk(used).constData());
+        g_mime_object_encode(part.get(), GMIME_ENCODING_CONSTRAINT_7BIT);
+        return part;
+    }
+
+    bool ApplyContentType(const AttachmentSlot& slot, const QString& value)
+    {
+        GRef<GMimeContentType> type = ParseContentType(value);
+        if (!type)
+            return false;
+        GMimeObject* part = slot.part;
+        GRef<GMimeObject> converted;
+        const bool wantMessage = g_mime_content_type_is_type(type.get(), "message", "rfc822");
+        const bool isMessage = GMIME_IS_MESSAGE_PART(part) || IsType(part, "message", "rfc822");
+        if (wantMessage != isMessage) {
+            converted = MakeAttachmentPart(CkToCString(GText(g_mime_content_type_get_mime_type(type.get())).get()),
+                                           PartBytes(part));
+            CopyAttachmentFields(part, converted.get());
+            if (slot.parent)
+                ReplaceAt(slot.parent, g_mime_multipart_index_of(slot.parent, part), converted.get());
+            else
+                SetRoot(converted.get());
+            part = converted.get();
+        }
+        const QString name = FileNameOf(part);
+        g_mime_object_set_content_type(part, type.get());
+        if (!name.isEmpty() && !g_mime_content_type_get_parameter(type.get(), "name"))
+            g_mime_object_set_content_type_parameter(part, "name", CStringToCk(name).constData());
+        return true;
+    }
+
+    static bool ApplyDisposition(GMimeObject* part, const QString& value)
+    {
+        const QByteArray utf8 = CStringToCk(WithoutLineBreaks(value).trimmed());
+        if (utf8.isEmpty())
+            return false;
+        GRef<GMimeContentDisposition> disposition(g_mime_content_disposition_parse(nullptr, utf8.constData()));
+        if (!disposition)
+            return false;
+        const char* kind = g_mime_content_disposition_get_disposition(disposition.get());
+        g_mime_object_set_disposition(part, kind && *kind ? kind : "attachment");
+        const QString name =
+            WithoutLineBreaks(CkToCString(g_mime_content_disposition_get_parameter(disposition.get(), "filename")))
+                .trimmed();
+        if (!name.isEmpty())
+            SetFileName(part, name);
+        return true;
+    }
+
+    bool AddAddresses(GMimeAddressType type, const QString& addresses)
+    {
+        const QByteArray utf8 = CStringToCk(WithoutLineBreaks(addresses).trimmed());
+        if (utf8.isEmpty())
+            return false;
+        GRef<InternetAddressList> parsed(internet_address_list_parse(nullptr, utf8.constData()));
+        if (!parsed || internet_address_list_length(parsed.get()) == 0)
+            return false;
+        // A bare address comes quoted as its own name; it is written without that repetition.
+        for (int i = 0; i < internet_address_list_length(parsed.get()); ++i) {
+            InternetAddress* address = internet_address_list_get_address(parsed.get(), i);
+            if (INTERNET_ADDRESS_IS_MAILBOX(address) && internet_address_get_name(address) &&
+                g_strcmp0(internet_address_get_name(address),
+                          internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) == 0)
+                internet_address_set_name(address, nullptr);
+        }
+        internet_address_list_append(g_mime_message_get_addresses(message.get(), type), parsed.get());
+        return true;
+    }
+
+    GRef<GMimeMessage> message;
+    QString charset;
+};
+
+CEmailMessage::CEmailMessage() : m_impl(std::make_unique<Impl>()) {}
+
+CEmailMessage::~CEmailMessage() = default;
+
+bool CEmailMessage::LoadEml(const QString& path)
+{
+    QByteArray bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return false;
+    GRef<GMimeStream> stream = ByteStream(bytes);
+    GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
+    if (!message)
+        return false;
+    m_impl->message.reset(message);
+    GMimeObject* root = m_impl->Root();
+    const char* declared = root ? g_mime_object_get_content_type_parameter(root, "charset") : nullptr;
+    m_impl->charset = declared ? CkToCString(declared) : FirstBodyCharset(m_impl->Root());
+    return true;
+}
+
+bool CEmailMessage::SaveEml(const QString& path)
+{
+    if (!m_impl->Root()) {
+        GRef<GMimeObject> empty = EmptyTextBody();
+        m_impl->SetRoot(empty.get());
+    }
+    GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), stream.get()) < 0)
+        return false;
+    return ReplaceFile(path, StreamBytes(stream.get()));
+}
+
+QString CEmailMessage::Charset() const
+{
+    return m_impl->charset;
+}
+
+void CEmailMessage::SetCharset(const QString& charset)
+{
+    m_impl->charset = charset.trimmed();
+}
+
+void CEmailMessage::DropAttachments()
+{
+    for (const AttachmentSlot& slot : m_impl->Attachments()) {
+        if (slot.parent) {
+            g_mime_multipart_remove(slot.parent, slot.part);
+        } else {
+            GRef<GMimeObject> empty = EmptyTextBody();
+            m_impl->SetRoot(empty.get());
+        }
+    }
+    GMimeObject* root = m_impl->Root();
+    if (!root || !GMIME_IS_MULTIPART(root))
+        return;
+    CollapseMixedParts(GMIME_MULTIPART(root));
+    if (!IsType(root, "multipart", "mixed"))
+        return;
+    GMimeMultipart* mixed = GMIME_MULTIPART(root);
+    const int count = g_mime_multipart_get_count(mixed);
+    if (count > 1)
+        return;
+    GRef<GMimeObject> replacement =
+        count == 1 ? GRef<GMimeObject>(GMIME_OBJECT(g_object_ref(g_mime_multipart_get_part(mixed, 0))))
+                   : EmptyTextBody();
+    m_impl->SetRoot(replacement.get());
+}
+
+void CEmailMessage::DropRelatedItems()
+{
+    GMimeObject* related = FindFirst(m_impl->Root(), "multipart", "related");
+    if (!related)
+        return;
+    GMimeMultipart* multipart = GMIME_MULTIPART(related);
+    while (g_mime_multipart_get_count(multipart) > 1) {
+        if (GMimeObject* removed = g_mime_multipart_remove_at(multipart, g_mime_multipart_get_count(multipart) - 1))
+            g_object_unref(removed);
+    }
+}
+
+void CEmailMessage::RemoveHeaderField(const QString& name)
+{
+    if (name.trimmed().compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) {
+        GMimeObject* root = m_impl->Root();
+        if (!root)
+            return;
+        if (GMIME_IS_MULTIPART(root)) {
+            GRef<GMimeObject> empty = EmptyTextBody();
+            m_impl->SetRoot(empty.get());
+        } else {
+            GRef<GMimeContentType> plain(g_mime_content_type_new("text", "plain"));
+            g_mime_object_set_content_type(root, plain.get());
+        }
+        return;
+    }
+    if (!IsFieldName(name.trimmed()))
+        return;
+    const QByteArray field = CStringToCk(name.trimmed());
+    while (g_mime_object_remove_header(GMIME_OBJECT(m_impl->message.get()), field.constData())) {
+    }
+}
+
+QString CEmailMessage::From() const
+{
+    InternetAddressList* from = g_mime_message_get_from(m_impl->message.get());
+    return CkToCString(GText(internet_address_list_to_string(from, nullptr, FALSE)).get());
+}
+
+void CEmailMessage::SetFrom(const QString& address)
+{
+    internet_address_list_clear(g_mime_message_get_from(m_impl->message.get()));
+    const CMailAddress sender = CMailAddress::Parse(address);
+    if (sender.IsEmpty())
+        return;
+    g_mime_message_add_mailbox(m_impl->message.get(), GMIME_ADDRESS_TYPE_FROM,
+                               sender.m_name.isEmpty() ? nullptr : CStringToCk(sender.m_name).constData(),
+                               CStringToCk(sender.m_address).constData());
+}
+
+QString CEmailMessage::Subject() const
+{
+    return CkToCString(g_mime_message_get_subject(m_impl->message.get()));
+}
+
+void CEmailMessage::SetSubject(const QString& subject)
+{
+    g_mime_message_set_subject(m_impl->message.get(), CStringToCk(WithoutLineBreaks(subject)).constData(), "utf-8");
+}
+
+void CEmailMessage::AddPlainTextAlternativeBody(const QString& text)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(text, QStringLiteral("text/plain"));
+    m_impl->PutAlternative(part.get(), false);
+}
+
+void CEmailMessage::SetTextBody(const QString& text, const QString& contentType)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(text, contentType);
+    m_impl->ReplaceBody(part.get());
+}
+
+void CEmailMessage::SetMbHtmlBody(const QString& charset, const QByteArray& bytes)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(DecodeCharsetText(bytes, charset), QStringLiteral("text/html"));
+    m_impl->PutAlternative(part.get(), true);
+}
+
+int CEmailMessage::AddFileAttachment(const QString& path, QString* chosenContentType)
+{
+    QByteArray bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return -1;
+    const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, bytes).name();
+    GRef<GMimeObject> part = MakeAttachmentPart(type, bytes);
+    g_mime_object_set_disposition(part.get(), "attachment");
+    SetFileName(part.get(), QFileInfo(path).fileName());
+    g_mime_multipart_add(m_impl->MixedContainer(), part.get());
+    if (chosenContentType)
+        *chosenContentType = type;
+    const std::vector<AttachmentSlot> slots = m_impl->Attachments();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].part == part.get())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CEmailMessage::AddAttachmentHeader(int index, const QString& name, const QString& value)
+{
+    const std::vector<AttachmentSlot> slots = m_impl->Attachments();
+    if (index < 0 || static_cast<size_t>(index) >= slots.size())
+        return false;
+    const AttachmentSlot& slot = slots[static_cast<size_t>(index)];
+    const QString field = name.trimmed();
+    if (field.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
+        return m_impl->ApplyContentType(slot, value);
+    if (field.compare(QLatin1String("Content-ID"), Qt::CaseInsensitive) == 0) {
+        const QByteArray id = ContentIdFromText(WithoutLineBreaks(value));
+        if (id.isEmpty())
+            return false;
+        g_mime_object_set_content_id(slot.part, id.constData());
+        return true;
+    }
+    if (field.compare(QLatin1String("Content-Disposition"), Qt::CaseInsensitive) == 0)
+        return Impl::ApplyDisposition(slot.part, value);
+    if (!IsFieldName(field))
+        return false;
+    g_mime_object_set_header(slot.part, CStringToCk(field).constData(),
+                             CStringToCk(WithoutLineBreaks(value).trimmed()).constData(), "utf-8");
+    return true;
+}
+
+bool CEmailMessage::AddMultipleTo(const QString& addresses)
+{
+    return m_impl->AddAddresses(GMIME_ADDRESS_TYPE_TO, addresses);
+}
+
+bool CEmailMessage::AddMultipleCC(const QString& addresses)
+{
+    return m_impl->AddAddresses(GMIME_ADDRESS_TYPE_CC, addresses);
+}
+
+bool CEmailMessage::AddMultipleBcc(const QString& addresses)
+{
+    return m_impl->AddAddresses(GMIME_ADDRESS_TYPE_BCC, addresses);
+}
+
+void CEmailMessage::SetDate(const QDateTime& when)
+{
+    if (!when.isValid())
+        return;
+    GTimeZone* zone = g_time_zone_new_offset(when.offsetFromUtc());
+    GDateTime* utc = g_date_time_new_from_unix_utc(when.toSecsSinceEpoch());
+    GDateTime* zoned = utc ? g_date_time_to_timezone(utc, zone) : nullptr;
+    if (zoned)
+        g_mime_message_set_date(m_impl->message.get(), zoned);
+    if (zoned)
+        g_date_time_unref(zoned);
+    if (utc)
+        g_date_time_unref(utc);
+    g_time_zone_unref(zone);
+}
+
+int CEmailMessage::NumAttachments() const
+{
+    return static_cast<int>(m_impl->Attachments().size());
+}
+
+QString CEmailMessage::GetAttachmentFilename(int index) const
+{
+    const std::vector<AttachmentSlot> slots = m_impl->Attachments();
+    if (index < 0 || static_cast<size_t>(index) >= slots.size())
+        return {};
+    return FileNameOf(slots[static_cast<size_t>(index)].part);
+}
+
+QString CEmailMessage::LoadTextFile(const QString& path, const QString& charset, bool* ok)
+{
+    QByteArray bytes;
+    const bool read = ReadWholeFile(path, &bytes);
+    if (ok)
+        *ok = read;
+    if (!read)
+        return {};
+    return DecodeCharsetText(bytes, charset.isEmpty() ? QStringLiteral("ansi") : charset);
+}

@@ -1,0 +1,115 @@
+#include "CXmlDocument.h"
+
+#include <QFile>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+CXmlDocument::CXmlDocument() : m_doc(std::make_unique<pugi::xml_document>()) {}
+
+CXmlDocument::~CXmlDocument() = default;
+
+bool CXmlDocument::LoadFile(const QString& path)
+{
+    m_doc->reset();
+    m_buffer.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Fail(QStringLiteral("cannot open the file: ") + file.errorString());
+    }
+    if (file.size() > m_limits.maxBytes) {
+        return Fail(QStringLiteral("the file is larger than the limit"));
+    }
+    // Read in chunks so that a file that grows, or a device without a size, stays bounded.
+    m_buffer.reserve(file.size());
+    char chunk[64 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(chunk, sizeof chunk)) > 0) {
+        if (m_buffer.size() + got > m_limits.maxBytes) {
+            return Fail(QStringLiteral("the file is larger than the limit"));
+        }
+        m_buffer.append(chunk, got);
+    }
+    if (got < 0) {
+        return Fail(QStringLiteral("cannot read the file: ") + file.errorString());
+    }
+    return Parse();
+}
+
+bool CXmlDocument::LoadText(const QByteArray& xml)
+{
+    m_doc->reset();
+    m_buffer.clear();
+    if (xml.size() > m_limits.maxBytes) {
+        return Fail(QStringLiteral("the text is larger than the limit"));
+    }
+    m_buffer = xml;
+    m_buffer.detach();
+    return Parse();
+}
+
+CXmlNode CXmlDocument::Root() const
+{
+    const pugi::xml_node root = m_doc->document_element();
+    return root ? CXmlNode(root.internal_object()) : CXmlNode();
+}
+
+bool CXmlDocument::Parse()
+{
+    if (std::count(m_buffer.cbegin(), m_buffer.cend(), '<') > m_limits.maxMarkup) {
+        return Fail(QStringLiteral("the document has more markup than the limit"));
+    }
+    // Blank text is kept only where it is an element's whole text (a subject of one blank);
+    // blanks between child elements are layout. The DOCTYPE is skipped, so entities defined
+    // there are never expanded.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    const pugi::xml_parse_result result =
+        m_doc->load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), options, pugi::encoding_auto);
+    if (!result) {
+        return Fail(QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(result.description())).arg(result.offset));
+    }
+    if (!m_doc->document_element()) {
+        return Fail(QStringLiteral("the document has no root element"));
+    }
+    if (!DepthWithinLimit()) {
+        return Fail(QStringLiteral("the document is nested deeper than the limit"));
+    }
+    m_errorText.clear();
+    return true;
+}
+
+bool CXmlDocument::Fail(const QString& reason)
+{
+    m_doc->reset();
+    m_buffer.clear();
+    m_errorText = reason;
+    return false;
+}
+
+bool CXmlDocument::DepthWithinLimit() const
+{
+    // Iterative, so that a hostile depth cannot exhaust the stack here.
+    const pugi::xml_node top = m_doc->document_element();
+    pugi::xml_node node = top;
+    int depth = 1;
+    while (node) {
+        if (depth > m_limits.maxDepth) {
+            return false;
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && node != top && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (!node || node == top) {
+            break;
+        }
+        node = node.next_sibling();
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "CMessageBox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <deque>
+
+namespace {
+
+bool g_testMode = false;
+std::deque<CMessageBox::Answer> g_answers;
+QStringList g_shownTexts;
+
+QMessageBox::StandardButtons StandardButtons(CMessageBox::Buttons buttons)
+{
+    switch (buttons) {
+    case CMessageBox::Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case CMessageBox::Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case CMessageBox::Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case CMessageBox::Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon StandardIcon(CMessageBox::Icon icon, CMessageBox::Buttons buttons)
+{
+    switch (icon) {
+    case CMessageBox::Icon::Information:
+        return QMessageBox::Information;
+    case CMessageBox::Icon::Warning:
+        return QMessageBox::Warning;
+    case CMessageBox::Icon::Question:
+        return QMessageBox::Question;
+    case CMessageBox::Icon::Critical:
+        return QMessageBox::Critical;
+    case CMessageBox::Icon::Default:
+        break;
+    }
+    return buttons == CMessageBox::Buttons::Ok ? QMessageBox::Warning : QMessageBox::NoIcon;
+}
+
+CMessageBox::Answer AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return CMessageBox::Answer::Yes;
+    case QMessageBox::No:
+        return CMessageBox::Answer::No;
+    case QMessageBox::Cancel:
+        return CMessageBox::Answer::Cancel;
+    default:
+        return CMessageBox::Answer::Ok;
+    }
+}
+
+} // namespace
+
+CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
+{
+    if (g_testMode) {
+        g_shownTexts.append(text);
+        if (g_answers.empty())
+            return DefaultAnswer(buttons);
+        const Answer answer = g_answers.front();
+        g_answers.pop_front();
+        return answer;
+    }
+    QMessageBox box(StandardIcon(icon, buttons), QGuiApplication::applicationDisplayName(), text,
+                    StandardButtons(buttons), parent);
+    return AnswerOf(box.exec());
+}
+
+void CMessageBox::SetTestMode(bool on)
+{
+    g_testMode = on;
+    g_answers.clear();
+}
+
+bool CMessageBox::IsTestMode()
+{
+    return g_testMode;
+}
+
+void CMessageBox::SetNextAnswer(Answer answer)
+{
+    g_answers.push_back(answer);
+}
+
+QStringList CMessageBox::ShownTexts()
+{
+    return g_shownTexts;
+}
+
+void CMessageBox::ClearShownTexts()
+{
+    g_shownTexts.clear();
+}
+
+CMessageBox::Answer CMessageBox::DefaultAnswer(Buttons buttons)
+{
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+}

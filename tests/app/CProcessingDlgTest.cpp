@@ -1,0 +1,122 @@
+#include "CProcessingDlg.h"
+#include "CAboutDlg.h"
+#include "CLabelTarget.h"
+#include "CLinkButton.h"
+#include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "CProgressBar.h"
+#include "CProgressTarget.h"
+#include "CShell.h"
+#include "CStaticText.h"
+#include "ControlId.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class CProcessingDlgTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(frame.OnCreate(), 0);
+        dialog = frame.ProcessingDialog();
+        ASSERT_NE(dialog, nullptr);
+        CMessageBox::ClearShownTexts();
+    }
+
+    void ShowKeptVisible()
+    {
+        dialog->m_bKeepVisible = 1;
+        dialog->show();
+    }
+
+    CMainFrame frame;
+    CProcessingDlg* dialog = nullptr;
+};
+
+const QString kStopQuestion = QStringLiteral("Do you really want to stop current process?");
+
+} // namespace
+
+TEST_F(CProcessingDlgTest, CancelAsksAndOnNoChangesNothing)
+{
+    ShowKeptVisible();
+    CMessageBox::SetNextAnswer(CMessageBox::Answer::No);
+    auto* cancel = FindControl<QPushButton>(dialog, CProcessingDlg::kCancelId);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{kStopQuestion});
+    EXPECT_EQ(frame.StopFlag(), 0);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(CProcessingDlgTest, CancelConfirmedStopsTheFrameAndLeavesTheDialogToIt)
+{
+    ShowKeptVisible();
+    CMessageBox::SetNextAnswer(CMessageBox::Answer::Yes);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{kStopQuestion});
+    EXPECT_EQ(frame.StopFlag(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // The window's close box asks the same question.
+    CMessageBox::SetNextAnswer(CMessageBox::Answer::No);
+    EXPECT_FALSE(dialog->close());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(CMessageBox::ShownTexts().size(), 2);
+}
+
+TEST_F(CProcessingDlgTest, HidesItselfWithinASecondWhenShownWithoutTheKeepFlag)
+{
+    ShowKeptVisible();
+    dialog->OnTimer();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->m_bKeepVisible = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog->isVisible() && waited.elapsed() < 3 * CProcessingDlg::kTimerPeriodMs)
+        QTest::qWait(50);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(CProcessingDlgTest, TheEngineWritesToItsStatusLineAndProgressBar)
+{
+    dialog->StatusLabel()->SetText(QStringLiteral("Reading Inbox"));
+    EXPECT_EQ(dialog->m_wndLine2->text(), QStringLiteral("Reading Inbox"));
+    CProgressTarget* progress = dialog->ProgressTarget();
+    progress->SetPos(42);
+    EXPECT_EQ(dialog->m_progress->value(), 42);
+    progress->SetPos(250);
+    EXPECT_EQ(dialog->m_progress->value(), 100);
+    progress->SetPos(-3);
+    EXPECT_EQ(dialog->m_progress->value(), 0);
+    EXPECT_EQ(ControlId(dialog->m_progress), 1055);
+    EXPECT_EQ(ControlId(dialog->m_wndLine2), 1056);
+}
+
+TEST(CAboutDlg, NamesTheProductAndOpensItsLinks)
+{
+    CAboutDlg about(nullptr);
+    EXPECT_TRUE(about.windowTitle().startsWith(QStringLiteral("About OLM Viewer - Version ")));
+    EXPECT_TRUE(about.windowTitle().endsWith(QLatin1Char(' ')));
+    EXPECT_EQ(about.m_linkHomePage->text(), QStringLiteral("Software Homepage"));
+    EXPECT_EQ(ControlId(about.m_linkHomePage), 1095);
+    EXPECT_TRUE(about.m_wndInfo->text().contains(QStringLiteral("OLM Viewer")));
+
+    about.show();
+    CShell::ClearOpenedTargets();
+    for (CLinkButton* link : {about.m_linkHomePage, about.m_linkSales, about.m_linkSupport})
+        QTest::mouseClick(link, Qt::LeftButton);
+    const QStringList opened = CShell::OpenedTargets();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened.at(0).startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(opened.at(1).startsWith(QStringLiteral("mailto:")));
+    EXPECT_TRUE(opened.at(2).startsWith(QStringLiteral("mailto:")));
+}

@@ -1,0 +1,142 @@
+#include "CViewerApp.h"
+#include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "CProfile.h"
+#include "CSingleInstanceGuard.h"
+#include "CWindowMessageEvent.h"
+#include "ProductInfo.h"
+#include "TestEnvironment.h"
+#include "WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+// Records the window messages that reach an object, letting them through.
+class MessageRecorder : public QObject
+{
+public:
+    QList<unsigned> messages;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == CWindowMessageEvent::EventType())
+            messages.append(static_cast<CWindowMessageEvent*>(event)->Message());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void ExpectTagEntry(const CPropertyNameTable& table, qsizetype index, qsizetype row)
+{
+    const auto& rows = CPropertyNameTable::TagRows();
+    EXPECT_EQ(table.Id(index), rows.at(row).tag >> 16) << "entry " << index;
+    EXPECT_EQ(table.Name(index), rows.at(row).name) << "entry " << index;
+}
+
+} // namespace
+
+// Runs first: the table must not have been touched by another start-up yet.
+TEST(CViewerApp, FillsThePropertyNameTableInThreePlacesAndRefusesASecondInstance)
+{
+    CViewerApp* app = CViewerApp::Instance();
+    ASSERT_NE(app, nullptr);
+    const CPropertyNameTable& table = app->m_propertyNames;
+    ASSERT_EQ(CPropertyNameTable::TagRows().size(), 3924);
+    ASSERT_EQ(CPropertyNameTable::NamedRows().size(), 813);
+    ASSERT_EQ(table.Count(), 1906);
+    EXPECT_EQ(table.Id(0), 0x0001u);
+    EXPECT_EQ(table.Name(0), QStringLiteral("PR_ACKNOWLEDGEMENT_MODE"));
+    ExpectTagEntry(table, 1905, 1905);
+
+    QTemporaryDir locks;
+    CSingleInstanceGuard running(locks.path(), ProductInfo::InstanceLockName());
+    app->SetInstanceGuard(std::make_unique<CSingleInstanceGuard>(locks.path(), ProductInfo::InstanceLockName()));
+    CMessageBox::ClearShownTexts();
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{QStringLiteral("Another instance of program is running")});
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    EXPECT_EQ(QApplication::applicationDisplayName(), ProductInfo::DisplayNameOfRunningCopy());
+    // The table's second share is appended before the instance check.
+    ASSERT_EQ(table.Count(), 3821);
+    ExpectTagEntry(table, 1906, 1906);
+    ExpectTagEntry(table, 3820, 3820);
+
+    {
+        CMainFrame frame;
+        ASSERT_EQ(table.Count(), 4737);
+        ExpectTagEntry(table, 3821, 3821);
+        ExpectTagEntry(table, 3923, 3923);
+        EXPECT_EQ(table.Id(3924), 0x0001u);
+        EXPECT_EQ(table.Name(3924), QStringLiteral("LID_ATTENDEE_CRITICAL_CHANGE"));
+        EXPECT_EQ(table.Id(4736), 0x9000u);
+        EXPECT_EQ(table.Name(4736), QStringLiteral("dispidCategories"));
+    }
+}
+
+TEST(CViewerApp, StartsMaximisedInTheFileSelection)
+{
+    CViewerApp* app = CViewerApp::Instance();
+    QTemporaryDir locks;
+    app->SetInstanceGuard(std::make_unique<CSingleInstanceGuard>(locks.path(), ProductInfo::InstanceLockName()));
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(frame->windowTitle(), ProductInfo::ProductName());
+    EXPECT_EQ(QApplication::applicationName(), ProductInfo::ProductName());
+    EXPECT_EQ(app->m_bIs64BitWindows, sizeof(void*) == 8 ? 1 : 0);
+
+    // The start-up request is queued, and the frame has a handler for it.
+    MessageRecorder recorder;
+    frame->installEventFilter(&recorder);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.messages.contains(WM_OPEN_SELECT_FILE));
+
+    // The profile lives under the user's configuration folder and holds the look applied.
+    ASSERT_NE(app->Profile(), nullptr);
+    EXPECT_TRUE(app->Profile()->FilePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    EXPECT_EQ(app->Profile()->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), 0), 32839);
+
+    frame->removeEventFilter(&recorder);
+    app->ExitInstance();
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    EXPECT_EQ(g_pMainFrame, nullptr);
+}
+
+TEST(CViewerApp, TheRunningProgramHoldsTheInstanceLock)
+{
+    QTemporaryDir dir;
+    const QString runtime = TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("runtime")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       TestEnvironment::MakePrivateFolder(dir.filePath(QStringLiteral("config"))));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    // A file name on the command line is ignored.
+    first.start(QStringLiteral(OLM_VIEWER_PATH), {dir.filePath(QStringLiteral("archive.olm"))});
+    ASSERT_TRUE(first.waitForStarted(20000));
+    const QString lockFile = runtime + QLatin1Char('/') + ProductInfo::InstanceLockName() + QStringLiteral(".lock");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(lockFile) && waited.elapsed() < 20000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(lockFile));
+
+    CSingleInstanceGuard second(runtime, ProductInfo::InstanceLockName());
+    EXPECT_TRUE(second.AnotherInstanceRunning());
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(20000);
+}

@@ -1,0 +1,48 @@
+#include "PythonMimeParser.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStringList>
+
+QJsonObject PythonMimeParser::Parse(const QString& emlPath, QString* error)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-I"), QStringLiteral(OLM_PARSE_EML_SCRIPT), emlPath});
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        *error = QStringLiteral("python3 failed: ") + python.errorString() + QLatin1Char(' ') +
+                 QString::fromUtf8(python.readAllStandardError());
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(python.readAllStandardOutput(), &parseError);
+    if (!document.isObject()) {
+        *error = QStringLiteral("unreadable parser output: ") + parseError.errorString();
+        return {};
+    }
+    return document.object();
+}
+
+QJsonObject PythonMimeParser::PartNamed(const QJsonObject& summary, const QString& fileName)
+{
+    for (const QJsonValue& part : summary[QLatin1String("parts")].toArray()) {
+        if (part[QLatin1String("filename")].toString() == fileName)
+            return part.toObject();
+    }
+    return {};
+}
+
+QByteArray PythonMimeParser::PartData(const QJsonObject& part)
+{
+    return QByteArray::fromBase64(part[QLatin1String("data")].toString().toLatin1());
+}
+
+QStringList PythonMimeParser::AddressTexts(const QJsonArray& addresses)
+{
+    QStringList texts;
+    for (const QJsonValue& address : addresses) {
+        const QString name = address[QLatin1String("name")].toString();
+        const QString addr = address[QLatin1String("addr")].toString();
+        texts << (name.isEmpty() ? addr : name + QLatin1String(" <") + addr + QLatin1Char('>'));
+    }
+    return texts;
+}
