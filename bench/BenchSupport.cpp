@@ -74,6 +74,15 @@ bool BenchArchive::Open(const QString& path)
     return true;
 }
 
+int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: olm-bench %s ARCHIVE\n", command);
+        return 2;
+    }
+    return archive.Open(args[0]) ? 0 : 1;
+}
+
 double MegabytesPerSecond(qint64 bytes, double seconds)
 {
     return seconds > 0 ? double(bytes) / 1e6 / seconds : 0.0;

@@ -45,6 +45,8 @@ private:
     std::unique_ptr<COlmEngine> m_engine;
 };
 
+// Opens the one archive the arguments of a subcommand name: 0, or the exit code.
+int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive);
 double MegabytesPerSecond(qint64 bytes, double seconds);
 
 int RunScan(const QStringList& args);

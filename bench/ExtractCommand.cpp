@@ -9,7 +9,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstdio>
 #include <zlib.h>
 
 namespace {
@@ -55,13 +54,9 @@ bool FileCrc(const QString& path, quint32& crc, qint64& size)
 
 int RunExtract(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: olm-bench extract ARCHIVE\n");
-        return 2;
-    }
     BenchArchive archive;
-    if (!archive.Open(args[0]))
-        return 1;
+    if (const int failed = OpenArchiveArgument(args, "extract", archive))
+        return failed;
     COlmEngine& engine = archive.Engine();
     engine.ScanSignatures();
     const QHash<qint64, quint32> recorded = RecordedCrcs(engine);

@@ -3,8 +3,6 @@
 
 #include <QElapsedTimer>
 
-#include <cstdio>
-
 namespace {
 
 struct FolderCounts
@@ -25,13 +23,9 @@ FolderCounts CountEntries(const COlmFolderEntry& folder)
 
 int RunScan(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: olm-bench scan ARCHIVE\n");
-        return 2;
-    }
     BenchArchive archive;
-    if (!archive.Open(args[0]))
-        return 1;
+    if (const int failed = OpenArchiveArgument(args, "scan", archive))
+        return failed;
     COlmEngine& engine = archive.Engine();
 
     QElapsedTimer timer;

@@ -8,9 +8,9 @@
 #include "EntryClassification.h"
 #include "FolderIconKind.h"
 #include "FolderPathText.h"
+#include "NewGuidName.h"
 #include "OlmDateText.h"
 #include "OlmFolderClass.h"
-#include "NewGuidName.h"
 #include "TempFolder.h"
 #include "ZipRecords.h"
 
@@ -51,6 +51,11 @@ QString COlmEngine::ScratchFolderPath()
 QString COlmEngine::OneEntryZipPath()
 {
     return InTempFolder(QStringLiteral("temp12temp.zip"));
+}
+
+CEntryExtractor COlmEngine::Extractor() const
+{
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath);
 }
 
 bool COlmEngine::PumpSaysStop()
@@ -176,7 +181,7 @@ void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
 
 QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)
 {
-    CEntryExtractor extractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath);
+    CEntryExtractor extractor = Extractor();
     QString name = NewGuidName();
     const bool extracted = entry.header.method == kZipMethodDeflated
                                ? extractor.ExtractDeflatedEntry(name, entry, folder)
@@ -190,29 +195,26 @@ bool COlmEngine::ExtractDeflatedEntry(QString& name, qint64 dataOffset, const Zi
                                       const QString& folder)
 {
     ZipLocalEntry entry;
-    if (!ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry))
-        return false;
-    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).ExtractDeflatedEntry(name, entry, folder);
+    return ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry) &&
+           Extractor().ExtractDeflatedEntry(name, entry, folder);
 }
 
 bool COlmEngine::ExtractStoredEntry(QString& name, qint64 dataOffset, const ZipLocalHeader& header,
                                     const QString& folder)
 {
     ZipLocalEntry entry;
-    if (!ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry))
-        return false;
-    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).ExtractStoredEntry(name, entry, folder);
+    return ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry) &&
+           Extractor().ExtractStoredEntry(name, entry, folder);
 }
 
 bool COlmEngine::IsOlmFolderHeaderAt(qint64 offset)
 {
-    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath).IsOlmFolderHeaderAt(offset);
+    return Extractor().IsOlmFolderHeaderAt(offset);
 }
 
 bool COlmEngine::FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset)
 {
-    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath)
-        .FindOlmHeaderInBuffer(bytes, length, offset);
+    return Extractor().FindOlmHeaderInBuffer(bytes, length, offset);
 }
 
 void COlmEngine::AddFolder(const QString& path, TreeItem key)

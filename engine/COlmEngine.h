@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+class CEntryExtractor;
 class CProgressTarget;
 class CReadAhead;
 struct ZipLocalEntry;
@@ -118,6 +119,7 @@ public:
 
 private:
     bool PumpSaysStop();
+    CEntryExtractor Extractor() const;
     bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;
     void IndexEntryAt(CReadAhead& reader, qint64 offset);
     QString ExtractEntry(const ZipLocalEntry& entry, const QString& folder);

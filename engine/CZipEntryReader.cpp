@@ -1,5 +1,7 @@
 #include "CZipEntryReader.h"
 
+#include "CWin32Handle.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -67,20 +69,6 @@ bool ClimbsOrIsAbsolute(const QString& path)
            path.contains(QLatin1String("..\\")) || path == QLatin1String("..") || path.endsWith(QLatin1String("/.."));
 }
 
-bool WriteAll(int fd, const char* data, qint64 count)
-{
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, size_t(count));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        count -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 // The byte source under minizip: a descriptor of our own or a memory block. minizip reads
@@ -89,7 +77,7 @@ struct CZipEntryReader::Source
 {
     static constexpr qint64 kBlock = 64 * 1024;
 
-    int fd = -1;
+    CWin32Handle file;
     const char* data = nullptr;
     qint64 length = 0;
     qint64 position = 0;
@@ -98,14 +86,6 @@ struct CZipEntryReader::Source
     qint64 blockStart = 0;
     qint64 blockLength = 0;
 
-    ~Source() { CloseFile(); }
-    void CloseFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-
     // Reads at the position from the file, by way of the block for small reads.
     qint64 ReadFile(char* out, qint64 wanted)
     {
@@ -113,30 +93,21 @@ struct CZipEntryReader::Source
         if (!inBlock && wanted < kBlock) {
             block.resize(size_t(kBlock));
             blockStart = position;
-            blockLength = std::max<qint64>(Pread(block.data(), kBlock, position), 0);
+            blockLength = std::max<qint64>(Pread(block.data(), kBlock), 0);
         }
         if (position >= blockStart && position < blockStart + blockLength) {
             const qint64 count = std::min(wanted, blockStart + blockLength - position);
             std::memcpy(out, block.data() + (position - blockStart), size_t(count));
             return count;
         }
-        return Pread(out, wanted, position);
+        return Pread(out, wanted);
     }
 
-    qint64 Pread(char* out, qint64 wanted, qint64 at)
+    qint64 Pread(char* out, qint64 wanted)
     {
-        qint64 done = 0;
-        while (done < wanted) {
-            const ssize_t n = ::pread(fd, out + done, size_t(wanted - done), off_t(at + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed = failed || n < 0;
-                break;
-            }
-            done += n;
-        }
-        return done;
+        const qint64 read = file.ReadAt(position, out, wanted);
+        failed = failed || read < 0;
+        return std::max<qint64>(read, 0);
     }
 
     static voidpf ZCALLBACK Open(voidpf, const void* source, int) { return const_cast<void*>(source); }
@@ -175,7 +146,7 @@ struct CZipEntryReader::Source
 
     static int ZCALLBACK Close(voidpf, voidpf stream)
     {
-        static_cast<Source*>(stream)->CloseFile();
+        static_cast<Source*>(stream)->file.Close();
         return 0;
     }
 
@@ -214,14 +185,14 @@ quint32 CZipEntryReader::OpenSource(const ZipSource& source)
     case 1:
         if (source.handle < 0 || ::fstat(source.handle, &st) != 0 || !S_ISREG(st.st_mode))
             return kNotDiskFile;
-        m_source->fd = ::fcntl(source.handle, F_DUPFD_CLOEXEC, 0);
-        if (m_source->fd < 0)
+        m_source->file = CWin32Handle(::fcntl(source.handle, F_DUPFD_CLOEXEC, 0));
+        if (!m_source->file.IsOpen())
             return kCannotDuplicate;
         m_source->length = st.st_size;
         break;
     case 2:
-        m_source->fd = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
-        if (m_source->fd < 0 || ::fstat(m_source->fd, &st) != 0)
+        m_source->file = CWin32Handle(::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC));
+        if (!m_source->file.IsOpen() || ::fstat(m_source->file.Handle(), &st) != 0)
             return kCannotOpenFile;
         m_source->length = st.st_size;
         break;
@@ -355,11 +326,11 @@ quint32 CZipEntryReader::ExtractEntry(ZipReaderHandle* handle, int index, const 
     return Record(self.ExtractToFile(index, target));
 }
 
-quint32 CZipEntryReader::CreateTarget(const ZipTarget& target, const ZipEntryInfo& info, int& fd) const
+quint32 CZipEntryReader::CreateTarget(const ZipTarget& target, const ZipEntryInfo& info, CWin32Handle& file) const
 {
     if (target.kind == 1) {
-        fd = target.handle;
-        return fd >= 0 ? kOk : kBadArguments;
+        file = CWin32Handle(target.handle); // the caller's: released, not closed, at the end
+        return file.IsOpen() ? kOk : kBadArguments;
     }
     QString path = target.path;
     const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
@@ -371,8 +342,8 @@ quint32 CZipEntryReader::CreateTarget(const ZipTarget& target, const ZipEntryInf
     if (!QDir::isAbsolutePath(path))
         path = m_baseFolder + path;
     const mode_t mode = (info.attributes & kAttrReadOnly) ? 0444 : 0666;
-    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    return fd >= 0 ? kOk : kCannotOpenFile;
+    file = CWin32Handle(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    return file.IsOpen() ? kOk : kCannotOpenFile;
 }
 
 quint32 CZipEntryReader::ExtractToFile(int index, const ZipTarget& target)
@@ -392,8 +363,8 @@ quint32 CZipEntryReader::ExtractToFile(int index, const ZipTarget& target)
         MakeParentFolders(m_baseFolder, info.name);
         return kOk;
     }
-    int fd = -1;
-    if (const quint32 created = CreateTarget(target, info, fd); created != kOk)
+    CWin32Handle file;
+    if (const quint32 created = CreateTarget(target, info, file); created != kOk)
         return created;
 
     bool failed = MoveTo(index) != kOk || unzOpenCurrentFile(m_zip) != UNZ_OK;
@@ -404,7 +375,7 @@ quint32 CZipEntryReader::ExtractToFile(int index, const ZipTarget& target)
             const int n = unzReadCurrentFile(m_zip, block.data(), unsigned(block.size()));
             if (n == 0)
                 break;
-            if (n < 0 || !WriteAll(fd, block.constData(), n)) {
+            if (n < 0 || !file.Write(block.constData(), n)) {
                 failed = true;
                 break;
             }
@@ -415,13 +386,13 @@ quint32 CZipEntryReader::ExtractToFile(int index, const ZipTarget& target)
         failed = failed || closed != UNZ_OK || total != info.uncompressedSize;
     }
     struct stat st = {};
-    if (!failed && info.lastWriteTime.isValid() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (!failed && info.lastWriteTime.isValid() && ::fstat(file.Handle(), &st) == 0 && S_ISREG(st.st_mode)) {
         const timespec stamp = {time_t(info.lastWriteTime.toSecsSinceEpoch()), 0};
         const timespec times[2] = {stamp, stamp};
-        ::futimens(fd, times);
+        ::futimens(file.Handle(), times);
     }
-    if (target.kind == 2)
-        ::close(fd);
+    if (target.kind == 1)
+        file.Release();
     return failed ? kWriteFailed : kOk;
 }
 

@@ -50,6 +50,7 @@ struct ZipTarget
     static ZipTarget ToMemory(char* buffer, qint64 length) { return {3, -1, {}, buffer, length}; }
 };
 
+class CWin32Handle;
 class CZipEntryReader;
 
 // A reader handle: a kind word (1 = entry reader) and the reader it owns.
@@ -102,7 +103,7 @@ private:
     quint32 MoveTo(int index);
     quint32 ExtractToFile(int index, const ZipTarget& target);
     quint32 ExtractToMemory(int index, const ZipTarget& target, qint64* produced);
-    quint32 CreateTarget(const ZipTarget& target, const ZipEntryInfo& info, int& fd) const;
+    quint32 CreateTarget(const ZipTarget& target, const ZipEntryInfo& info, CWin32Handle& file) const;
     void CloseOpenEntry();
     bool IsValidIndex(int index) const { return index >= 0 && quint64(index) < m_entryCount; }
 

@@ -56,6 +56,13 @@ bool CWin32Handle::CreateReadWrite(const QString& path)
     return m_fd >= 0;
 }
 
+int CWin32Handle::Release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
 void CWin32Handle::Close()
 {
     if (m_fd >= 0) {
@@ -93,29 +100,23 @@ qint64 CWin32Handle::ReadAt(qint64 offset, void* buffer, qint64 count) const
 
 bool CWin32Handle::WriteAt(qint64 offset, const void* data, qint64 count)
 {
-    if (m_fd < 0 || offset < 0 || count < 0)
-        return false;
-    const auto* in = static_cast<const char*>(data);
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(m_fd, in + done, size_t(count - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return offset >= 0 && WriteAll(offset, data, count);
 }
 
 bool CWin32Handle::Write(const void* data, qint64 count)
+{
+    return WriteAll(-1, data, count);
+}
+
+bool CWin32Handle::WriteAll(qint64 offset, const void* data, qint64 count)
 {
     if (m_fd < 0 || count < 0)
         return false;
     const auto* in = static_cast<const char*>(data);
     qint64 done = 0;
     while (done < count) {
-        const ssize_t n = ::write(m_fd, in + done, size_t(count - done));
+        const ssize_t n = offset < 0 ? ::write(m_fd, in + done, size_t(count - done))
+                                     : ::pwrite(m_fd, in + done, size_t(count - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

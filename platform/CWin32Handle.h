@@ -26,6 +26,8 @@ public:
     // is flushed to disk when it is closed, which costs a disk write per extraction.
     bool CreateReadWrite(const QString& path);
     void Close();
+    // Gives up the descriptor without closing it.
+    int Release();
 
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
@@ -40,5 +42,8 @@ public:
     bool Write(const void* data, qint64 count);
 
 private:
+    // Writes at the offset, or at the current position for offset -1.
+    bool WriteAll(qint64 offset, const void* data, qint64 count);
+
     int m_fd = -1;
 };

@@ -13,9 +13,7 @@ protected:
     // cleanly or give the entry's data whole. Returns the scanned engine.
     std::unique_ptr<OpenedArchive> ScanAndExtractAll(const QByteArray& bytes, const OlmZipLayout* layout = nullptr)
     {
-        auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-        EXPECT_TRUE(archive->Open(WriteFile(QStringLiteral("bad.olm"), bytes)));
-        EXPECT_TRUE(archive->Scan());
+        auto archive = OpenArchiveBytes(bytes);
         COlmEngine& engine = *archive->engine;
         for (qsizetype i = 0; i < engine.m_folderIndex.Count(); ++i) {
             for (qint64 offset : std::as_const(engine.m_folderIndex.At(i).m_offsets)) {

@@ -7,27 +7,9 @@
 
 #include <zlib.h>
 
-void EngineTest::SetUp()
-{
-    m_hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
-    m_oldTmpDir = qgetenv("TMPDIR");
-    m_folder = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(m_folder->isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_folder->path()));
-}
-
-void EngineTest::TearDown()
-{
-    if (m_hadTmpDir)
-        qputenv("TMPDIR", m_oldTmpDir);
-    else
-        qunsetenv("TMPDIR");
-    m_folder.reset();
-}
-
 QString EngineTest::PathOf(const QString& name) const
 {
-    return m_folder->path() + QLatin1Char('/') + name;
+    return Base() + QLatin1Char('/') + name;
 }
 
 QString EngineTest::WriteFile(const QString& name, const QByteArray& bytes) const
@@ -37,6 +19,16 @@ QString EngineTest::WriteFile(const QString& name, const QByteArray& bytes) cons
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     return path;
+}
+
+std::unique_ptr<OpenedArchive> EngineTest::OpenArchiveBytes(const QByteArray& bytes, bool scan)
+{
+    auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
+    EXPECT_TRUE(archive->Open(WriteFile(QStringLiteral("archive%1.olm").arg(++m_archives), bytes)));
+    if (scan) {
+        EXPECT_TRUE(archive->Scan());
+    }
+    return archive;
 }
 
 OpenedArchive::OpenedArchive(const QString& workFolder) : engine(std::make_unique<COlmEngine>(workFolder))
@@ -54,6 +46,18 @@ bool OpenedArchive::Open(const QString& path)
 bool OpenedArchive::Scan()
 {
     return engine->ScanArchive(&tree, true);
+}
+
+unsigned char StopAtCall::Pump(void* self)
+{
+    auto* me = static_cast<StopAtCall*>(self);
+    return ++me->calls >= me->stopAt ? 1 : 0;
+}
+
+void StopAtCall::Attach(COlmEngine& engine)
+{
+    engine.m_pfnPump = &StopAtCall::Pump;
+    engine.m_pFrame = this;
 }
 
 QByteArray EntryData(const QByteArray& archive, const OlmFixtureEntry& entry)

@@ -4,6 +4,7 @@
 #include "CMemoryProgress.h"
 #include "COlmEngine.h"
 #include "OlmFixtureBuilder.h"
+#include "PrivateTmpDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,21 @@
 
 #include <memory>
 
-// A fresh private folder per test; TMPDIR points into it while the test runs, so the
-// engine's temporary folder is the test's own.
-class EngineTest : public ::testing::Test
+class OpenedArchive;
+
+// A private TMPDIR per test, and archives opened from bytes.
+class EngineTest : public PrivateTmpDirTest
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // A path inside the test's folder.
     QString PathOf(const QString& name) const;
     // Writes bytes to a file of the test's folder and returns its path.
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
+    // An engine on the bytes written to a file of their own, scanned when asked.
+    std::unique_ptr<OpenedArchive> OpenArchiveBytes(const QByteArray& bytes, bool scan = true);
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QByteArray m_oldTmpDir;
-    bool m_hadTmpDir = false;
+    int m_archives = 0;
 };
 
 // An engine on an archive file with an in-memory tree below a root item, as the main
@@ -46,6 +45,16 @@ public:
     CMemoryProgress progress;
     TreeItem root = 0;
     std::unique_ptr<COlmEngine> engine;
+};
+
+// A pump that asks to stop at its n-th call.
+struct StopAtCall
+{
+    int calls = 0;
+    int stopAt = 0;
+
+    static unsigned char Pump(void* self);
+    void Attach(COlmEngine& engine);
 };
 
 // The bytes a layout entry holds in the archive's data.

@@ -11,14 +11,6 @@ namespace {
 class Extraction : public EngineTest
 {
 protected:
-    std::unique_ptr<OpenedArchive> Scanned(const QByteArray& bytes)
-    {
-        auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-        EXPECT_TRUE(archive->Open(WriteFile(QStringLiteral("a.olm"), bytes)));
-        EXPECT_TRUE(archive->Scan());
-        return archive;
-    }
-
     QString Extract(OpenedArchive& archive, qint64 offset)
     {
         return archive.engine->ReadEntryAt(OutFolder(), offset, COlmEngine::kExtractEntry);
@@ -69,7 +61,7 @@ TEST_F(Extraction, EveryIndexedEntryOfEveryVariantExtractsWithItsCrc)
         SCOPED_TRACE(OlmFixtureBuilder::VariantName(variant).toStdString());
         OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(variant));
         const QByteArray bytes = builder.Build();
-        auto archive = Scanned(bytes);
+        auto archive = OpenArchiveBytes(bytes);
         const QSet<qint64> indexed = IndexedOffsets(*archive->engine);
         int extracted = 0;
         for (const OlmFixtureEntry& entry : builder.Layout().entries) {
@@ -104,7 +96,7 @@ TEST_F(Extraction, ExtractedFilesAreWritableAndDeletable)
         OlmZipLayout layout;
         const QByteArray bytes = OlmZipWriter::Build(
             options, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), QByteArray(5000, 'm')}}, &layout);
-        auto archive = Scanned(bytes);
+        auto archive = OpenArchiveBytes(bytes);
         const QString path = Extract(*archive, layout.entries[0].localHeaderOffset);
         ASSERT_FALSE(path.isEmpty());
         EXPECT_TRUE(QFileInfo(path).isWritable());
@@ -129,7 +121,7 @@ TEST_F(Extraction, SignaturesInsideDataNeverEndAnEntryOfKnownSize)
         const QByteArray bytes = OlmZipWriter::Build(
             options, {{name, data}, {QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), "<emails/>"}},
             &layout);
-        auto archive = Scanned(bytes);
+        auto archive = OpenArchiveBytes(bytes);
         const QString path = Extract(*archive, layout.entries[0].localHeaderOffset);
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(ReadWholeFile(path), data);
@@ -146,7 +138,7 @@ TEST_F(Extraction, StoredZipOfUnknownSizeIsCopiedPastItsOwnHeaders)
     // The ZIP64 size now points past the end of the file, so the size is unknown.
     const qint64 zip64Compressed = zip->dataOffset - 8;
     Patch(bytes, zip64Compressed, Le32(0xFFFFFF00) + Le32(0x7F));
-    auto archive = Scanned(bytes);
+    auto archive = OpenArchiveBytes(bytes);
     const QString path = Extract(*archive, zip->localHeaderOffset);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(ReadWholeFile(path), original);
@@ -161,7 +153,7 @@ TEST_F(Extraction, DeflatedEntryOfUnknownSizeRunningToTheEndOfTheFile)
     const QByteArray text = QByteArray("to the very end ").repeated(500);
     QByteArray bytes = OlmZipWriter::Build(options, {{QStringLiteral("Local/Calendar/Calendar.xml"), text}}, &layout);
     Patch(bytes, 18, Le32(0xFFFFFFFF)); // no compressed size, no ZIP64 field, nothing after the data
-    auto archive = Scanned(bytes);
+    auto archive = OpenArchiveBytes(bytes);
     const QString path = Extract(*archive, 0);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(ReadWholeFile(path), text);
@@ -182,7 +174,7 @@ TEST_F(Extraction, DamagedDataLeavesNoFile)
         const OlmFixtureEntry& entry = layout.entries[0];
         bytes[entry.dataOffset + entry.compressedSize / 2] =
             char(bytes[entry.dataOffset + entry.compressedSize / 2] ^ 0x5A);
-        auto archive = Scanned(bytes);
+        auto archive = OpenArchiveBytes(bytes);
         EXPECT_TRUE(Extract(*archive, entry.localHeaderOffset).isEmpty());
         EXPECT_TRUE(OutFolderIsEmpty());
     }
@@ -195,7 +187,7 @@ TEST_F(Extraction, EntryWithDataDescriptorCutOffBeforeItsDescriptorFails)
     OlmZipLayout layout;
     const QByteArray full = OlmZipWriter::Build(
         options, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), QByteArray(3000, 'q')}}, &layout);
-    auto archive = Scanned(full.left(layout.entries[0].descriptorOffset + 2));
+    auto archive = OpenArchiveBytes(full.left(layout.entries[0].descriptorOffset + 2));
     EXPECT_TRUE(Extract(*archive, 0).isEmpty());
     EXPECT_TRUE(OutFolderIsEmpty());
 }
@@ -203,7 +195,7 @@ TEST_F(Extraction, EntryWithDataDescriptorCutOffBeforeItsDescriptorFails)
 TEST_F(Extraction, OffsetsOutsideTheFileExtractNothing)
 {
     const QByteArray bytes = OlmFixtureBuilder().Build();
-    auto archive = Scanned(bytes);
+    auto archive = OpenArchiveBytes(bytes);
     EXPECT_TRUE(Extract(*archive, bytes.size() - 31).isEmpty());
     EXPECT_TRUE(Extract(*archive, -1).isEmpty());
 }
@@ -211,7 +203,7 @@ TEST_F(Extraction, OffsetsOutsideTheFileExtractNothing)
 TEST_F(Extraction, ApplyDataDescriptorTakesTheFirstDescriptorAfterTheOffset)
 {
     OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(OlmFixtureVariant::DeflatedWithDescriptors));
-    auto archive = Scanned(builder.Build());
+    auto archive = OpenArchiveBytes(builder.Build());
     const OlmFixtureEntry* entry = EntryNamed(builder.Layout(), QStringLiteral("Sent Items/message_00000.xml"));
     ASSERT_NE(entry, nullptr);
     quint32 crc = 0, compressed = 0, uncompressed = 0;
@@ -233,7 +225,7 @@ TEST_F(Extraction, HeaderSearchHelpers)
                                                   {QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), "m"},
                                                   {QStringLiteral("Accounts/A/Kontakte/Contacts.xml"), "k"}},
                                                  &layout);
-    auto archive = Scanned(bytes);
+    auto archive = OpenArchiveBytes(bytes);
     COlmEngine& engine = *archive->engine;
     EXPECT_FALSE(engine.IsOlmFolderHeaderAt(layout.entries[0].localHeaderOffset));
     EXPECT_TRUE(engine.IsOlmFolderHeaderAt(layout.entries[1].localHeaderOffset));

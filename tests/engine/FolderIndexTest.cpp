@@ -9,10 +9,7 @@ class FolderIndex : public EngineTest
 protected:
     std::unique_ptr<OpenedArchive> Scanned(const QList<OlmZipItem>& items, OlmZipLayout* layout = nullptr)
     {
-        auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-        EXPECT_TRUE(archive->Open(WriteFile(QStringLiteral("a.olm"), OlmZipWriter::Build({}, items, layout))));
-        EXPECT_TRUE(archive->Scan());
-        return archive;
+        return OpenArchiveBytes(OlmZipWriter::Build({}, items, layout));
     }
 };
 
@@ -103,9 +100,7 @@ TEST_F(FolderIndex, NamesThatDifferOnlyInCaseShareAFolder)
 TEST_F(FolderIndex, TheDefaultArchiveFilesEveryKnownEntry)
 {
     OlmFixtureBuilder builder;
-    auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-    ASSERT_TRUE(archive->Open(WriteFile(QStringLiteral("a.olm"), builder.Build())));
-    ASSERT_TRUE(archive->Scan());
+    auto archive = OpenArchiveBytes(builder.Build());
     COlmEngine& engine = *archive->engine;
     int expected = 0;
     for (const OlmFixtureEntry& entry : builder.Layout().entries) {
@@ -156,28 +151,16 @@ TEST_F(FolderIndex, KeyAndPathLookUpsAndFolderKinds)
 
 TEST_F(FolderIndex, StopDuringTheIndexPassKeepsWhatWasFiled)
 {
-    struct StopAt
-    {
-        int calls = 0;
-        int stopAt = 0;
-        static unsigned char Pump(void* self)
-        {
-            auto* me = static_cast<StopAt*>(self);
-            return ++me->calls >= me->stopAt ? 1 : 0;
-        }
-    };
-    auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-    ASSERT_TRUE(archive->Open(
-        WriteFile(QStringLiteral("a.olm"),
-                  OlmZipWriter::Build({}, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/1.xml"), "1"},
-                                           {QStringLiteral("Local/com.microsoft.__Messages/Inbox/2.xml"), "2"},
-                                           {QStringLiteral("Local/com.microsoft.__Messages/Inbox/3.xml"), "3"}}))));
+    auto archive =
+        OpenArchiveBytes(OlmZipWriter::Build({}, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/1.xml"), "1"},
+                                                  {QStringLiteral("Local/com.microsoft.__Messages/Inbox/2.xml"), "2"},
+                                                  {QStringLiteral("Local/com.microsoft.__Messages/Inbox/3.xml"), "3"}}),
+                         false);
     COlmEngine& engine = *archive->engine;
     engine.m_pTree = &archive->tree;
     ASSERT_TRUE(engine.ScanRecords());
-    StopAt stop{0, 4}; // the pass's first call, then one per entry: stop before the third
-    engine.m_pfnPump = &StopAt::Pump;
-    engine.m_pFrame = &stop;
+    StopAtCall stop{0, 4}; // the pass's first call, then one per entry: stop before the third
+    stop.Attach(engine);
     EXPECT_FALSE(engine.IndexEntries(COlmEngine::ScratchFolderPath()));
     ASSERT_EQ(engine.m_folderIndex.Count(), 1);
     EXPECT_EQ(engine.m_folderIndex.At(0).Count(), 2);

@@ -8,15 +8,7 @@ namespace {
 class SignatureScan : public EngineTest
 {
 protected:
-    std::unique_ptr<OpenedArchive> OpenBytes(const QByteArray& bytes)
-    {
-        auto archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
-        EXPECT_TRUE(archive->Open(WriteFile(QStringLiteral("a%1.olm").arg(++m_archives), bytes)));
-        return archive;
-    }
-
-private:
-    int m_archives = 0;
+    std::unique_ptr<OpenedArchive> OpenBytes(const QByteArray& bytes) { return OpenArchiveBytes(bytes, false); }
 };
 
 QList<qint64> HeadersBefore(const OlmZipLayout& layout, qint64 end)
@@ -38,17 +30,6 @@ QList<qint64> DescriptorsBefore(const OlmZipLayout& layout, qint64 end)
     }
     return offsets;
 }
-
-struct StopAfter
-{
-    int calls = 0;
-    int stopAt = 0;
-    static unsigned char Pump(void* self)
-    {
-        auto* me = static_cast<StopAfter*>(self);
-        return ++me->calls >= me->stopAt ? 1 : 0;
-    }
-};
 
 QByteArray StoredHeader(quint16 method, quint32 compressed, quint32 uncompressed, const QByteArray& name,
                         const QByteArray& extra)
@@ -173,18 +154,16 @@ TEST_F(SignatureScan, SlidesThroughDeflatedDataInBlocksWithFewPumpCalls)
         options, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/big"), noise}},
         &layout);
     auto archive = OpenBytes(bytes);
-    StopAfter neverStop{0, 1 << 30};
-    archive->engine->m_pfnPump = &StopAfter::Pump;
-    archive->engine->m_pFrame = &neverStop;
+    StopAtCall neverStop{0, 1 << 30};
+    neverStop.Attach(*archive->engine);
     EXPECT_TRUE(archive->engine->ScanRecords());
     EXPECT_EQ(archive->engine->m_descriptorOffsets, QList<qint64>{layout.entries[0].descriptorOffset});
     EXPECT_LT(neverStop.calls, 200); // per byte it would be millions
 
     // A stop asked for while sliding ends the scan there.
     auto stopped = OpenBytes(bytes);
-    StopAfter stopSoon{0, 3};
-    stopped->engine->m_pfnPump = &StopAfter::Pump;
-    stopped->engine->m_pFrame = &stopSoon;
+    StopAtCall stopSoon{0, 3};
+    stopSoon.Attach(*stopped->engine);
     EXPECT_FALSE(stopped->engine->ScanRecords());
     EXPECT_TRUE(stopped->engine->m_descriptorOffsets.isEmpty());
 }
@@ -192,9 +171,8 @@ TEST_F(SignatureScan, SlidesThroughDeflatedDataInBlocksWithFewPumpCalls)
 TEST_F(SignatureScan, StopEndsTheScanAndNothingIsIndexed)
 {
     auto archive = OpenBytes(OlmFixtureBuilder().Build());
-    StopAfter stop{0, 5};
-    archive->engine->m_pfnPump = &StopAfter::Pump;
-    archive->engine->m_pFrame = &stop;
+    StopAtCall stop{0, 5};
+    stop.Attach(*archive->engine);
     EXPECT_FALSE(archive->Scan());
     EXPECT_EQ(archive->engine->m_localHeaderOffsets.size(), 5);
     EXPECT_EQ(archive->engine->m_folderIndex.Count(), 0);

@@ -1,10 +1,10 @@
 #include "CWin32Handle.h"
 
-#include "PlatformTestFolder.h"
+#include "PrivateTmpDirTest.h"
 
 namespace {
 
-class Win32Handle : public PlatformTest
+class Win32Handle : public PrivateTmpDirTest
 {
 protected:
     QString MakeFile(const QByteArray& bytes)

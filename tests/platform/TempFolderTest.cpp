@@ -1,7 +1,7 @@
 #include "TempFolder.h"
 #include "CDirUtil.h"
 
-#include "PlatformTestFolder.h"
+#include "PrivateTmpDirTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +18,7 @@ mode_t ModeOf(const QString& path)
     return st.st_mode & 07777;
 }
 
-class TempFolders : public PlatformTest
+class TempFolders : public PrivateTmpDirTest
 {
 };
 
