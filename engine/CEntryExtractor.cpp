@@ -18,6 +18,16 @@ constexpr qint64 kCopyBlock = 65536;
 // Extracted files must stay writable and deletable: a regular file with mode 0644.
 constexpr quint32 kRebuiltExternalAttributes = 0x81A40000u;
 
+// The first data-descriptor signature at or after `start` with its four bytes in the buffer.
+qint64 FindDescriptorSignature(const char* bytes, qint64 count, qint64 start)
+{
+    for (qint64 i = start; i + 4 <= count; ++i) {
+        if (ReadLe32(bytes + i) == kZipDataDescriptorSignature)
+            return i;
+    }
+    return -1;
+}
+
 QString WithSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -114,7 +124,7 @@ bool CEntryExtractor::LocateData(const ZipLocalEntry& entry, EntryData& data) co
 {
     const ZipLocalHeader& header = entry.header;
     if (header.flags & kZipFlagDataDescriptor)
-        return FindMatchingDescriptor(entry.DataOffset(), data);
+        return FindMatchingDescriptor(entry, data);
     quint64 uncompressed = header.uncompressedSize;
     quint64 compressed = header.compressedSize;
     if ((compressed == kZipUnknownSize || uncompressed == kZipUnknownSize) &&
@@ -130,31 +140,32 @@ bool CEntryExtractor::LocateData(const ZipLocalEntry& entry, EntryData& data) co
 }
 
 // The descriptor that ends the data is the first one whose compressed size equals its
-// distance from the data's start; signatures inside the data never match that.
-bool CEntryExtractor::FindMatchingDescriptor(qint64 dataOffset, EntryData& data) const
+// distance from the data's start; signatures inside the data never match that. Entries
+// with a ZIP64 field have 8-byte sizes in their descriptor.
+bool CEntryExtractor::FindMatchingDescriptor(const ZipLocalEntry& entry, EntryData& data) const
 {
+    quint64 unused = 0;
+    const bool zip64 = ReadZip64Sizes(entry.Extra(), entry.header.extraLength, 0, 0, unused, unused);
+    const qint64 dataOffset = entry.DataOffset();
     QByteArray block(kCopyBlock, Qt::Uninitialized);
     for (qint64 at = dataOffset; at + 4 <= m_archiveSize; at += kCopyBlock - 3) {
         const qint64 read = m_archive.ReadAt(at, block.data(), kCopyBlock);
-        if (read < 4)
-            return false;
-        for (qint64 i = 0; i + 4 <= read; ++i) {
-            if (ReadLe32(block.constData() + i) != kZipDataDescriptorSignature)
-                continue;
+        for (qint64 i = FindDescriptorSignature(block.constData(), read, 0); i >= 0;
+             i = FindDescriptorSignature(block.constData(), read, i + 1)) {
             char descriptor[24] = {};
-            const qint64 distance = at + i - dataOffset;
+            const quint64 distance = quint64(at + i - dataOffset);
             m_archive.ReadAt(at + i, descriptor, sizeof descriptor);
+            const bool narrowMatch = ReadLe32(descriptor + 8) == distance;
+            const bool wideMatch = ReadLe64(descriptor + 8) == distance;
+            if (!narrowMatch && !wideMatch)
+                continue;
+            // Where both read the same, the header's ZIP64 field says which form was written.
+            const bool wide = wideMatch && (zip64 || !narrowMatch);
             data.crc = ReadLe32(descriptor + 4);
+            data.compressedSize = qint64(distance);
+            data.uncompressedSize = wide ? ReadLe64(descriptor + 16) : ReadLe32(descriptor + 12);
             data.fromDescriptor = true;
-            data.compressedSize = distance;
-            if (ReadLe32(descriptor + 8) == quint64(distance)) {
-                data.uncompressedSize = ReadLe32(descriptor + 12);
-                return true;
-            }
-            if (ReadLe64(descriptor + 8) == quint64(distance)) { // a ZIP64 descriptor
-                data.uncompressedSize = ReadLe64(descriptor + 16);
-                return true;
-            }
+            return true;
         }
         if (read < kCopyBlock)
             return false;
@@ -181,10 +192,10 @@ qint64 CEntryExtractor::FindNextSignature(qint64 from) const
 
 bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& entry, const QString& folder)
 {
+    if (folder.isEmpty() || entry.offset < 0 || m_oneEntryZipPath.isEmpty())
+        return false;
     const QString target = WithSlash(folder) + name;
     MakeEntryParentFolders(target);
-    if (entry.offset < 0 || m_oneEntryZipPath.isEmpty())
-        return false;
     EntryData data;
     if (!LocateData(entry, data)) {
         // Unknown size and no descriptor: the data runs to the next signature or the end of
@@ -279,11 +290,11 @@ bool CEntryExtractor::InflateOneEntryZip(const QString& target) const
 
 bool CEntryExtractor::ExtractStoredEntry(QString& name, const ZipLocalEntry& entry, const QString& folder)
 {
+    const qint64 dataOffset = entry.DataOffset();
+    if (folder.isEmpty() || dataOffset < 0)
+        return false;
     const QString base = WithSlash(folder);
     MakeEntryParentFolders(base + name);
-    const qint64 dataOffset = entry.DataOffset();
-    if (dataOffset < 0)
-        return false;
     CWin32Handle target;
     if (!target.CreateReadWrite(base + name)) {
         name = NewGuidName();

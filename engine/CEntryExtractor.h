@@ -17,7 +17,8 @@ public:
     // oneEntryZipPath: where the one-entry ZIP of a deflated entry is built.
     CEntryExtractor(const CWin32Handle& archive, qint64 archiveSize, QString oneEntryZipPath);
 
-    // Both write folder + name; `name` may change when the first name cannot be created.
+    // Both write folder + name (an empty folder fails); `name` may change when the first
+    // name cannot be created.
     bool ExtractDeflatedEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);
     bool ExtractStoredEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);
 
@@ -36,7 +37,7 @@ private:
     };
 
     bool LocateData(const ZipLocalEntry& entry, EntryData& data) const;
-    bool FindMatchingDescriptor(qint64 dataOffset, EntryData& data) const;
+    bool FindMatchingDescriptor(const ZipLocalEntry& entry, EntryData& data) const;
     qint64 FindNextSignature(qint64 from) const;
     bool CopyStoredUntilNextHeader(qint64 dataOffset, CWin32Handle& target, quint32& crc) const;
     bool WriteOneEntryZip(const ZipLocalEntry& entry, const EntryData& data, const QString& name) const;

@@ -107,7 +107,7 @@ TEST_F(BadInput, TruncatedArchivesIndexEveryHeaderBeforeTheCut)
     for (OlmFixtureVariant variant : {OlmFixtureVariant::RealLayout, OlmFixtureVariant::DeflatedWithDescriptors,
                                       OlmFixtureVariant::DeflatedWithSizes}) {
         SCOPED_TRACE(OlmFixtureBuilder::VariantName(variant).toStdString());
-        OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(variant));
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(variant));
         const QByteArray whole = builder.Build();
         const OlmZipLayout& layout = builder.Layout();
         for (qint64 cut = 1; cut < whole.size(); cut += 331) {

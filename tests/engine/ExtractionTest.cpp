@@ -59,7 +59,7 @@ TEST_F(Extraction, EveryIndexedEntryOfEveryVariantExtractsWithItsCrc)
 {
     for (OlmFixtureVariant variant : OlmFixtureBuilder::AllVariants()) {
         SCOPED_TRACE(OlmFixtureBuilder::VariantName(variant).toStdString());
-        OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(variant));
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(variant));
         const QByteArray bytes = builder.Build();
         auto archive = OpenArchiveBytes(bytes);
         const QSet<qint64> indexed = IndexedOffsets(*archive->engine);
@@ -130,7 +130,7 @@ TEST_F(Extraction, SignaturesInsideDataNeverEndAnEntryOfKnownSize)
 
 TEST_F(Extraction, StoredZipOfUnknownSizeIsCopiedPastItsOwnHeaders)
 {
-    OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(OlmFixtureVariant::ZipAttachment));
+    OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(OlmFixtureVariant::ZipAttachment));
     QByteArray bytes = builder.Build();
     const OlmFixtureEntry* zip = EntryNamed(builder.Layout(), QStringLiteral("_zip"));
     ASSERT_NE(zip, nullptr);
@@ -202,7 +202,7 @@ TEST_F(Extraction, OffsetsOutsideTheFileExtractNothing)
 
 TEST_F(Extraction, ApplyDataDescriptorTakesTheFirstDescriptorAfterTheOffset)
 {
-    OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(OlmFixtureVariant::DeflatedWithDescriptors));
+    OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(OlmFixtureVariant::DeflatedWithDescriptors));
     auto archive = OpenArchiveBytes(builder.Build());
     const OlmFixtureEntry* entry = EntryNamed(builder.Layout(), QStringLiteral("Sent Items/message_00000.xml"));
     ASSERT_NE(entry, nullptr);
@@ -246,4 +246,25 @@ TEST_F(Extraction, HeaderSearchHelpers)
     MakeEntryParentFolders(folder + QStringLiteral("/a/b/file"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/a/b")).isDir());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a/b/file")));
+}
+
+TEST_F(Extraction, EntryWithZip64FieldHasAWideDataDescriptor)
+{
+    const QByteArray text = QByteArray("wide descriptor ").repeated(300);
+    OlmZipOptions deflated;
+    deflated.style = OlmZipStyle::DeflatedWithSizes;
+    OlmZipLayout layout;
+    const QByteArray plain = OlmZipWriter::Build(deflated, {{QStringLiteral("Local/Notes/notes.xml"), text}}, &layout);
+    const QByteArray compressed = EntryData(plain, layout.entries[0]);
+    const QByteArray name("Local/Notes/notes.xml");
+    const QByteArray zip64 = Le16(1) + Le16(16) + QByteArray(16, '\0');
+    const QByteArray bytes = QByteArray("PK\x03\x04", 4) + Le16(45) + Le16(0x0808) + Le16(8) + Le32(0) + Le32(0) +
+                             Le32(0xFFFFFFFF) + Le32(0xFFFFFFFF) + Le16(quint16(name.size())) + Le16(20) + name +
+                             zip64 + compressed + QByteArray("PK\x07\x08", 4) + Le32(Crc32(text)) +
+                             Le32(quint32(compressed.size())) + Le32(0) + Le32(quint32(text.size())) + Le32(0);
+    auto archive = OpenArchiveBytes(bytes);
+    const QString path = Extract(*archive, 0);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(ReadWholeFile(path), text);
+    EXPECT_TRUE(archive->engine->ReadEntryAt(QString(), 0, COlmEngine::kExtractEntry).isEmpty());
 }

@@ -51,7 +51,7 @@ TEST_F(SignatureScan, FindsEveryLocalHeaderAndDescriptorOfEveryVariant)
 {
     for (OlmFixtureVariant variant : OlmFixtureBuilder::AllVariants()) {
         SCOPED_TRACE(OlmFixtureBuilder::VariantName(variant).toStdString());
-        OlmFixtureBuilder builder(OlmFixtureBuilder::SpecFor(variant));
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(variant));
         const QByteArray bytes = builder.Build();
         auto archive = OpenBytes(bytes);
         EXPECT_TRUE(archive->engine->ScanRecords());
