@@ -1,14 +1,310 @@
 #include "COlmEngine.h"
 
+#include "CDirUtil.h"
+#include "CEntryExtractor.h"
+#include "CProgressTarget.h"
+#include "CReadAhead.h"
+#include "CSignatureScanner.h"
+#include "EntryClassification.h"
+#include "FolderIconKind.h"
+#include "FolderPathText.h"
+#include "NewGuidName.h"
 #include "OlmDateText.h"
 #include "OlmFolderClass.h"
+#include "TempFolder.h"
+#include "ZipRecords.h"
 
-COlmEngine::COlmEngine(const QString& workFolder) : m_strWorkFolder(workFolder)
+#include <QFile>
+
+namespace {
+
+QString InTempFolder(const QString& name)
 {
-    m_reader.m_pEngine = this;
+    const QString temp = GetTempFolderPath();
+    return temp.isEmpty() ? QString() : temp + name;
 }
 
-COlmEngine::~COlmEngine() = default;
+} // namespace
+
+COlmEngine::COlmEngine(const QString& workFolder) : m_strWorkFolder(workFolder), m_oneEntryZipPath(OneEntryZipPath())
+{
+    m_reader.m_pEngine = this;
+    CDirUtil::DeleteFolderTree(ScratchFolderPath());
+    if (!m_oneEntryZipPath.isEmpty())
+        QFile::remove(m_oneEntryZipPath);
+}
+
+COlmEngine::~COlmEngine()
+{
+    CDirUtil::DeleteFolderTree(m_strWorkFolder);
+    EnsureTempFolder(m_strWorkFolder);
+    CDirUtil::DeleteFolderTree(ScratchFolderPath());
+    if (!m_oneEntryZipPath.isEmpty())
+        QFile::remove(m_oneEntryZipPath);
+}
+
+QString COlmEngine::ScratchFolderPath()
+{
+    return InTempFolder(QStringLiteral("TempDirMirel/"));
+}
+
+QString COlmEngine::OneEntryZipPath()
+{
+    return InTempFolder(QStringLiteral("temp12temp.zip"));
+}
+
+CEntryExtractor COlmEngine::Extractor() const
+{
+    return CEntryExtractor(m_archiveFile, m_archiveSize, m_oneEntryZipPath);
+}
+
+bool COlmEngine::PumpSaysStop()
+{
+    return m_pfnPump && m_pfnPump(m_pFrame) != 0;
+}
+
+bool COlmEngine::OpenArchive(const QString& path)
+{
+    m_strArchivePath = path;
+    const bool opened = m_archiveFile.OpenExclusiveRead(path);
+    m_archiveSize = std::max<qint64>(m_archiveFile.Size(), 0);
+    return opened;
+}
+
+// The kit ZIP path is not part of this system, so the own scan always runs.
+bool COlmEngine::ScanArchive(CFolderTreeTarget* tree, bool /*forceOwnScan*/)
+{
+    m_pTree = tree;
+    m_pScanProgress = m_pProgressBar;
+    return ScanSignatures();
+}
+
+bool COlmEngine::ScanSignatures()
+{
+    ScanRecords();
+    // After a stop the index pass ends at its first pump call, so nothing is indexed.
+    return IndexEntries(ScratchFolderPath());
+}
+
+bool COlmEngine::ScanRecords()
+{
+    CSignatureScanner scanner(m_archiveFile, m_localHeaderOffsets, m_descriptorOffsets);
+    scanner.SetPump(m_pfnPump, m_pFrame);
+    scanner.SetProgress(m_pScanProgress);
+    return scanner.Run();
+}
+
+bool COlmEngine::StepZipRecord(const char* window, qint64 count, qint64 position, qint64& next)
+{
+    CSignatureScanner scanner(m_archiveFile, m_localHeaderOffsets, m_descriptorOffsets);
+    return scanner.StepZipRecord(window, count, position, next);
+}
+
+void COlmEngine::ApplyDataDescriptor(qint64 offset, quint32& crc, quint32& compressedSize, quint32& uncompressedSize)
+{
+    for (qint64 descriptor : std::as_const(m_descriptorOffsets)) {
+        if (descriptor <= offset)
+            continue;
+        char bytes[kZipDataDescriptorSize] = {};
+        m_archiveFile.ReadAt(descriptor, bytes, sizeof bytes);
+        crc = ReadLe32(bytes + 4);
+        compressedSize = ReadLe32(bytes + 8);
+        uncompressedSize = ReadLe32(bytes + 12);
+        return;
+    }
+}
+
+bool COlmEngine::IndexEntries(const QString& /*scratchFolder: not used when indexing*/)
+{
+    if (m_pScanProgress)
+        m_pScanProgress->SetPos(0);
+    if (PumpSaysStop())
+        return false;
+    // Headers come in file order, so one read-ahead buffer serves the whole pass.
+    CReadAhead reader(m_archiveFile, m_archiveSize);
+    const qint64 count = m_localHeaderOffsets.size();
+    for (qint64 i = 1; i <= count; ++i) {
+        if (m_pScanProgress)
+            m_pScanProgress->SetPos(int(i * 100 / count));
+        if (PumpSaysStop())
+            return false;
+        IndexEntryAt(reader, m_localHeaderOffsets[i - 1]);
+    }
+    return true;
+}
+
+bool COlmEngine::ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const
+{
+    // The 30-byte header and two more bytes must lie inside the file.
+    if (offset < 0 || offset + 32 > m_archiveSize)
+        return false;
+    CReadAhead reader(m_archiveFile, m_archiveSize, 512);
+    return ReadLocalEntryAt(reader, offset, entry);
+}
+
+QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mode)
+{
+    if (mode == kExtractEntry) {
+        ZipLocalEntry entry;
+        return ReadLocalEntry(offset, entry) ? ExtractEntry(entry, folder) : QString();
+    }
+    CReadAhead reader(m_archiveFile, m_archiveSize, 512);
+    IndexEntryAt(reader, offset);
+    return QString();
+}
+
+void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
+{
+    if (offset < 0 || offset + 32 > reader.FileSize())
+        return;
+    ZipLocalHeader header;
+    qint64 available = 0;
+    const char* bytes = ReadLocalHeaderAt(reader, offset, header, available);
+    QString name;
+    qint64 dataOffset = offset;
+    if (!bytes || !ReadEntryName(name, dataOffset, bytes, available, header))
+        return;
+    const EntryClassification found = ClassifyEntryName(name);
+    if (!found.indexed)
+        return;
+    SyncFolderLookup();
+    const auto known = m_folderPathPositions.constFind(found.folderPath);
+    TreeItem key = 0;
+    if (known != m_folderPathPositions.constEnd()) {
+        key = m_folderKeys[known.value()];
+    } else {
+        key = AddFolderPath(found.folderPath, found.kindText);
+        AddFolder(found.folderPath, key);
+    }
+    AddItemToFolder(key, offset, found.attachment, found.entryName, QString());
+}
+
+QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)
+{
+    CEntryExtractor extractor = Extractor();
+    QString name = NewGuidName();
+    const bool extracted = entry.header.method == kZipMethodDeflated
+                               ? extractor.ExtractDeflatedEntry(name, entry, folder)
+                               : extractor.ExtractStoredEntry(name, entry, folder);
+    if (!extracted)
+        return QString();
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
+}
+
+bool COlmEngine::ExtractDeflatedEntry(QString& name, qint64 dataOffset, const ZipLocalHeader& header,
+                                      const QString& folder)
+{
+    ZipLocalEntry entry;
+    return ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry) &&
+           Extractor().ExtractDeflatedEntry(name, entry, folder);
+}
+
+bool COlmEngine::ExtractStoredEntry(QString& name, qint64 dataOffset, const ZipLocalHeader& header,
+                                    const QString& folder)
+{
+    ZipLocalEntry entry;
+    return ReadLocalEntry(dataOffset - kZipLocalHeaderSize - header.nameLength - header.extraLength, entry) &&
+           Extractor().ExtractStoredEntry(name, entry, folder);
+}
+
+bool COlmEngine::IsOlmFolderHeaderAt(qint64 offset)
+{
+    return Extractor().IsOlmFolderHeaderAt(offset);
+}
+
+bool COlmEngine::FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset)
+{
+    return Extractor().FindOlmHeaderInBuffer(bytes, length, offset);
+}
+
+void COlmEngine::AddFolder(const QString& path, TreeItem key)
+{
+    m_folderKeys.append(key);
+    m_folderPaths.append(path);
+}
+
+void COlmEngine::SyncFolderLookup() const
+{
+    const qsizetype count = std::min(m_folderPaths.size(), m_folderKeys.size());
+    for (; m_foldersLookedUp < count; ++m_foldersLookedUp) {
+        // The first position wins, as a walk of the lists would find it.
+        if (!m_folderPathPositions.contains(m_folderPaths[m_foldersLookedUp]))
+            m_folderPathPositions.insert(m_folderPaths[m_foldersLookedUp], m_foldersLookedUp);
+        if (!m_folderKeyPositions.contains(m_folderKeys[m_foldersLookedUp]))
+            m_folderKeyPositions.insert(m_folderKeys[m_foldersLookedUp], m_foldersLookedUp);
+    }
+}
+
+void COlmEngine::AddItemToFolder(TreeItem key, qint64 offset, bool attachment, const QString& entryName,
+                                 const QString& secondName)
+{
+    m_folderIndex.AddItem(key, offset, attachment, entryName, secondName);
+}
+
+QString COlmEngine::FolderPathOfTreeItem(TreeItem key) const
+{
+    SyncFolderLookup();
+    const auto it = m_folderKeyPositions.constFind(key);
+    return it == m_folderKeyPositions.constEnd() ? QString() : m_folderPaths[it.value()];
+}
+
+TreeItem COlmEngine::TreeItemOfFolderPath(const QString& path) const
+{
+    SyncFolderLookup();
+    const auto it = m_folderPathPositions.constFind(path);
+    return it == m_folderPathPositions.constEnd() ? 0 : m_folderKeys[it.value()];
+}
+
+int COlmEngine::GetFolderKindOfKey(TreeItem key) const
+{
+    const QString path = FolderPathOfTreeItem(key);
+    static const QLatin1StringView kinds[] = {QLatin1StringView("address book"), QLatin1StringView("calendar"),
+                                              QLatin1StringView("task"), QLatin1StringView("note")};
+    for (int kind = 0; kind < 4; ++kind) {
+        if (path.startsWith(kinds[kind]))
+            return kind + 1;
+    }
+    return 0;
+}
+
+TreeItem COlmEngine::AddFolderPath(const QString& path, const QString& kindText)
+{
+    static const QStringList kindsWithOwnLastLevel = {QStringLiteral("address book"), QStringLiteral("calendar"),
+                                                      QStringLiteral("notes"), QStringLiteral("tasks")};
+    const int count = GetPathLevelCount(path);
+    TreeItem parent = m_hRootItem;
+    for (int i = 0; i < count; ++i) {
+        const QString level = GetPathLevel(path, i);
+        int icon = 0;
+        if (kindText.isEmpty())
+            icon = GetFolderIconKind(path, level, i);
+        else if (kindsWithOwnLastLevel.contains(kindText))
+            icon = i == count - 1 ? GetKindIconIndex(kindText) : kIconFolder;
+        else
+            icon = GetKindIconIndex(kindText);
+        parent = InsertFolderNode(CapitalizeWords(level), parent, icon, quintptr(icon));
+    }
+    return parent;
+}
+
+TreeItem COlmEngine::InsertFolderNode(const QString& label, TreeItem parent, int image, quintptr data)
+{
+    if (!m_pTree)
+        return 0;
+    for (TreeItem child = m_pTree->FirstChild(parent); child != 0; child = m_pTree->NextSibling(child)) {
+        if (m_pTree->ItemText(child) == label)
+            return child;
+    }
+    const TreeItem item = m_pTree->InsertItem(label, parent, image);
+    if (item == 0)
+        return 0;
+    m_pTree->SetItemData(item, data);
+    m_pTree->SetChecked(item, true);
+    m_pTree->SetChecked(parent, true);
+    m_pTree->Expand(parent);
+    m_treeItems.append(item);
+    return item;
+}
 
 QDateTime COlmEngine::ParseOlmDateTime(const QString& text, Qt::TimeSpec zone)
 {

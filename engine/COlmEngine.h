@@ -5,24 +5,94 @@
 #include "CFolderTreeTarget.h"
 #include "CItemStatusRecord.h"
 #include "CNoteRecord.h"
+#include "COlmFolderIndex.h"
 #include "COlmItemReader.h"
 #include "CTaskRecord.h"
+#include "CWin32Handle.h"
+#include "PumpCallback.h"
 
 #include <QDateTime>
+
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// One open OLM archive.
+class CEntryExtractor;
+class CProgressTarget;
+class CReadAhead;
+struct ZipLocalEntry;
+struct ZipLocalHeader;
+
+// One open OLM archive: its file, the offsets its signature scan found, the folder index
+// and the folder tree nodes it made, and the UI targets its caller hands it.
 class COlmEngine
 {
 public:
+    // Modes of ReadEntryAt.
+    static constexpr quint8 kIndexEntry = 0;
+    static constexpr quint8 kExtractEntry = 1;
+
     explicit COlmEngine(const QString& workFolder);
     ~COlmEngine();
 
     COlmEngine(const COlmEngine&) = delete;
     COlmEngine& operator=(const COlmEngine&) = delete;
 
+    // Temporary names shared by every engine of the process (below GetTempFolderPath).
+    static QString ScratchFolderPath();
+    static QString OneEntryZipPath();
+
+    // Opening and scanning.
+    bool OpenArchive(const QString& path);
+    bool ScanArchive(CFolderTreeTarget* tree, bool forceOwnScan);
+    bool ScanSignatures();
+    // The record walk of ScanSignatures without the index pass; false when stopped.
+    bool ScanRecords();
+    bool StepZipRecord(const char* window, qint64 count, qint64 position, qint64& next);
+    void ApplyDataDescriptor(qint64 offset, quint32& crc, quint32& compressedSize, quint32& uncompressedSize);
+    bool IndexEntries(const QString& scratchFolder);
+    // Mode 0 files the entry in the index and returns an empty text; mode 1 extracts it into
+    // the folder and returns the extracted file's path, or an empty text when it failed.
+    QString ReadEntryAt(const QString& folder, qint64 offset, quint8 mode);
+
+    // Folder index and keys.
+    void AddItemToFolder(TreeItem key, qint64 offset, bool attachment, const QString& entryName,
+                         const QString& secondName);
+    QString FolderPathOfTreeItem(TreeItem key) const;
+    TreeItem TreeItemOfFolderPath(const QString& path) const;
+    int GetFolderKindOfKey(TreeItem key) const;
+
+    // Folder tree.
+    TreeItem AddFolderPath(const QString& path, const QString& kindText);
+    TreeItem InsertFolderNode(const QString& label, TreeItem parent, int image, quintptr data);
+
+    // Single-entry extraction.
+    bool ExtractDeflatedEntry(QString& name, qint64 dataOffset, const ZipLocalHeader& header, const QString& folder);
+    bool ExtractStoredEntry(QString& name, qint64 dataOffset, const ZipLocalHeader& header, const QString& folder);
+    bool IsOlmFolderHeaderAt(qint64 offset);
+    bool FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset);
+
+    // Archive and scan results.
     QString m_strWorkFolder;
+    QString m_strArchivePath;
+    CWin32Handle m_archiveFile;
+    QList<qint64> m_localHeaderOffsets; // every local header the scan stepped on, in file order
+    QList<qint64> m_descriptorOffsets;  // every data descriptor the scan stepped on, in file order
+
+    // Folders: parallel lists of keys (deepest tree node) and folder path texts.
+    QList<TreeItem> m_folderKeys;
+    QStringList m_folderPaths;
+    COlmFolderIndex m_folderIndex;
+    QList<TreeItem> m_treeItems; // every tree node this archive inserted, in insertion order
+
+    // UI targets, borrowed from the caller.
+    CFolderTreeTarget* m_pTree = nullptr;
+    TreeItem m_hRootItem = 0;
+    CProgressTarget* m_pProgressBar = nullptr;
+    CProgressTarget* m_pScanProgress = nullptr;
+    PumpCallback m_pfnPump = nullptr;
+    void* m_pFrame = nullptr;
 
     // --- Item reading: the reader, the records of the last item file of each kind, and the
     // status of the current item.
@@ -38,14 +108,30 @@ public:
     // The PST file name for this archive.
     QString DefaultPstName() const;
 
-    CFolderTreeTarget* m_pTree = nullptr;
     CItemStatusRecord m_status;
     bool m_bPstSave = false;
     QString m_strPstNamePrefix;
-    QString m_strArchivePath;
     QList<CContactRecord> m_contacts;
     QList<CCalendarEventRecord> m_events;
     QList<CTaskRecord> m_tasks;
     QList<CNoteRecord> m_notes;
     COlmItemReader m_reader;
+
+private:
+    bool PumpSaysStop();
+    CEntryExtractor Extractor() const;
+    bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;
+    void IndexEntryAt(CReadAhead& reader, qint64 offset);
+    QString ExtractEntry(const ZipLocalEntry& entry, const QString& folder);
+    void AddFolder(const QString& path, TreeItem key);
+    void SyncFolderLookup() const;
+
+    qint64 m_archiveSize = 0;  // the archive is read-only and locked while open
+    QString m_oneEntryZipPath; // fixed per engine: the temporary folder is looked up once
+
+    // Look-ups over m_folderPaths and m_folderKeys (first position of each), caught up with
+    // the lists whenever they have grown.
+    mutable QHash<QString, qsizetype> m_folderPathPositions;
+    mutable QHash<TreeItem, qsizetype> m_folderKeyPositions;
+    mutable qsizetype m_foldersLookedUp = 0;
 };

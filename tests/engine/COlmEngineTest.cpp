@@ -1,9 +1,96 @@
 #include "COlmEngine.h"
 
-#include <gtest/gtest.h>
+#include "EngineTestSupport.h"
+#include "TempFolder.h"
 
-TEST(COlmEngine, KeepsWorkFolder)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class COlmEngineLifecycle : public EngineTest
 {
-    COlmEngine engine(QStringLiteral("/tmp/work/"));
-    EXPECT_EQ(engine.m_strWorkFolder, QStringLiteral("/tmp/work/"));
+protected:
+    QString Archive() { return WriteFile(QStringLiteral("a.olm"), OlmFixtureBuilder().Build()); }
+};
+
+bool Touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+TEST_F(COlmEngineLifecycle, TemporaryNamesLiveInThePrivateTemporaryFolder)
+{
+    const QString temp = GetTempFolderPath();
+    EXPECT_EQ(COlmEngine::ScratchFolderPath(), temp + QStringLiteral("TempDirMirel/"));
+    EXPECT_EQ(COlmEngine::OneEntryZipPath(), temp + QStringLiteral("temp12temp.zip"));
+}
+
+TEST_F(COlmEngineLifecycle, ConstructorRemovesEarlierScratchFilesAndDestructorLeavesAnEmptyWorkFolder)
+{
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    ASSERT_TRUE(QDir().mkpath(scratch + QStringLiteral("sub")));
+    ASSERT_TRUE(Touch(scratch + QStringLiteral("sub/item.xml")));
+    ASSERT_TRUE(Touch(COlmEngine::OneEntryZipPath()));
+    const QString work = PathOf(QStringLiteral("TempBkp/"));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("inner")));
+    ASSERT_TRUE(Touch(work + QStringLiteral("inner/left.eml")));
+
+    auto engine = std::make_unique<COlmEngine>(work);
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_FALSE(QFileInfo::exists(COlmEngine::OneEntryZipPath()));
+
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    ASSERT_TRUE(Touch(scratch + QStringLiteral("x.xml")));
+    ASSERT_TRUE(Touch(COlmEngine::OneEntryZipPath()));
+    engine.reset();
+    EXPECT_TRUE(QFileInfo(work).isDir());
+    EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_FALSE(QFileInfo::exists(COlmEngine::OneEntryZipPath()));
+}
+
+TEST_F(COlmEngineLifecycle, ASecondEngineEmptiesTheSharedScratchFolder)
+{
+    COlmEngine first(PathOf(QStringLiteral("w1/")));
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    ASSERT_TRUE(Touch(scratch + QStringLiteral("first.xml")));
+    COlmEngine second(PathOf(QStringLiteral("w2/")));
+    EXPECT_FALSE(QFileInfo::exists(scratch + QStringLiteral("first.xml")));
+}
+
+TEST_F(COlmEngineLifecycle, OpenArchiveKeepsThePathAndFailsForAMissingFile)
+{
+    COlmEngine engine(PathOf(QStringLiteral("w/")));
+    const QString missing = PathOf(QStringLiteral("missing.olm"));
+    EXPECT_FALSE(engine.OpenArchive(missing));
+    EXPECT_EQ(engine.m_strArchivePath, missing);
+    EXPECT_FALSE(engine.m_archiveFile.IsOpen());
+}
+
+TEST_F(COlmEngineLifecycle, AnArchiveOpenInOneEngineCannotBeOpenedByAnother)
+{
+    const QString path = Archive();
+    auto first = std::make_unique<COlmEngine>(PathOf(QStringLiteral("w1/")));
+    ASSERT_TRUE(first->OpenArchive(path));
+    COlmEngine second(PathOf(QStringLiteral("w2/")));
+    EXPECT_FALSE(second.OpenArchive(path));
+    first.reset();
+    EXPECT_TRUE(second.OpenArchive(path));
+}
+
+TEST_F(COlmEngineLifecycle, ReopeningClosesTheFirstHandle)
+{
+    const QString a = Archive();
+    const QString b = WriteFile(QStringLiteral("b.olm"), OlmFixtureBuilder().Build());
+    COlmEngine engine(PathOf(QStringLiteral("w/")));
+    ASSERT_TRUE(engine.OpenArchive(a));
+    ASSERT_TRUE(engine.OpenArchive(b));
+    COlmEngine other(PathOf(QStringLiteral("w2/")));
+    EXPECT_TRUE(other.OpenArchive(a));
 }

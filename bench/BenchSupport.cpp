@@ -1,0 +1,89 @@
+#include "BenchSupport.h"
+
+#include "FolderIconKind.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+unsigned char NeverStop(void*)
+{
+    return 0;
+}
+
+QString JsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+} // namespace
+
+void JsonLine::AddRaw(const char* key, const QString& json)
+{
+    m_text += (m_text.isEmpty() ? QString() : QStringLiteral(", ")) + JsonString(QString::fromUtf8(key)) +
+              QLatin1Char(':') + json;
+}
+
+JsonLine& JsonLine::Add(const char* key, const QString& value)
+{
+    AddRaw(key, JsonString(value));
+    return *this;
+}
+
+JsonLine& JsonLine::Add(const char* key, qint64 value)
+{
+    AddRaw(key, QString::number(value));
+    return *this;
+}
+
+JsonLine& JsonLine::Add(const char* key, double value)
+{
+    AddRaw(key, QString::number(value, 'f', 4));
+    return *this;
+}
+
+void JsonLine::Print() const
+{
+    std::printf("{%s}\n", m_text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+bool BenchArchive::Open(const QString& path)
+{
+    m_engine = std::make_unique<COlmEngine>(m_workFolder.path() + QLatin1Char('/'));
+    m_root = m_tree.InsertItem(QFileInfo(path).fileName(), 0, kIconArchiveRoot);
+    m_engine->m_hRootItem = m_root;
+    m_engine->m_pTree = &m_tree;
+    m_engine->m_pScanProgress = &m_progress;
+    m_engine->m_pfnPump = &NeverStop;
+    if (!m_engine->OpenArchive(path)) {
+        std::fprintf(stderr, "olm-bench: cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: olm-bench %s ARCHIVE\n", command);
+        return 2;
+    }
+    return archive.Open(args[0]) ? 0 : 1;
+}
+
+double MegabytesPerSecond(qint64 bytes, double seconds)
+{
+    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0.0;
+}

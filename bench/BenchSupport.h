@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CMemoryFolderTree.h"
+#include "CMemoryProgress.h"
+#include "COlmEngine.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// One JSON object on one line, keys in the order they are added.
+class JsonLine
+{
+public:
+    JsonLine& Add(const char* key, const QString& value);
+    JsonLine& Add(const char* key, qint64 value);
+    JsonLine& Add(const char* key, double value);
+    // Prints the line to standard output.
+    void Print() const;
+
+private:
+    void AddRaw(const char* key, const QString& json);
+    QString m_text;
+};
+
+// An engine on an archive, driven without a window: in-memory tree and progress, a pump
+// that never stops.
+class BenchArchive
+{
+public:
+    // False (with a message on standard error) when the archive cannot be opened.
+    bool Open(const QString& path);
+    COlmEngine& Engine() { return *m_engine; }
+    CMemoryFolderTree& Tree() { return m_tree; }
+    TreeItem Root() const { return m_root; }
+    qint64 Bytes() const { return m_engine->m_archiveFile.Size(); }
+
+private:
+    QTemporaryDir m_workFolder;
+    CMemoryFolderTree m_tree;
+    CMemoryProgress m_progress;
+    TreeItem m_root = 0;
+    std::unique_ptr<COlmEngine> m_engine;
+};
+
+// Opens the one archive the arguments of a subcommand name: 0, or the exit code.
+int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive);
+double MegabytesPerSecond(qint64 bytes, double seconds);
+
+int RunScan(const QStringList& args);
+int RunExtract(const QStringList& args);

@@ -1,0 +1,24 @@
+// olm-bench: drives the engine without a window and prints its figures as JSON lines.
+// Each subcommand lives in a file of its own.
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <utility>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
+        {"scan", &RunScan},
+        {"extract", &RunExtract},
+    };
+    const QStringList args = app.arguments().mid(1);
+    for (const auto& [name, run] : commands) {
+        if (!args.isEmpty() && args[0] == QLatin1String(name))
+            return run(args.mid(1));
+    }
+    std::fprintf(stderr, "usage: olm-bench scan|extract ARCHIVE\n");
+    return 2;
+}

@@ -1,0 +1,46 @@
+#include "CReadAhead.h"
+
+#include "CWin32Handle.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kSmallestBlock = 4096;
+constexpr qint64 kLargestBlock = 1 << 20;
+
+} // namespace
+
+CReadAhead::CReadAhead(const CWin32Handle& file, qint64 fileSize, qint64 firstBlock)
+    : m_file(file), m_fileSize(std::max<qint64>(fileSize, 0)), m_blockSize(firstBlock)
+{
+}
+
+const char* CReadAhead::Read(qint64 offset, qint64 count, qint64& available)
+{
+    available = 0;
+    if (offset < 0 || offset >= m_fileSize)
+        return nullptr;
+    const qint64 wanted = std::min(count, m_fileSize - offset);
+    if (offset < m_start || offset + wanted > m_start + m_length)
+        Fill(offset, wanted);
+    if (offset < m_start || offset >= m_start + m_length)
+        return nullptr;
+    available = m_start + m_length - offset;
+    return m_buffer.data() + (offset - m_start);
+}
+
+void CReadAhead::Fill(qint64 offset, qint64 count)
+{
+    const qint64 end = m_start + m_length;
+    if (m_length > 0 && offset >= m_start && offset <= end + m_blockSize)
+        m_blockSize = std::min(m_blockSize * 2, kLargestBlock);
+    else if (m_length > 0 && offset > end)
+        m_blockSize = std::max(m_blockSize / 2, kSmallestBlock);
+    const qint64 size = std::min(std::max(count, m_blockSize), m_fileSize - offset);
+    if (qint64(m_buffer.size()) < size)
+        m_buffer.resize(size_t(size));
+    const qint64 read = m_file.ReadAt(offset, m_buffer.data(), size);
+    m_start = offset;
+    m_length = std::max<qint64>(read, 0);
+}

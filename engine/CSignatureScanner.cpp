@@ -1,0 +1,156 @@
+#include "CSignatureScanner.h"
+
+#include "CProgressTarget.h"
+#include "CWin32Handle.h"
+#include "ZipRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kWindowSize = 512;
+constexpr qint64 kSlideBlock = 64 * 1024;
+
+} // namespace
+
+CSignatureScanner::CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets,
+                                     QList<qint64>& descriptorOffsets)
+    : m_localHeaderOffsets(localHeaderOffsets), m_descriptorOffsets(descriptorOffsets),
+      m_size(std::max<qint64>(file.Size(), 0)), m_reader(file, m_size)
+{
+}
+
+void CSignatureScanner::SetPump(PumpCallback pump, void* frame)
+{
+    m_pump = pump;
+    m_frame = frame;
+}
+
+bool CSignatureScanner::Stopped()
+{
+    return m_pump && m_pump(m_frame) != 0;
+}
+
+qint64 CSignatureScanner::StoredEntrySize(const ZipLocalHeader& header, const char* window, qint64 count) const
+{
+    if (header.compressedSize != kZipUnknownSize)
+        return header.compressedSize;
+    // Only a ZIP64 field holds the real size; anything else in the extra field is no size.
+    const qint64 extraStart = kZipLocalHeaderSize + header.nameLength;
+    const qint64 extraLength = std::clamp<qint64>(count - extraStart, 0, header.extraLength);
+    quint64 uncompressed = 0;
+    quint64 compressed = 0;
+    if (ReadZip64Sizes(window + extraStart, extraLength, header.uncompressedSize, header.compressedSize, uncompressed,
+                       compressed) &&
+        compressed <= quint64(m_size))
+        return qint64(compressed);
+    return qint32(header.compressedSize);
+}
+
+bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 position, qint64& next)
+{
+    if (count < 4 || !IsRecordSignature(window))
+        return false;
+    const quint32 signature = ReadLe32(window);
+    if (signature == kZipDataDescriptorSignature) {
+        m_descriptorOffsets.append(position);
+        next = position + 12; // lands on the descriptor's last field; the slide then moves on
+        return true;
+    }
+    char head[kZipCentralHeaderSize] = {};
+    std::memcpy(head, window, size_t(std::min<qint64>(count, kZipCentralHeaderSize)));
+    if (signature == kZipCentralHeaderSignature) {
+        ZipCentralHeader central;
+        ParseCentralHeader(central, head);
+        next = position + kZipCentralHeaderSize + central.nameLength + central.extraLength + central.commentLength;
+        return true;
+    }
+
+    m_localHeaderOffsets.append(position);
+    ZipLocalHeader header;
+    ParseLocalHeader(header, head);
+    const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
+    // A size that runs past the end of the file is not trusted: the slide finds what follows.
+    if (header.method == kZipMethodDeflated) {
+        const qint32 size = qint32(header.compressedSize);
+        next = dataStart + (size > 0 ? size : 0);
+        return next <= m_size;
+    }
+    const qint64 size = StoredEntrySize(header, window, count);
+    if (size <= 0 || dataStart + size > m_size)
+        return false;
+    next = dataStart + size;
+    return true;
+}
+
+const char* CSignatureScanner::ReadWindow(qint64 position, qint64& count)
+{
+    // The last two bytes of the file are never part of a window.
+    count = std::min(m_size - position - 2, kWindowSize);
+    if (count <= 0)
+        return nullptr;
+    qint64 available = 0;
+    const char* window = m_reader.Read(position, count, available);
+    if (!window)
+        return nullptr;
+    count = std::min(count, available);
+    if (count < kZipLocalHeaderSize || ReadLe32(window) != kZipLocalHeaderSignature)
+        return window;
+    // A name or extra field longer than the window is read whole.
+    const qint64 headerLength = kZipLocalHeaderSize + ReadLe16(window + 26) + ReadLe16(window + 28);
+    const qint64 wanted = std::min(headerLength, m_size - position);
+    if (wanted > count) {
+        window = m_reader.Read(position, wanted, available);
+        count = std::min(wanted, available);
+    }
+    return window;
+}
+
+bool CSignatureScanner::Slide(qint64& position)
+{
+    qint64 at = position;
+    while (at + 4 <= m_size) {
+        qint64 available = 0;
+        const char* block = m_reader.Read(at, kSlideBlock, available);
+        if (available < 4)
+            break;
+        const qint64 hit = FindRecordSignature(block, available, 0);
+        if (hit >= 0) {
+            position = at + hit;
+            return true;
+        }
+        at += available - 3; // a signature may straddle two blocks
+        if (Stopped())
+            return false;
+    }
+    position = at;
+    return true;
+}
+
+bool CSignatureScanner::Run()
+{
+    qint64 position = 0;
+    bool inStep = true;
+    for (;;) {
+        if (!inStep && !Slide(position))
+            return false;
+        inStep = true;
+        qint64 count = 0;
+        const char* window = ReadWindow(position, count);
+        if (!window || count <= 0)
+            break;
+        qint64 next = 0;
+        if (StepZipRecord(window, count, position, next)) {
+            position = next;
+        } else {
+            ++position;
+            inStep = false;
+        }
+        if (position != 0 && m_progress)
+            m_progress->SetPos(int(double(position) * 100.0 / double(m_size - 1)));
+        if (Stopped())
+            return false;
+    }
+    return true;
+}

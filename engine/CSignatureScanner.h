@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CReadAhead.h"
+#include "PumpCallback.h"
+
+#include <QList>
+#include <QtGlobal>
+
+class CProgressTarget;
+class CWin32Handle;
+struct ZipLocalHeader;
+
+// Walks an archive record by record from its first byte, recording the offset of every
+// local header and data descriptor it steps on; where a record cannot be stepped over it
+// slides to the next record signature. The central directory is never trusted.
+class CSignatureScanner
+{
+public:
+    CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets, QList<qint64>& descriptorOffsets);
+
+    void SetPump(PumpCallback pump, void* frame);
+    void SetProgress(CProgressTarget* progress) { m_progress = progress; }
+
+    // The step rule for the record at the window's first byte (file position `position`).
+    // True with the next position when the record could be stepped over.
+    bool StepZipRecord(const char* window, qint64 count, qint64 position, qint64& next);
+
+    // The scan loop. False when the pump asked to stop.
+    bool Run();
+
+private:
+    bool Stopped();
+    const char* ReadWindow(qint64 position, qint64& count);
+    bool Slide(qint64& position);
+    qint64 StoredEntrySize(const ZipLocalHeader& header, const char* window, qint64 count) const;
+
+    QList<qint64>& m_localHeaderOffsets;
+    QList<qint64>& m_descriptorOffsets;
+    PumpCallback m_pump = nullptr;
+    void* m_frame = nullptr;
+    CProgressTarget* m_progress = nullptr;
+    qint64 m_size = 0;
+    CReadAhead m_reader;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where an archive entry is filed, decided from its path alone.
+struct EntryClassification
+{
+    bool indexed = false;
+    QString folderPath; // lower-cased, "\"-separated, ending in "\"
+    QString kindText;   // empty for message folders, else "address book", "calendar", "tasks", "notes"
+    bool attachment = false;
+    QString entryName; // attachments: the whole lower-cased entry path
+};
+
+EntryClassification ClassifyEntryName(const QString& name);

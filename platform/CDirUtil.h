@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Folder helpers shared by the engine and its neighbours. Paths use "/" as separator.
+class CDirUtil
+{
+public:
+    virtual ~CDirUtil() = default;
+
+    // Creates every folder of a path, outermost first; existing folders are fine. False,
+    // creating nothing, when the path holds no "/". Text after the last "/" is a level too.
+    static bool MakeFolderPath(const QString& path);
+    // Deletes a folder with everything below it; symbolic links are removed, never
+    // followed. 1 when the folder itself was removed, 0 otherwise (an empty text included).
+    static int DeleteFolderTree(const QString& folder);
+};

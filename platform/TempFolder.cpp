@@ -1,0 +1,81 @@
+#include "TempFolder.h"
+
+#include "CDirUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString TempBase()
+{
+    QString base = qEnvironmentVariable("TMPDIR");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QStringLiteral("/tmp");
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+// Ours: a real folder (not a link), owned by this user, closed to everyone else.
+bool IsPrivateFolder(const QByteArray& path)
+{
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+// When the usual per-user name is taken by someone else, a fresh folder of our own is made
+// once per base and kept for the life of the process.
+QString FallbackFolder(const QString& base)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> made;
+    const QMutexLocker lock(&mutex);
+    auto it = made.constFind(base);
+    if (it != made.constEnd())
+        return it.value();
+    QByteArray pattern = QFile::encodeName(base + QStringLiteral("/olmviewer-%1-XXXXXX").arg(::getuid()));
+    const char* created = ::mkdtemp(pattern.data());
+    const QString folder = created ? QFile::decodeName(created) : QString();
+    made.insert(base, folder);
+    return folder;
+}
+
+} // namespace
+
+QString GetTempFolderPath()
+{
+    const QString base = TempBase();
+    QString folder = base + QStringLiteral("/olmviewer-%1").arg(::getuid());
+    const QByteArray encoded = QFile::encodeName(folder);
+    ::mkdir(encoded.constData(), 0700);
+    if (!IsPrivateFolder(encoded))
+        folder = FallbackFolder(base);
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/');
+}
+
+QString EnsureTempFolder(const QString& folder)
+{
+    if (!folder.isEmpty()) {
+        CDirUtil::MakeFolderPath(folder);
+        return folder;
+    }
+    const QString temp = GetTempFolderPath();
+    if (temp.isEmpty())
+        return QString();
+    const QString run = temp + QStringLiteral("tempqz32125/");
+    CDirUtil::MakeFolderPath(run);
+    return run;
+}

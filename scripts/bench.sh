@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmark, generates two OLM archives of 100,000 entries (the real layout, and
+# deflated entries with data descriptors) in build/bench-data, and runs olm-bench scan and
+# extract on each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture
+
+data=build/bench-data
+make_fixture=build/release/tests/fixtures/olm-make-fixture
+bench=build/release/bench/olm-bench
+mkdir -p "$data"
+
+generate() { # name, then olm-make-fixture options
+    local archive="$data/$1.olm"
+    shift
+    if [ ! -f "$archive" ] || [ "$make_fixture" -nt "$archive" ]; then
+        "$make_fixture" "$@" "$archive"
+    fi
+}
+generate real --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
+generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
+
+for archive in "$data/real.olm" "$data/descriptors.olm"; do
+    "$bench" scan "$archive"
+    "$bench" extract "$archive"
+done

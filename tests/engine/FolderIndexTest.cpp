@@ -1,0 +1,167 @@
+#include "EngineTestSupport.h"
+#include "EntryClassification.h"
+#include "FolderPathText.h"
+
+namespace {
+
+class FolderIndex : public EngineTest
+{
+protected:
+    std::unique_ptr<OpenedArchive> Scanned(const QList<OlmZipItem>& items, OlmZipLayout* layout = nullptr)
+    {
+        return OpenArchiveBytes(OlmZipWriter::Build({}, items, layout));
+    }
+};
+
+} // namespace
+
+TEST(EntryClassification, FilesEntriesByTheirPath)
+{
+    struct Case
+    {
+        const char* name;
+        bool indexed;
+        const char* folder;
+        const char* kind;
+        bool attachment;
+    };
+    const Case cases[] = {
+        {"Local/com.microsoft.__Messages/Inbox/message_1.xml", true, "local\\inbox\\", "", false},
+        {"Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/a.pdf", true, "local\\inbox\\", "", true},
+        {"Local/com.microsoft.__Messages/Deleted Items/m.xml", true, "local\\deleted items_olm\\", "", false},
+        {"Local/com.microsoft.__Messages/Deleted Items2/m.xml", true, "local\\deleted items_olm2\\", "", false},
+        {"com.microsoft.__Messages/m.xml", false, "", "", false},
+        {"Local/Address Book/contacts.xml", true, "local\\address book\\", "address book", false},
+        {"Local/Calendar/calendar.xml", true, "local\\calendar\\", "calendar", false},
+        {"Local/Calendars/x/calendar.xml", false, "", "", false},
+        {"Local/readme.txt", false, "", "", false},
+        {"Accounts/Ann/Tasks/Tasks.xml", true, "accounts\\ann\\tasks\\", "tasks", false},
+        {"Local/Notes/notes.xml", true, "local\\notes\\", "notes", false},
+        {"Accounts/Ann/Kontakte/Contacts.xml", true, "accounts\\ann\\kontakte\\", "address book", false},
+        {"Local/Address Book/com.microsoft.__Attachments/photo", true,
+         "local\\address book\\com.microsoft.__attachments\\", "address book", true},
+        {"Local/com.microsoft.__Messages/Inbox/", true, "local\\inbox\\", "", false}, // a folder entry
+        {"Local/com.microsoft.__Messages/", true, "local\\", "", false},
+        {"Local/Tasks/", false, "", "", false},
+        {"Accounts/Jürgen Müller/com.microsoft.__Messages/Posteingang/m.xml", true,
+         "accounts\\jürgen müller\\posteingang\\", "", false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        const EntryClassification found = ClassifyEntryName(name);
+        EXPECT_EQ(found.indexed, c.indexed);
+        EXPECT_EQ(found.folderPath, QString::fromUtf8(c.folder));
+        EXPECT_EQ(found.kindText, QString::fromUtf8(c.kind));
+        EXPECT_EQ(found.attachment, c.attachment);
+        EXPECT_EQ(found.entryName, c.attachment ? name.toLower() : QString());
+    }
+}
+
+TEST(FolderPathText, GetFolderPartCutsAfterTheLastBackslash)
+{
+    EXPECT_EQ(GetFolderPart(QStringLiteral("local\\inbox\\m.xml")), QStringLiteral("local\\inbox\\"));
+    EXPECT_EQ(GetFolderPart(QStringLiteral("local\\inbox\\")), QStringLiteral("local\\inbox\\"));
+    EXPECT_EQ(GetFolderPart(QStringLiteral("m.xml")), QString());
+    EXPECT_EQ(GetFolderPart(QString()), QString());
+}
+
+TEST_F(FolderIndex, MessagesAndTheirAttachmentShareOneFolderInFileOrder)
+{
+    OlmZipLayout layout;
+    auto archive =
+        Scanned({{QStringLiteral("Local/com.microsoft.__Messages/Inbox/message_1.xml"), "<emails/>"},
+                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/message_2.xml"), "<emails/>"},
+                 {QStringLiteral("Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/ID_0000"), "data"}},
+                &layout);
+    COlmEngine& engine = *archive->engine;
+    ASSERT_EQ(engine.m_folderPaths, QStringList{QStringLiteral("local\\inbox\\")});
+    ASSERT_EQ(engine.m_folderIndex.Count(), 1);
+    const COlmFolderEntry& folder = engine.m_folderIndex.At(0);
+    EXPECT_EQ(folder.m_key, engine.m_folderKeys[0]);
+    EXPECT_EQ(folder.m_offsets, (QList<qint64>{layout.entries[0].localHeaderOffset, layout.entries[1].localHeaderOffset,
+                                               layout.entries[2].localHeaderOffset}));
+    EXPECT_EQ(folder.m_attachmentFlags, (QList<quint32>{0, 0, 1}));
+    EXPECT_EQ(
+        folder.m_entryNames,
+        (QStringList{QString(), QString(),
+                     QStringLiteral("local/com.microsoft.__messages/inbox/com.microsoft.__attachments/id_0000")}));
+    EXPECT_EQ(folder.m_secondNames, (QStringList{QString(), QString(), QString()}));
+}
+
+TEST_F(FolderIndex, NamesThatDifferOnlyInCaseShareAFolder)
+{
+    auto archive = Scanned({{QStringLiteral("Local/com.microsoft.__Messages/INBOX/a.xml"), "a"},
+                            {QStringLiteral("local/com.microsoft.__messages/inbox/b.xml"), "b"}});
+    EXPECT_EQ(archive->engine->m_folderPaths.size(), 1);
+    EXPECT_EQ(archive->engine->m_folderIndex.At(0).Count(), 2);
+}
+
+TEST_F(FolderIndex, TheDefaultArchiveFilesEveryKnownEntry)
+{
+    OlmFixtureBuilder builder;
+    auto archive = OpenArchiveBytes(builder.Build());
+    COlmEngine& engine = *archive->engine;
+    int expected = 0;
+    for (const OlmFixtureEntry& entry : builder.Layout().entries) {
+        const EntryClassification found = ClassifyEntryName(entry.name);
+        if (!found.indexed)
+            continue;
+        ++expected;
+        const COlmFolderEntry* folder = engine.m_folderIndex.Find(engine.TreeItemOfFolderPath(found.folderPath));
+        ASSERT_NE(folder, nullptr) << entry.name.toStdString();
+        const qsizetype at = folder->m_offsets.indexOf(entry.localHeaderOffset);
+        ASSERT_GE(at, 0) << entry.name.toStdString();
+        EXPECT_EQ(folder->m_attachmentFlags[at], found.attachment ? 1u : 0u);
+    }
+    qsizetype filed = 0;
+    for (qsizetype i = 0; i < engine.m_folderIndex.Count(); ++i)
+        filed += engine.m_folderIndex.At(i).Count();
+    EXPECT_EQ(filed, expected);
+    EXPECT_TRUE(engine.m_folderPaths.contains(QStringLiteral("accounts\\jürgen müller (work)\\inbox\\")));
+    EXPECT_TRUE(
+        engine.m_folderPaths.contains(QStringLiteral("accounts\\jürgen müller (work)\\calendar\\work calendar\\")));
+}
+
+TEST_F(FolderIndex, KeyAndPathLookUpsAndFolderKinds)
+{
+    auto archive = Scanned({{QStringLiteral("Address Book/contacts.xml"), "c"},
+                            {QStringLiteral("Local/Address Book/contacts.xml"), "c"},
+                            {QStringLiteral("Tasks/tasks.xml"), "t"},
+                            {QStringLiteral("Notes/notes.xml"), "n"},
+                            {QStringLiteral("Calendar/calendar.xml"), "e"}});
+    COlmEngine& engine = *archive->engine;
+    struct Case
+    {
+        const char* path;
+        int kind;
+    };
+    const Case cases[] = {
+        {"address book\\", 1}, {"local\\address book\\", 0}, {"tasks\\", 3}, {"notes\\", 4}, {"calendar\\", 2}};
+    for (const Case& c : cases) {
+        const TreeItem key = engine.TreeItemOfFolderPath(QString::fromUtf8(c.path));
+        ASSERT_NE(key, 0u) << c.path;
+        EXPECT_EQ(engine.FolderPathOfTreeItem(key), QString::fromUtf8(c.path));
+        EXPECT_EQ(engine.GetFolderKindOfKey(key), c.kind) << c.path;
+    }
+    EXPECT_EQ(engine.FolderPathOfTreeItem(9999), QString());
+    EXPECT_EQ(engine.TreeItemOfFolderPath(QStringLiteral("nowhere\\")), 0u);
+    EXPECT_EQ(engine.TreeItemOfFolderPath(QStringLiteral("TASKS\\")), 0u); // exact comparison
+}
+
+TEST_F(FolderIndex, StopDuringTheIndexPassKeepsWhatWasFiled)
+{
+    auto archive =
+        OpenArchiveBytes(OlmZipWriter::Build({}, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/1.xml"), "1"},
+                                                  {QStringLiteral("Local/com.microsoft.__Messages/Inbox/2.xml"), "2"},
+                                                  {QStringLiteral("Local/com.microsoft.__Messages/Inbox/3.xml"), "3"}}),
+                         false);
+    COlmEngine& engine = *archive->engine;
+    engine.m_pTree = &archive->tree;
+    ASSERT_TRUE(engine.ScanRecords());
+    StopAtCall stop{0, 4}; // the pass's first call, then one per entry: stop before the third
+    stop.Attach(engine);
+    EXPECT_FALSE(engine.IndexEntries(COlmEngine::ScratchFolderPath()));
+    ASSERT_EQ(engine.m_folderIndex.Count(), 1);
+    EXPECT_EQ(engine.m_folderIndex.At(0).Count(), 2);
+}
