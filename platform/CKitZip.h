@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CKitZipEntry;
+
+// A ZIP archive read through its central directory, the way the mail kit's ZIP object
+// reads one: entries by index or one after another, each extracted on its own.
+class CKitZip
+{
+public:
+    CKitZip();
+    ~CKitZip();
+
+    CKitZip(const CKitZip&) = delete;
+    CKitZip& operator=(const CKitZip&) = delete;
+
+    // Reads the central directory of the file; false when there is none that can be read.
+    // An archive opened before is closed first.
+    bool OpenZip(const QString& path);
+    void CloseZip();
+
+    int NumEntries() const { return int(m_positions.size()); }
+    // Null past the last entry.
+    std::unique_ptr<CKitZipEntry> FirstEntry();
+    std::unique_ptr<CKitZipEntry> NextEntry(const CKitZipEntry& entry);
+    std::unique_ptr<CKitZipEntry> GetEntryByIndex(int index);
+
+private:
+    friend class CKitZipEntry;
+
+    struct Position
+    {
+        quint64 directoryOffset = 0;
+        quint64 fileNumber = 0;
+    };
+
+    bool GoTo(int index);
+    bool ExtractEntry(int index, const QString& path);
+
+    void* m_zip = nullptr; // minizip's unzFile
+    std::vector<Position> m_positions;
+};
+
+// One entry of a CKitZip; valid while its archive stays open.
+class CKitZipEntry
+{
+public:
+    int EntryIndex() const { return m_index; }
+    // The name as stored, "/"-separated: UTF-8 when the entry says so, else Latin-1.
+    const QString& FileName() const { return m_name; }
+    bool IsDirectory() const { return m_name.endsWith(QLatin1Char('/')); }
+
+    // Writes the entry's data into a new file at the path, in place of any file of that
+    // name. False, leaving no file, for a directory entry or data that cannot be read whole
+    // or fails its CRC-32.
+    bool ExtractToFile(const QString& path) const;
+
+private:
+    friend class CKitZip;
+
+    CKitZipEntry(CKitZip& zip, int index, QString name) : m_zip(zip), m_index(index), m_name(std::move(name)) {}
+
+    CKitZip& m_zip;
+    int m_index = 0;
+    QString m_name;
+};
