@@ -5,6 +5,7 @@
 #include "CProgressTarget.h"
 #include "CReadAhead.h"
 #include "CSignatureScanner.h"
+#include "CXmlDocument.h"
 #include "EntryClassification.h"
 #include "FolderIconKind.h"
 #include "FolderPathText.h"
@@ -177,6 +178,22 @@ void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
         AddFolder(found.folderPath, key);
     }
     AddItemToFolder(key, offset, found.attachment, found.entryName, QString());
+}
+
+bool COlmEngine::ParseItemAt(const QString& folder, qint64 offset)
+{
+    ZipLocalEntry entry;
+    if (!ReadLocalEntry(offset, entry))
+        return false;
+    QByteArray xml;
+    if (Extractor().ReadStoredEntry(entry, xml, CXmlDocument::Limits().maxBytes))
+        return m_reader.ParseItemBytes(std::move(xml));
+    const QString path = ExtractEntry(entry, folder);
+    if (path.isEmpty())
+        return false;
+    const bool parsed = m_reader.ParseItemFile(path);
+    QFile::remove(path);
+    return parsed;
 }
 
 QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)
