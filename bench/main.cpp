@@ -13,12 +13,13 @@ int main(int argc, char** argv)
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
         {"scan", &RunScan},
         {"extract", &RunExtract},
+        {"parse", &RunParse},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
         if (!args.isEmpty() && args[0] == QLatin1String(name))
             return run(args.mid(1));
     }
-    std::fprintf(stderr, "usage: olm-bench scan|extract ARCHIVE\n");
+    std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE\n");
     return 2;
 }

@@ -314,6 +314,17 @@ bool CEntryExtractor::ExtractStoredEntry(QString& name, const ZipLocalEntry& ent
     return ok;
 }
 
+bool CEntryExtractor::ReadStoredEntry(const ZipLocalEntry& entry, QByteArray& bytes, qint64 maxBytes) const
+{
+    EntryData data;
+    if (entry.header.method == kZipMethodDeflated || !LocateData(entry, data) || data.compressedSize > maxBytes)
+        return false;
+    bytes.resize(data.compressedSize);
+    if (m_archive.ReadAt(entry.DataOffset(), bytes.data(), data.compressedSize) != data.compressedSize)
+        return false;
+    return UpdateCrc(0, bytes.constData(), bytes.size()) == data.crc;
+}
+
 // For a stored entry of unknown size: copy up to the next local header of an OLM entry. A
 // stored ZIP file is copied past its own end record first, so its inner headers do not end it.
 bool CEntryExtractor::CopyStoredUntilNextHeader(qint64 dataOffset, CWin32Handle& target, quint32& crc) const

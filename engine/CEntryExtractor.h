@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +22,10 @@ public:
     // name cannot be created.
     bool ExtractDeflatedEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);
     bool ExtractStoredEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);
+
+    // Reads a stored entry whose size is known straight into memory, CRC-checked. False when
+    // the entry is deflated, of unknown size or larger than maxBytes, or its data is damaged.
+    bool ReadStoredEntry(const ZipLocalEntry& entry, QByteArray& bytes, qint64 maxBytes) const;
 
     // A local header at the offset whose name holds a word of the OLM folder layout.
     bool IsOlmFolderHeaderAt(qint64 offset) const;

@@ -8,6 +8,7 @@
 #include "CProgressTarget.h"
 #include "CReadAhead.h"
 #include "CSignatureScanner.h"
+#include "CXmlDocument.h"
 #include "EntryClassification.h"
 #include "FolderIconKind.h"
 #include "FolderPathText.h"
@@ -194,6 +195,22 @@ TreeItem COlmEngine::FolderKeyOf(const QString& path, const QString& kindText)
     const TreeItem key = AddFolderPath(path, kindText);
     AddFolder(path, key);
     return key;
+}
+
+bool COlmEngine::ParseItemAt(const QString& folder, qint64 offset)
+{
+    ZipLocalEntry entry;
+    if (!ReadLocalEntry(offset, entry))
+        return false;
+    QByteArray xml;
+    if (Extractor().ReadStoredEntry(entry, xml, CXmlDocument::Limits().maxBytes))
+        return m_reader.ParseItemBytes(std::move(xml));
+    const QString path = ExtractEntry(entry, folder);
+    if (path.isEmpty())
+        return false;
+    const bool parsed = m_reader.ParseItemFile(path);
+    QFile::remove(path);
+    return parsed;
 }
 
 QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)

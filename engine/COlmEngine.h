@@ -116,6 +116,12 @@ public:
     // The PST file name for this archive.
     QString DefaultPstName() const;
 
+    // Reads the item file at the local-header offset with m_reader, as a listing does: a
+    // stored entry of known size is read straight from the archive; any other entry is
+    // extracted into the folder, read and deleted. False when the entry cannot be extracted
+    // or its XML cannot be read (a file extracted for it is deleted all the same).
+    bool ParseItemAt(const QString& folder, qint64 offset);
+
     CItemStatusRecord m_status;
     bool m_bPstSave = false;
     QString m_strPstNamePrefix;

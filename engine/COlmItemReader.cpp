@@ -199,26 +199,38 @@ bool COlmItemReader::ParseItemFile(const QString& path)
 {
     try {
         CXmlDocument document;
-        if (!document.LoadFile(path)) {
-            return false;
-        }
-        const CXmlNode root = document.Root();
-        m_xmlTextBudget = kXmlTextBudgetPerByte * document.ByteCount() + kXmlTextBudgetBase;
-        StartFile();
-        ReadItemNode(root);
-        const int count = root.ChildCount();
-        for (int i = 0; i < count; ++i) {
-            const CXmlNode child = root.Child(i);
-            if (!child.IsNull()) {
-                WalkItemNode(child);
-            }
-        }
-        CloseFile();
-        return true;
+        return document.LoadFile(path) && ReadDocument(document);
     } catch (...) {
-        // Whatever was stored before stays; the caller sees a file without content.
         return false;
     }
+}
+
+bool COlmItemReader::ParseItemBytes(QByteArray xml)
+{
+    try {
+        CXmlDocument document;
+        return document.LoadText(std::move(xml)) && ReadDocument(document);
+    } catch (...) {
+        return false;
+    }
+}
+
+// A document that fails halfway leaves whatever was stored before; the callers catch.
+bool COlmItemReader::ReadDocument(const CXmlDocument& document)
+{
+    const CXmlNode root = document.Root();
+    m_xmlTextBudget = kXmlTextBudgetPerByte * document.ByteCount() + kXmlTextBudgetBase;
+    StartFile();
+    ReadItemNode(root);
+    const int count = root.ChildCount();
+    for (int i = 0; i < count; ++i) {
+        const CXmlNode child = root.Child(i);
+        if (!child.IsNull()) {
+            WalkItemNode(child);
+        }
+    }
+    CloseFile();
+    return true;
 }
 
 void COlmItemReader::ClearMessageFields()

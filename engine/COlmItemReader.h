@@ -11,6 +11,7 @@
 #include <QString>
 
 class COlmEngine;
+class CXmlDocument;
 class CXmlNode;
 
 // Item kind of a file, and of a folder: the same numbers.
@@ -37,6 +38,8 @@ public:
     // caller empties the current tag and the message fields (ClearMessageFields); after
     // using the result it sets m_nKind back to 0.
     bool ParseItemFile(const QString& path);
+    // The same for an item file's bytes held in memory.
+    bool ParseItemBytes(QByteArray xml);
 
     // Empties the current tag and the 21 message fields.
     void ClearMessageFields();
@@ -109,6 +112,8 @@ private:
     // A member's XML text holds its children, so members nested in members would be
     // serialised once per level. Real members are flat; the budget keeps a hostile nesting
     // linear in the size of the file.
+    bool ReadDocument(const CXmlDocument& document);
+
     static constexpr qint64 kXmlTextBudgetPerByte = 8;
     static constexpr qint64 kXmlTextBudgetBase = 1024 * 1024;
     qint64 m_xmlTextBudget = kXmlTextBudgetBase;

@@ -28,19 +28,24 @@ CWin32Handle& CWin32Handle::operator=(CWin32Handle&& other) noexcept
     return *this;
 }
 
-bool CWin32Handle::OpenExclusiveRead(const QString& path)
+bool CWin32Handle::OpenRead(const QString& path)
 {
     Close();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return m_fd >= 0;
+}
+
+bool CWin32Handle::OpenExclusiveRead(const QString& path)
+{
+    if (!OpenRead(path))
         return false;
+    const int fd = m_fd;
     // flock locks belong to the open file description, so even a second open in this
     // process conflicts with the first.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+        Close();
         return false;
     }
-    m_fd = fd;
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     // a second open of the same file fails, from this process too. Any handle held before
     // is closed first. False (and no handle) when the file is missing, unreadable or locked.
     bool OpenExclusiveRead(const QString& path);
+    // Opens an existing file read-only, without a lock.
+    bool OpenRead(const QString& path);
     // Creates a new, empty file for reading and writing in place of any file of that name.
     // An old file is removed rather than truncated: on ext4 a file truncated and written again
     // is flushed to disk when it is closed, which costs a disk write per extraction.

@@ -1,6 +1,9 @@
 #include "CXmlDocument.h"
 
-#include <QFile>
+#include "CWin32Handle.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <pugixml.hpp>
 
@@ -14,37 +17,47 @@ bool CXmlDocument::LoadFile(const QString& path)
 {
     m_doc->reset();
     m_buffer.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Fail(QStringLiteral("cannot open the file: ") + file.errorString());
+    // Plain descriptor reads: a listing loads one small file per item, and every system call
+    // counts there.
+    CWin32Handle file;
+    if (!file.OpenRead(path)) {
+        return Fail(QStringLiteral("cannot open the file: ") + QString::fromLocal8Bit(std::strerror(errno)));
     }
-    if (file.size() > m_limits.maxBytes) {
+    const qint64 size = file.Size();
+    if (size > m_limits.maxBytes) {
         return Fail(QStringLiteral("the file is larger than the limit"));
     }
-    // Read in chunks so that a file that grows, or a device without a size, stays bounded.
-    m_buffer.reserve(file.size());
-    char chunk[64 * 1024];
+    // Read one byte more than the size, so that a file that grew meanwhile is noticed and read
+    // on in bounded chunks; a regular file needs a single read.
+    m_buffer.resize(std::max<qint64>(size, 0) + 1);
     qint64 got = 0;
-    while ((got = file.read(chunk, sizeof chunk)) > 0) {
-        if (m_buffer.size() + got > m_limits.maxBytes) {
+    for (qint64 n; (n = file.ReadAt(got, m_buffer.data() + got, m_buffer.size() - got)) > 0;) {
+        got += n;
+        if (got < m_buffer.size()) {
+            break;
+        }
+        if (got > m_limits.maxBytes) {
+            m_buffer.clear();
             return Fail(QStringLiteral("the file is larger than the limit"));
         }
-        m_buffer.append(chunk, got);
+        m_buffer.resize(std::min<qint64>(got + 64 * 1024, m_limits.maxBytes + 1));
     }
-    if (got < 0) {
-        return Fail(QStringLiteral("cannot read the file: ") + file.errorString());
+    if (got == 0 && size > 0) {
+        m_buffer.clear();
+        return Fail(QStringLiteral("cannot read the file"));
     }
+    m_buffer.resize(got);
     return Parse();
 }
 
-bool CXmlDocument::LoadText(const QByteArray& xml)
+bool CXmlDocument::LoadText(QByteArray xml)
 {
     m_doc->reset();
     m_buffer.clear();
     if (xml.size() > m_limits.maxBytes) {
         return Fail(QStringLiteral("the text is larger than the limit"));
     }
-    m_buffer = xml;
+    m_buffer = std::move(xml);
     m_buffer.detach();
     return Parse();
 }

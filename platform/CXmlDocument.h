@@ -36,7 +36,7 @@ public:
     // True when the document loaded and has a root element. On failure the document is
     // empty and ErrorText says why.
     bool LoadFile(const QString& path);
-    bool LoadText(const QByteArray& xml);
+    bool LoadText(QByteArray xml);
 
     CXmlNode Root() const;
 

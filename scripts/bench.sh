@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark, generates two OLM archives of 100,000 entries (the real layout, and
-# deflated entries with data descriptors) in build/bench-data, and runs olm-bench scan and
-# extract on each.
+# deflated entries with data descriptors) in build/bench-data, and runs olm-bench scan,
+# extract and parse on each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -25,4 +25,5 @@ generate descriptors --variant descriptors --messages 80000 --attachments 20000 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
     "$bench" extract "$archive"
+    "$bench" parse "$archive"
 done

@@ -268,3 +268,45 @@ TEST_F(Extraction, EntryWithZip64FieldHasAWideDataDescriptor)
     EXPECT_EQ(ReadWholeFile(path), text);
     EXPECT_TRUE(archive->engine->ReadEntryAt(QString(), 0, COlmEngine::kExtractEntry).isEmpty());
 }
+
+// A listing reads stored item files straight from the archive and any other entry through a
+// file of its own; both roads give the same item and leave nothing behind.
+TEST_F(Extraction, ItemFilesReadTheSameFromMemoryAndThroughAFile)
+{
+    for (OlmFixtureVariant variant : {OlmFixtureVariant::RealLayout, OlmFixtureVariant::DeflatedWithDescriptors}) {
+        SCOPED_TRACE(OlmFixtureBuilder::VariantName(variant).toStdString());
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(variant));
+        auto archive = OpenArchiveBytes(builder.Build());
+        COlmEngine& engine = *archive->engine;
+        int mailFiles = 0;
+        for (const OlmFixtureEntry& entry : builder.Layout().entries) {
+            if (!entry.name.endsWith(QLatin1String(".xml")) || !entry.name.contains(QLatin1String("__Messages")))
+                continue;
+            ++mailFiles;
+            engine.m_reader.ClearMessageFields();
+            const QString path = Extract(*archive, entry.localHeaderOffset);
+            ASSERT_TRUE(engine.m_reader.ParseItemFile(path));
+            const QString subject = engine.m_reader.m_strSubject;
+            QFile::remove(path);
+
+            engine.m_reader.ClearMessageFields();
+            ASSERT_TRUE(engine.ParseItemAt(OutFolder(), entry.localHeaderOffset));
+            EXPECT_EQ(engine.m_reader.m_strSubject, subject);
+            EXPECT_FALSE(subject.isEmpty());
+        }
+        EXPECT_GT(mailFiles, 0);
+        EXPECT_TRUE(OutFolderIsEmpty());
+    }
+}
+
+TEST_F(Extraction, DamagedStoredItemFileIsNotRead)
+{
+    OlmFixtureBuilder builder;
+    QByteArray bytes = builder.Build();
+    const OlmFixtureEntry* mail = EntryNamed(builder.Layout(), QStringLiteral("message_"));
+    ASSERT_NE(mail, nullptr);
+    bytes[mail->dataOffset + mail->compressedSize / 2] = '#';
+    auto archive = OpenArchiveBytes(bytes);
+    EXPECT_FALSE(archive->engine->ParseItemAt(OutFolder(), mail->localHeaderOffset));
+    EXPECT_TRUE(OutFolderIsEmpty());
+}
