@@ -154,7 +154,8 @@ bool COlmEngine::ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const
     if (offset < 0 || offset + 32 > m_archiveSize)
         return false;
     CReadAhead reader(m_archiveFile, m_archiveSize, 512);
-    return ReadLocalEntryAt(reader, offset, entry);
+    // A header whose name or extra field is cut off by the end of the file has no data.
+    return ReadLocalEntryAt(reader, offset, entry) && entry.DataOffset() <= m_archiveSize;
 }
 
 QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mode)
@@ -453,15 +454,9 @@ void COlmEngine::ListFolderItems(TreeItem item, CGridTarget* grid, bool search, 
 void COlmEngine::ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid,
                             bool search, CFindCriteria* criteria)
 {
-    const QString path = m_bUseCkZip ? ExtractKitZipEntry(scratchFolder, location.m_offset)
-                                     : ReadEntryAt(scratchFolder, location.m_offset, kExtractEntry);
-    if (path.isEmpty())
-        return;
     m_reader.ClearMessageFields();
-    const bool parsed = m_reader.ParseItemFile(path);
-    QFile::remove(path);
-    // A file that cannot be read is skipped, whatever it left in the reader.
-    if (parsed)
+    // An item that cannot be extracted or read is skipped, whatever it left in the reader.
+    if (m_bUseCkZip ? ParseKitZipItem(scratchFolder, location.m_offset) : ParseItemAt(scratchFolder, location.m_offset))
         ProcessFolderItems(m_reader, grid, location, search, criteria);
     m_reader.m_nKind = ItemKindMail;
 }
@@ -675,6 +670,16 @@ QString COlmEngine::IndexKitZipEntry(const QString& name, qint64 index)
     if (found.indexed)
         AddItemToFolder(FolderKeyOf(found.folderPath, QString()), index, found.attachment, found.entryName, name);
     return QString();
+}
+
+bool COlmEngine::ParseKitZipItem(const QString& folder, qint64 index)
+{
+    const QString path = ExtractKitZipEntry(folder, index);
+    if (path.isEmpty())
+        return false;
+    const bool parsed = m_reader.ParseItemFile(path);
+    QFile::remove(path);
+    return parsed;
 }
 
 QString COlmEngine::ExtractKitZipEntry(const QString& folder, qint64 index)

@@ -185,6 +185,7 @@ public:
 
 private:
     TreeItem FolderKeyOf(const QString& path, const QString& kindText);
+    bool ParseKitZipItem(const QString& folder, qint64 index);
     void ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid, bool search,
                     CFindCriteria* criteria);
     void AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,
