@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CWin32Handle.h"
+
 #include <QString>
 
 #include <memory>
@@ -39,13 +41,15 @@ private:
     };
 
     bool GoTo(int index);
-    bool ExtractEntry(int index, const QString& path);
+    bool ExtractEntry(const CKitZipEntry& entry, const QString& path) const;
 
-    void* m_zip = nullptr; // minizip's unzFile
+    void* m_zip = nullptr; // minizip's unzFile: the central directory
+    CWin32Handle m_file;   // the entries' data
     std::vector<Position> m_positions;
 };
 
-// One entry of a CKitZip; valid while its archive stays open.
+// One entry of a CKitZip as its central directory header describes it; valid while its
+// archive stays open.
 class CKitZipEntry
 {
 public:
@@ -55,16 +59,21 @@ public:
     bool IsDirectory() const { return m_name.endsWith(QLatin1Char('/')); }
 
     // Writes the entry's data into a new file at the path, in place of any file of that
-    // name. False, leaving no file, for a directory entry or data that cannot be read whole
-    // or fails its CRC-32.
+    // name. False, leaving no file, for a directory entry, an unknown method, or data that
+    // cannot be read whole or fails its CRC-32.
     bool ExtractToFile(const QString& path) const;
 
 private:
     friend class CKitZip;
 
-    CKitZipEntry(CKitZip& zip, int index, QString name) : m_zip(zip), m_index(index), m_name(std::move(name)) {}
+    explicit CKitZipEntry(const CKitZip& zip) : m_zip(zip) {}
 
-    CKitZip& m_zip;
+    const CKitZip& m_zip;
     int m_index = 0;
     QString m_name;
+    int m_method = 0;
+    quint32 m_crc = 0;
+    quint64 m_compressedSize = 0;
+    quint64 m_uncompressedSize = 0;
+    quint64 m_localHeaderOffset = 0;
 };
