@@ -110,29 +110,23 @@ bool CKitZip::OpenZip(const QString& path)
     CloseZip();
     if (path.isEmpty() || !m_file.OpenRead(path))
         return false;
-    m_zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!m_zip) {
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip) {
         m_file.Close();
         return false;
     }
-    // One walk of the central directory gives every entry's place, so that entries can be
+    // One walk of the central directory gives every entry's header, so that entries can be
     // reached by index without walking again.
-    for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
-        unz64_file_pos position = {};
-        if (unzGetFilePos64(m_zip, &position) != UNZ_OK)
-            break;
-        m_positions.push_back({quint64(position.pos_in_zip_directory), quint64(position.num_of_file)});
-    }
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip))
+        m_headerOffsets.push_back(qint64(unzGetOffset64(zip)));
+    unzClose(zip);
     return true;
 }
 
 void CKitZip::CloseZip()
 {
-    if (m_zip)
-        unzClose(m_zip);
-    m_zip = nullptr;
     m_file.Close();
-    m_positions.clear();
+    m_headerOffsets.clear();
 }
 
 std::unique_ptr<CKitZipEntry> CKitZip::FirstEntry()
@@ -145,24 +139,13 @@ std::unique_ptr<CKitZipEntry> CKitZip::NextEntry(const CKitZipEntry& entry)
     return GetEntryByIndex(entry.m_index + 1);
 }
 
-bool CKitZip::GoTo(int index)
-{
-    if (!m_zip || index < 0 || index >= NumEntries())
-        return false;
-    const Position& at = m_positions[size_t(index)];
-    unz64_file_pos position = {};
-    position.pos_in_zip_directory = at.directoryOffset;
-    position.num_of_file = at.fileNumber;
-    return unzGoToFilePos64(m_zip, &position) == UNZ_OK;
-}
-
 std::unique_ptr<CKitZipEntry> CKitZip::GetEntryByIndex(int index)
 {
-    if (!GoTo(index))
+    if (index < 0 || index >= NumEntries())
         return nullptr;
-    // The header is read here: minizip gives its place, and the local header offset is not
-    // among the fields it hands out.
-    const qint64 at = qint64(unzGetOffset64(m_zip));
+    // The header is read here: minizip found it, and the local header offset is not among
+    // the fields it hands out.
+    const qint64 at = m_headerOffsets[size_t(index)];
     char header[kCentralHeaderSize];
     if (m_file.ReadAt(at, header, kCentralHeaderSize) != kCentralHeaderSize ||
         qFromLittleEndian<quint32>(header) != kCentralHeaderSignature)

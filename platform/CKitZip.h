@@ -25,7 +25,7 @@ public:
     bool OpenZip(const QString& path);
     void CloseZip();
 
-    int NumEntries() const { return int(m_positions.size()); }
+    int NumEntries() const { return int(m_headerOffsets.size()); }
     // Null past the last entry.
     std::unique_ptr<CKitZipEntry> FirstEntry();
     std::unique_ptr<CKitZipEntry> NextEntry(const CKitZipEntry& entry);
@@ -34,18 +34,10 @@ public:
 private:
     friend class CKitZipEntry;
 
-    struct Position
-    {
-        quint64 directoryOffset = 0;
-        quint64 fileNumber = 0;
-    };
-
-    bool GoTo(int index);
     bool ExtractEntry(const CKitZipEntry& entry, const QString& path) const;
 
-    void* m_zip = nullptr; // minizip's unzFile: the central directory
-    CWin32Handle m_file;   // the entries' data
-    std::vector<Position> m_positions;
+    CWin32Handle m_file;                 // the central headers, found by minizip, and the data
+    std::vector<qint64> m_headerOffsets; // of each entry's central header
 };
 
 // One entry of a CKitZip as its central directory header describes it; valid while its
