@@ -398,10 +398,9 @@ void SetLocationCells(CGridRow& row, const COlmItemLocation& location)
     SetCellHiddenValue(row, kCellFolderKey, quint64(location.m_pFolderEntry->m_key));
 }
 
-// Texts 1 to 4 and the importance of a calendar, task or note row.
+// The texts and the importance of a calendar, task or note row; its From text stays empty.
 struct RecordRowTexts
 {
-    QString from;
     QString title;
     QString date;
     QString id;
@@ -410,17 +409,17 @@ struct RecordRowTexts
 
 RecordRowTexts RowTextsOf(const CCalendarEventRecord& event)
 {
-    return {QString(), event.Summary, event.ModDate, event.UUID, 1};
+    return {event.Summary, event.ModDate, event.UUID, 1};
 }
 
 RecordRowTexts RowTextsOf(const CTaskRecord& task)
 {
-    return {QString(), task.Name, task.ModDate, QString(), NumericTextToInt(task.Priority)};
+    return {task.Name, task.ModDate, QString(), NumericTextToInt(task.Priority)};
 }
 
 RecordRowTexts RowTextsOf(const CNoteRecord& note)
 {
-    return {QString(), note.Title, note.ModDate, QString(), 1};
+    return {note.Title, note.ModDate, QString(), 1};
 }
 
 bool IsReport(const CFindCriteria* criteria)
@@ -597,7 +596,7 @@ void COlmEngine::ProcessRecords(const QList<Record>& records, Record& current, c
         }
         if constexpr (std::is_same_v<Record, CNoteRecord>)
             m_status.Reset();
-        EmitItem(reader, grid, location, texts.from, texts.title, texts.date, texts.id, texts.importance);
+        EmitItem(reader, grid, location, QString(), texts.title, texts.date, texts.id, texts.importance);
     }
 }
 
@@ -652,12 +651,13 @@ bool COlmEngine::ScanKitZip(const QString& path)
     if (path.isEmpty() || !m_kitZip.OpenZip(path))
         return false;
     const int total = m_kitZip.NumEntries();
-    for (std::unique_ptr<CKitZipEntry> entry = m_kitZip.FirstEntry(); entry; entry = m_kitZip.NextEntry(*entry)) {
-        const int done = entry->EntryIndex() + 1;
-        if (!entry->FileName().isEmpty())
-            IndexKitZipEntry(entry->FileName(), entry->EntryIndex());
+    // By index, so that one unreadable header does not end the walk.
+    for (int i = 0; i < total; ++i) {
+        const std::unique_ptr<CKitZipEntry> entry = m_kitZip.GetEntryByIndex(i);
+        if (entry && !entry->FileName().isEmpty())
+            IndexKitZipEntry(entry->FileName(), i);
         if (m_pScanProgress)
-            m_pScanProgress->SetPos(int(done * 100.0 / total));
+            m_pScanProgress->SetPos(int((i + 1) * 100.0 / total));
         if (PumpSaysStop())
             break;
     }
@@ -684,6 +684,8 @@ bool COlmEngine::ParseKitZipItem(const QString& folder, qint64 index)
 
 QString COlmEngine::ExtractKitZipEntry(const QString& folder, qint64 index)
 {
+    if (folder.isEmpty())
+        return QString();
     const QString target =
         (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QStringLiteral("UnZippFolder/");
     CDirUtil::MakeFolderPath(target);

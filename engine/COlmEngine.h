@@ -141,7 +141,7 @@ public:
     // null grid, which stands for an export run (its hand-off to the writers is not built).
     void ListFolderItems(TreeItem item, CGridTarget* grid, bool search, CFindCriteria* criteria);
     // Handles the item the reader has just read: a mail row, a count, or the item kind's own
-    // step. Sets the reader's kind back to mail. True when the item made a row or a count.
+    // step. Sets the reader's kind back to mail. False when a mail item was passed over.
     bool ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location, bool search,
                             CFindCriteria* criteria);
     // Adds the row of a calendar event, task or note (the reader's kind says which): texts 1

@@ -122,6 +122,7 @@ TEST_F(KitZipPath, ExtractedFilesAreNamedByTheEngineNotByTheArchive)
     EXPECT_EQ(file.readAll(), data);
     EXPECT_TRUE(engine.ExtractKitZipEntry(folder, 1).isEmpty());
     EXPECT_TRUE(engine.ExtractKitZipEntry(folder, -1).isEmpty());
+    EXPECT_TRUE(engine.ExtractKitZipEntry(QString(), 0).isEmpty()); // no folder: nothing is written anywhere
 }
 
 TEST_F(KitZipPath, WithoutCentralDirectoryTheKitScanFailsAndAStopKeepsWhatWasFiled)
