@@ -52,3 +52,4 @@ double MegabytesPerSecond(qint64 bytes, double seconds);
 int RunScan(const QStringList& args);
 int RunExtract(const QStringList& args);
 int RunParse(const QStringList& args);
+int RunList(const QStringList& args);

@@ -14,12 +14,13 @@ int main(int argc, char** argv)
         {"scan", &RunScan},
         {"extract", &RunExtract},
         {"parse", &RunParse},
+        {"list", &RunList},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
         if (!args.isEmpty() && args[0] == QLatin1String(name))
             return run(args.mid(1));
     }
-    std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE\n");
+    std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows]\n");
     return 2;
 }

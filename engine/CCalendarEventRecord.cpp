@@ -1,5 +1,8 @@
 #include "CCalendarEventRecord.h"
 
+#include "ItemPropertyText.h"
+#include "OlmDateText.h"
+
 const std::array<ItemField<CCalendarEventRecord>, 20>& CCalendarEventRecord::Fields()
 {
     static const std::array<ItemField<CCalendarEventRecord>, 20> kFields = {{
@@ -26,4 +29,16 @@ const std::array<ItemField<CCalendarEventRecord>, 20>& CCalendarEventRecord::Fie
         {&CCalendarEventRecord::CategoryList, "OPFCalendarEventCopyCategoryList", ItemValueForm::Categories},
     }};
     return kFields;
+}
+
+QString CCalendarEventRecord::FormatEventItemList() const
+{
+    QString text;
+    text = AppendItemLine(text, OlmDateToFileTimeText(StartTime), QStringLiteral("START TIME"));
+    text = AppendItemLine(text, OlmDateToFileTimeText(EndTime), QStringLiteral("END TIME"));
+    text = AppendItemLine(text, Location, QStringLiteral("Location"));
+    text = AppendItemLine(text, CategoryList, QStringLiteral("Categories"));
+    text = AppendItemLine(text, IsAllDayEvent, QStringLiteral("AllDayEvent"));
+    text = AppendItemLine(text, TimeZone, QStringLiteral("Time Zone"));
+    return AppendItemLine(text, AttendeeList, QStringLiteral("All Attendees"));
 }

@@ -33,6 +33,9 @@ public:
     QString IsOwner;
     QString CategoryList;
 
+    // The property text: times as FILETIME numbers, place, categories and attendees.
+    QString FormatEventItemList() const;
+
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CCalendarEventRecord>, 20>& Fields();
 };

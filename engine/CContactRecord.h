@@ -84,6 +84,11 @@ public:
     QString NotesPlain;
     QString Type;
 
+    // The card text: the upper-cased display name, then labelled lines under section headers.
+    QString FormatText() const;
+    // The property text of the contact's fields; the two dates as FILETIME numbers.
+    QString FormatItemList() const;
+
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CContactRecord>, 71>& Fields();
 };

@@ -2,10 +2,13 @@
 
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
+#include "CFindCriteria.h"
 #include "CFolderTreeTarget.h"
 #include "CItemStatusRecord.h"
+#include "CKitZip.h"
 #include "CNoteRecord.h"
 #include "COlmFolderIndex.h"
+#include "COlmItemLocation.h"
 #include "COlmItemReader.h"
 #include "CTaskRecord.h"
 #include "CWin32Handle.h"
@@ -18,7 +21,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CEntryExtractor;
+class CGridRow;
+class CGridTarget;
+class CListViewTarget;
 class CProgressTarget;
 class CReadAhead;
 struct ZipLocalEntry;
@@ -123,7 +131,69 @@ public:
     QList<CNoteRecord> m_notes;
     COlmItemReader m_reader;
 
+    // --- Folder listing: rows of a grid for the message list and the Find dialog, cards for
+    // contacts, counts for the analysis reports.
+
+    // Lists the folder whose key is the tree item into the grid, one item file at a time
+    // through the scratch folder, which is gone afterwards. search: a Find run (matching mail
+    // is counted and fills the search-only cells); criteria: the Find dialog's, null from the
+    // message list. A key that is not one of this engine's folders gives nothing; so does a
+    // null grid, which stands for an export run (its hand-off to the writers is not built).
+    void ListFolderItems(TreeItem item, CGridTarget* grid, bool search, CFindCriteria* criteria);
+    // Handles the item the reader has just read: a mail row, a count, or the item kind's own
+    // step. Sets the reader's kind back to mail. False when a mail item was passed over.
+    bool ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location, bool search,
+                            CFindCriteria* criteria);
+    // Adds the row of a calendar event, task or note (the reader's kind says which): texts 1
+    // to 4 go to From, Subject, Date/Time and Message Id. No row when texts 1 to 3 are empty.
+    void EmitItem(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location, const QString& text1,
+                  const QString& text2, const QString& text3, const QString& text4, int importance);
+    // Walk the records of the file the reader has just read: cards, rows or counts.
+    void ProcessContacts(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                         CFindCriteria* criteria);
+    void ProcessEvents(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                       CFindCriteria* criteria);
+    void ProcessTasks(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                      CFindCriteria* criteria);
+    void ProcessNotes(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                      CFindCriteria* criteria);
+    // Counts one item for an analysis report: the found counter and the report's names.
+    void CountItemStatistics(const QString& classText, const COlmItemReader& reader, CFindCriteria& criteria);
+
+    // The location of a row's item from its two hidden values; none when the folder key is
+    // not one of this engine's.
+    std::optional<COlmItemLocation> ItemLocationOfValues(quint64 offset, quint64 folderKey) const;
+    std::optional<COlmItemLocation> ItemLocationOfRow(const CGridRow& row) const;
+
+    CGridTarget* m_pListGrid = nullptr;     // the grid of the running listing, borrowed
+    CListViewTarget* m_pListView = nullptr; // the message list view, borrowed: contacts go to its cards
+    int m_nFound = 0;                       // mail that matched a search, and items counted by a report
+    int m_nUnread = 0;                      // matching mail that is unread
+
+    // --- The kit ZIP path: the archive read through its central directory instead of the
+    // own scan. Off unless m_bUseCkZip is set; a folder entry's offsets are then entry indexes.
+
+    bool ScanKitZip(const QString& path);
+    // Files one entry by its name; returns an empty text.
+    QString IndexKitZipEntry(const QString& name, qint64 index);
+    // Extracts the entry into the folder's "UnZippFolder" under a new name; the file's path,
+    // or an empty text when it cannot be extracted.
+    QString ExtractKitZipEntry(const QString& folder, qint64 index);
+
+    bool m_bUseCkZip = false;
+    CKitZip m_kitZip;
+
 private:
+    TreeItem FolderKeyOf(const QString& path, const QString& kindText);
+    bool ParseKitZipItem(const QString& folder, qint64 index);
+    void ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid, bool search,
+                    CFindCriteria* criteria);
+    void AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,
+                    const QString& received, bool search);
+    template <typename Record>
+    void ProcessRecords(const QList<Record>& records, Record& current, const QString& reportClass,
+                        COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                        CFindCriteria* criteria);
     bool PumpSaysStop();
     CEntryExtractor Extractor() const;
     bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;

@@ -1,5 +1,8 @@
 #include "CTaskRecord.h"
 
+#include "ItemPropertyText.h"
+#include "OlmDateText.h"
+
 const std::array<ItemField<CTaskRecord>, 8>& CTaskRecord::Fields()
 {
     static const std::array<ItemField<CTaskRecord>, 8> kFields = {{
@@ -13,4 +16,12 @@ const std::array<ItemField<CTaskRecord>, 8>& CTaskRecord::Fields()
         {&CTaskRecord::Priority, "OPFTaskGetPriority", ItemValueForm::Content},
     }};
     return kFields;
+}
+
+QString CTaskRecord::FormatTaskItemList() const
+{
+    // The task's dates were shifted to local time when read.
+    const QString start =
+        AppendItemLine(QString(), LocalDateToFileTimeText(StartDateTime), QStringLiteral("START DATE"));
+    return AppendItemLine(start, LocalDateToFileTimeText(DueDateTime), QStringLiteral("DUE DATE"));
 }

@@ -21,6 +21,9 @@ public:
     QString StartDateTime; // local time
     QString Priority;
 
+    // The property text: the start and due dates as FILETIME numbers.
+    QString FormatTaskItemList() const;
+
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CTaskRecord>, 8>& Fields();
 };

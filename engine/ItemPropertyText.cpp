@@ -32,6 +32,11 @@ QString AppendItemLine(const QString& text, const QString& value, const QString&
     return value.isEmpty() ? text : text + ItemLine(name, value);
 }
 
+QString AppendLabelLine(const QString& text, const QString& value, const QString& label)
+{
+    return value.isEmpty() ? text : text + label + kSeparator + value + QStringLiteral("\r\n");
+}
+
 int GetItemTextCount(const QString& text)
 {
     return int(text.count(kClose));

@@ -9,6 +9,9 @@
 // The text with one line appended, or unchanged when the value is empty.
 QString AppendItemLine(const QString& text, const QString& value, const QString& name);
 
+// A labelled line of a contact card: label " : " value CR LF; unchanged for an empty value.
+QString AppendLabelLine(const QString& text, const QString& value, const QString& label);
+
 // The number of lines: occurrences of "</ITEM>".
 int GetItemTextCount(const QString& text);
 
