@@ -53,3 +53,4 @@ int RunScan(const QStringList& args);
 int RunExtract(const QStringList& args);
 int RunParse(const QStringList& args);
 int RunList(const QStringList& args);
+int RunEml(const QStringList& args);

@@ -839,8 +839,10 @@ QString COlmEngine::OpenItem(int /*itemType: not read*/, const COlmItemLocation&
     // An export run goes on with the reader's kind: its walk converts one record after the other.
     if (!m_pListGrid)
         return eml;
+    // The kind of the file just read says which texts go with the page: the folder kind test
+    // knows only the folder texts of the kit ZIP path, which start with the kind's word.
     if (!eml.isEmpty())
-        ShowItemPreview(eml, attachmentNames, GetFolderKindOfKey(location.m_pFolderEntry->m_key));
+        ShowItemPreview(eml, attachmentNames, m_reader.m_nKind);
     m_reader.m_nKind = ItemKindMail;
     return eml;
 }
@@ -905,13 +907,13 @@ bool COlmEngine::FinishItemMessage(const QString& emlPath, QStringList& attachme
     return email.SaveEml(emlPath);
 }
 
-void COlmEngine::ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int folderKind)
+void COlmEngine::ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind)
 {
     if (!m_pPreview)
         return;
     m_pPreview->ShowPage(emlPath);
     m_pPreview->SetAttachmentList(attachmentNames);
-    switch (folderKind) {
+    switch (kind) {
     case ItemKindMail:
         m_pPreview->SetRecipients(m_reader.m_strTo, m_reader.m_strCc, m_reader.m_strBcc);
         break;

@@ -247,7 +247,7 @@ private:
     QString ExtractEntryFile(const QString& folder, qint64 offset);
     QString BuildPlaceholderBody(const QString& folder);
     bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
-    void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int folderKind);
+    void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
     void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
     const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
     const CTaskRecord* FindTask(const QString& modDate) const;
