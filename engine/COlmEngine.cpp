@@ -713,7 +713,8 @@ CItemMessageParts MessagePartsOf(const COlmItemReader& reader)
     }
     case ItemKindNotes: {
         const CNoteRecord& n = reader.m_note;
-        return RecordParts(n.Title, LocalDisplayTextToUtc(n.ModDate), n.NonHTMLText, n.HtmlText);
+        // No element fills a note's HTML text: a note is built from its plain text.
+        return RecordParts(n.Title, LocalDisplayTextToUtc(n.ModDate), n.NonHTMLText, QString());
     }
     default:
         return MailParts(reader);
