@@ -205,6 +205,27 @@ TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
     EXPECT_EQ(summaries[1][QLatin1String("subject")].toString(), QStringLiteral("One"));
 }
 
+TEST_F(ItemPreview, KitZipPathOpensItemsAndTheirAttachmentsByEntryIndex)
+{
+    OlmItemXml::Mail mail = OlmItemXml::SampleMail();
+    const QByteArray sheet("PK\x03\x04 a spreadsheet", 20);
+    m_archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
+    m_archive->engine->m_bUseCkZip = true;
+    m_archive->engine->m_pPreview = &m_preview;
+    ASSERT_TRUE(m_archive->Open(WriteFile(
+        QStringLiteral("kit.olm"),
+        OlmZipWriter::Build({}, {{InboxMail(0), OlmItemXml::MailXml(mail)}, {mail.attachments[0].url, sheet}}))));
+    ASSERT_TRUE(m_archive->engine->ScanArchive(&m_archive->tree, false));
+    ASSERT_EQ(List(QStringLiteral("com.microsoft.__messages\\inbox\\")).RowCount(), 1);
+
+    const QString eml = OpenRow(0);
+    ASSERT_FALSE(eml.isEmpty());
+    EXPECT_EQ(m_preview.m_attachments, QStringList{mail.attachments[0].name});
+    EXPECT_TRUE(Engine().m_failedAttachments.isEmpty());
+    EXPECT_EQ(PythonMimeParser::PartData(PythonMimeParser::PartNamed(ParseMessageFile(eml), mail.attachments[0].name)),
+              sheet);
+}
+
 TEST(ItemPreviewText, ZonedTimesShiftByTheOffsetTheZoneNames)
 {
     struct Case
