@@ -101,7 +101,7 @@ int RunEml(const QStringList& args)
     JsonLine()
         .Add("messages", messages)
         .Add("seconds", seconds)
-        .Add("messages_per_s", seconds > 0 ? double(messages) / seconds : 0.0)
+        .Add("messages_per_s", PerSecond(messages, seconds))
         .Print();
     return 0;
 }

@@ -33,7 +33,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-
 #include <limits>
 #include <type_traits>
 
@@ -755,11 +754,13 @@ QString COlmEngine::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& 
         m_strCurCc = parts.Cc;
         m_strCurBcc = parts.Bcc;
     }
-    m_status.ItemTime = FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC)).value_or(0);
+    const std::optional<qint64> itemTime = FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC));
+    m_status.ItemTime = itemTime.value_or(0);
     m_status.Sender = parts.Sender;
+    // An item without a date is handed to the gate with an invalid one, not with 1601.
     if (!m_pListGrid && !m_bSelectById && m_messageFilter &&
-        !m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject, OleDateFromFileTime(m_status.ItemTime),
-                         m_status.MessageClass))
+        !m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject,
+                         itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(), m_status.MessageClass))
         return {};
 
     CEmlBuildArgs args;
@@ -860,7 +861,7 @@ QString COlmEngine::ConvertItemAt(const COlmItemLocation& location, QStringList&
     }
     if (m_bSelectById) {
         SelectRecordById(m_reader.m_nKind);
-    } else if (m_pListGrid && m_pPreview && m_reader.m_nKind >= ItemKindCalendar) {
+    } else if (m_pListGrid && m_pPreview) {
         // The previewed row's record, so that the message is built from it and not from
         // whatever record the file left current.
         SelectRecordByKeys(m_reader.m_nKind, m_pPreview->GetItemKey(), m_pPreview->GetItemKey2());

@@ -23,13 +23,13 @@
 #include <functional>
 #include <optional>
 
+struct CEmlBuildArgs;
 class CEntryExtractor;
 class CGridRow;
 class CGridTarget;
 class CListViewTarget;
 class CPreviewTarget;
 class CProgressTarget;
-struct CEmlBuildArgs;
 class CReadAhead;
 struct ZipLocalEntry;
 struct ZipLocalHeader;
@@ -192,10 +192,13 @@ public:
     // work folder and the scratch folder are emptied first. Without a grid (an export run) the
     // reader already holds the item and it is not read again. Returns the message's path, or an
     // empty text when the item cannot be read or its message cannot be built, the preview then
-    // left as it was. The item type is not read.
+    // left as it was. A calendar, task or note row is the record whose keys the preview holds
+    // (its date text, and an event's UUID as the second key): its message is built from that
+    // record and its texts are shown beside the page. The item type is not read.
     QString OpenItem(int itemType, const COlmItemLocation& location);
     // Makes the first listed record of the kind whose keys are m_strCurItemId (and, for events,
-    // m_strCurItemId2 as UUID) the reader's current record.
+    // m_strCurItemId2 as UUID) the reader's current record; an event or a task also gives the
+    // status record its property text.
     void SelectRecordById(int kind);
 
     // The export gate, asked for each item of an export run (no list grid, no selection by id)

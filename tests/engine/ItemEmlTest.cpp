@@ -272,6 +272,10 @@ TEST_F(ItemToMessage, ExportGateIsAskedOnlyInAnExportRunAndARefusalBuildsNothing
     EXPECT_EQ(askedDate, QDateTime(QDate(2011, 6, 22), QTime(5, 18, 10), Qt::LocalTime));
     EXPECT_TRUE(FilesIn(WorkFolder()).isEmpty()) << "a refused item writes no file";
 
+    engine.m_reader.m_strReceived.clear();
+    EXPECT_TRUE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
+    EXPECT_FALSE(askedDate.isValid()) << "an item without a date is asked about without one";
+
     answer = true;
     EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
 

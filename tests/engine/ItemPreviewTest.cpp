@@ -208,7 +208,8 @@ TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
 TEST_F(ItemPreview, KitZipPathOpensItemsAndTheirAttachmentsByEntryIndex)
 {
     OlmItemXml::Mail mail = OlmItemXml::SampleMail();
-    const QByteArray sheet("PK\x03\x04 a spreadsheet", 20);
+    static const char kSheet[] = "PK\x03\x04 a spreadsheet";
+    const QByteArray sheet(kSheet, sizeof kSheet - 1);
     m_archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
     m_archive->engine->m_bUseCkZip = true;
     m_archive->engine->m_pPreview = &m_preview;
