@@ -85,5 +85,10 @@ int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchi
 
 double MegabytesPerSecond(qint64 bytes, double seconds)
 {
-    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0.0;
+    return PerSecond(bytes, seconds) / 1e6;
+}
+
+double PerSecond(qint64 count, double seconds)
+{
+    return seconds > 0 ? double(count) / seconds : 0.0;
 }

@@ -48,8 +48,11 @@ private:
 // Opens the one archive the arguments of a subcommand name: 0, or the exit code.
 int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive);
 double MegabytesPerSecond(qint64 bytes, double seconds);
+// Things per second; 0 for no time.
+double PerSecond(qint64 count, double seconds);
 
 int RunScan(const QStringList& args);
 int RunExtract(const QStringList& args);
 int RunParse(const QStringList& args);
 int RunList(const QStringList& args);
+int RunEml(const QStringList& args);

@@ -63,10 +63,6 @@ int RunList(const QStringList& args)
     }
     engine.m_pListView = nullptr;
     const double seconds = double(nanoseconds) / 1e9;
-    JsonLine()
-        .Add("items", items)
-        .Add("seconds", seconds)
-        .Add("items_per_s", seconds > 0 ? double(items) / seconds : 0.0)
-        .Print();
+    JsonLine().Add("items", items).Add("seconds", seconds).Add("items_per_s", PerSecond(items, seconds)).Print();
     return 0;
 }

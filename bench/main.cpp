@@ -11,16 +11,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan},
-        {"extract", &RunExtract},
-        {"parse", &RunParse},
-        {"list", &RunList},
+        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse}, {"list", &RunList}, {"eml", &RunEml},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
         if (!args.isEmpty() && args[0] == QLatin1String(name))
             return run(args.mid(1));
     }
-    std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows]\n");
+    std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
+                         "olm-bench eml ARCHIVE OUTDIR\n");
     return 2;
 }

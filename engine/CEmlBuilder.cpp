@@ -1,5 +1,6 @@
 #include "CEmlBuilder.h"
 
+#include "CDirUtil.h"
 #include "CEmailMessage.h"
 #include "CEmlBodyWriter.h"
 #include "NewGuidName.h"
@@ -8,13 +9,6 @@
 #include <QFile>
 
 namespace {
-
-QString InFolder(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
 
 QString QuotedParameter(const QString& value)
 {
@@ -39,14 +33,15 @@ QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
     const QString guid = NewGuidName();
     QString charset;
     if (!args.HeaderText.isEmpty())
-        charset = ApplyHeaderText(email, InFolder(args.Folder, guid + QLatin1String(".eml")), args.HeaderText);
+        charset =
+            ApplyHeaderText(email, CDirUtil::FilePath(args.Folder, guid + QLatin1String(".eml")), args.HeaderText);
     ApplySenderAndSubject(email, args);
     if (args.PlainBody && !args.UnicodeBody)
         email.AddPlainTextAlternativeBody(CEmailMessage::LoadTextFile(args.BodyFile, charset));
     AddAttachments(email, args);
 
     // The body and the last pass work on the message in memory; it is saved once at the end.
-    const QString emlPath = InFolder(args.Folder, guid + QLatin1String(".mht"));
+    const QString emlPath = CDirUtil::FilePath(args.Folder, guid + QLatin1String(".mht"));
     CEmlBodyWriter(emlPath, charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject)
         .WriteBodyInto(email);
     if (args.Readdress)

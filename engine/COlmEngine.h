@@ -15,18 +15,20 @@
 #include "PumpCallback.h"
 
 #include <QDateTime>
-
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+struct CEmlBuildArgs;
 class CEntryExtractor;
 class CGridRow;
 class CGridTarget;
 class CListViewTarget;
+class CPreviewTarget;
 class CProgressTarget;
 class CReadAhead;
 struct ZipLocalEntry;
@@ -170,6 +172,53 @@ public:
     int m_nFound = 0;                       // mail that matched a search, and items counted by a report
     int m_nUnread = 0;                      // matching mail that is unread
 
+    // --- Item to message, and item preview.
+
+    // The item the reader holds (a mail item, or its current contact, event, task or note) as a
+    // MIME message file in the work folder, with the attachments that the item lists from the
+    // folder entry extracted into the scratch folder and attached. An empty text when no message
+    // could be built, or when the export gate refused the item.
+    QString BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder);
+    // Fills the four attachment lists of the arguments from an attachment-list text: one entry
+    // per member with a URL, with the path of its extracted file (empty when the URL names no
+    // entry of the folder or the entry cannot be extracted: the builder then notes it as failed).
+    void CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder);
+    // The text as UTF-16LE code units without a byte-order mark in a new file of the work
+    // folder; an empty text, or a file that cannot be written whole, gives an empty path.
+    QString WriteBodyFile(const QString& text);
+
+    // Reads the item at the location again, builds its message with its sender, subject and
+    // recipients and, with a list grid (a preview for the screen), shows it in m_pPreview; the
+    // work folder and the scratch folder are emptied first. Without a grid (an export run) the
+    // reader already holds the item and it is not read again. Returns the message's path, or an
+    // empty text when the item cannot be read or its message cannot be built, the preview then
+    // left as it was. A calendar, task or note row is the record whose keys the preview holds
+    // (its date text, and an event's UUID as the second key): its message is built from that
+    // record and its texts are shown beside the page. The item type is not read.
+    QString OpenItem(int itemType, const COlmItemLocation& location);
+    // Makes the first listed record of the kind whose keys are m_strCurItemId (and, for events,
+    // m_strCurItemId2 as UUID) the reader's current record; an event or a task also gives the
+    // status record its property text.
+    void SelectRecordById(int kind);
+
+    // The export gate, asked for each item of an export run (no list grid, no selection by id)
+    // with its sender, recipients, subject, local date and message class; false leaves the item
+    // out. Unset, every item passes.
+    using MessageFilter = std::function<bool(const QString& from, const QString& to, const QString& subject,
+                                             const QDateTime& date, const QString& messageClass)>;
+    MessageFilter m_messageFilter;
+
+    CPreviewTarget* m_pPreview = nullptr; // borrowed
+    bool m_bSelectById = false;
+    QString m_strCurItemId;
+    QString m_strCurItemId2;
+    // The recipients of the item being previewed or converted.
+    QString m_strCurTo;
+    QString m_strCurCc;
+    QString m_strCurBcc;
+    // Names of the attachments the last message was built without (unreadable or missing entries).
+    QStringList m_failedAttachments;
+
     // --- The kit ZIP path: the archive read through its central directory instead of the
     // own scan. Off unless m_bUseCkZip is set; a folder entry's offsets are then entry indexes.
 
@@ -195,6 +244,17 @@ private:
                         COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
                         CFindCriteria* criteria);
     bool PumpSaysStop();
+    QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
+    QString ResetItemFolders();
+    bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
+    QString ExtractEntryFile(const QString& folder, qint64 offset);
+    QString BuildPlaceholderBody(const QString& folder);
+    bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
+    void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
+    void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
+    const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
+    const CTaskRecord* FindTask(const QString& modDate) const;
+    const CNoteRecord* FindNote(const QString& modDate) const;
     CEntryExtractor Extractor() const;
     bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;
     void IndexEntryAt(CReadAhead& reader, qint64 offset);

@@ -9,26 +9,6 @@ const QString kMessagesLevel = QStringLiteral("com.microsoft.__messages/");
 const QString kAttachments = QStringLiteral("com.microsoft.__attachments");
 const QString kAttachmentsLevel = QStringLiteral("com.microsoft.__attachments/");
 
-// Lower-cases one UTF-16 unit at a time (ASCII by hand, which is most of every name);
-// only names with surrogate pairs take the slower whole-text path.
-QString LowerCased(const QString& text)
-{
-    QString lower = text;
-    QChar* c = lower.data();
-    for (QChar* end = c + lower.size(); c != end; ++c) {
-        const char16_t unit = c->unicode();
-        if (unit < 0x80) {
-            if (unit >= u'A' && unit <= u'Z')
-                *c = QChar(char16_t(unit + (u'a' - u'A')));
-        } else if (c->isSurrogate()) {
-            return text.toLower();
-        } else {
-            *c = c->toLower();
-        }
-    }
-    return lower;
-}
-
 QString KindOfLeaf(const QString& leaf)
 {
     if (leaf == QLatin1String("calendar.xml"))
@@ -72,9 +52,29 @@ EntryClassification ClassifyMessageEntry(QString path)
 
 } // namespace
 
+// Lower-cases one UTF-16 unit at a time (ASCII by hand, which is most of every name);
+// only names with surrogate pairs take the slower whole-text path.
+QString LowerCasedEntryName(const QString& text)
+{
+    QString lower = text;
+    QChar* c = lower.data();
+    for (QChar* end = c + lower.size(); c != end; ++c) {
+        const char16_t unit = c->unicode();
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z')
+                *c = QChar(char16_t(unit + (u'a' - u'A')));
+        } else if (c->isSurrogate()) {
+            return text.toLower();
+        } else {
+            *c = c->toLower();
+        }
+    }
+    return lower;
+}
+
 EntryClassification ClassifyEntryName(const QString& name)
 {
-    QString path = LowerCased(name);
+    QString path = LowerCasedEntryName(name);
     if (path.contains(kMessages))
         return ClassifyMessageEntry(path);
 

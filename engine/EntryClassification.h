@@ -13,3 +13,7 @@ struct EntryClassification
 };
 
 EntryClassification ClassifyEntryName(const QString& name);
+
+// An entry name lower-cased as the index keeps it, so that names found elsewhere (attachment
+// URLs) compare with it.
+QString LowerCasedEntryName(const QString& name);

@@ -15,3 +15,7 @@ bool NumericTextEquals(const QString& text, double value);
 
 // The value rounded to an int; 0 for a text that is not a number.
 int NumericTextToInt(const QString& text);
+
+// The leading decimal number of a text by the C library's rule: blanks and a sign first, then
+// digits up to the first other character; 0 when there are none. Saturates instead of overflowing.
+qint64 DecimalTextToInt64(const QString& text);

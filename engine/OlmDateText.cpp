@@ -1,5 +1,7 @@
 #include "OlmDateText.h"
 
+#include "NumericText.h"
+
 #include <limits>
 
 namespace {
@@ -29,6 +31,8 @@ std::optional<int> ReadField(const QString& text, qsizetype pos, qsizetype len, 
     return value;
 }
 
+} // namespace
+
 QString FormatDisplayText(const QDateTime& dateTime)
 {
     const QDate d = dateTime.date();
@@ -36,34 +40,6 @@ QString FormatDisplayText(const QDateTime& dateTime)
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
                              t.second());
 }
-
-// The C library's decimal rule: leading blanks and a sign, digits up to the first other
-// character, 0 when there are none; saturates instead of overflowing.
-qint64 ReadInt64(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace()) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    quint64 value = 0;
-    const quint64 limit =
-        negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : std::numeric_limits<qint64>::max();
-    for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
-        value = value * 10 + quint64(text.at(i).unicode() - '0');
-        if (value > limit) {
-            value = limit;
-            break;
-        }
-    }
-    return negative ? qint64(0 - value) : qint64(value);
-}
-
-} // namespace
 
 QString OlmDateToDisplayText(const QString& text)
 {
@@ -138,15 +114,26 @@ QString OlmDateToFileTimeText(const QString& text)
     return fileTime ? QString::number(*fileTime) : QString();
 }
 
+QString LocalDisplayTextToUtc(const QString& text)
+{
+    const QDateTime local = ParseDateText(text, Qt::LocalTime);
+    return local.isValid() ? FormatDisplayText(local.toUTC()) : QString();
+}
+
 QString LocalDateToFileTimeText(const QString& text)
 {
     const std::optional<qint64> fileTime = FileTimeFromDateTime(ParseDateText(text, Qt::LocalTime));
     return fileTime ? QString::number(*fileTime) : QString();
 }
 
+QDateTime OleDateFromFileTime(qint64 fileTime)
+{
+    return DateTimeFromFileTime(fileTime).toLocalTime();
+}
+
 QString FormatFileTimeForDisplay(const QString& text)
 {
-    const QDateTime local = DateTimeFromFileTime(ReadInt64(text)).toLocalTime();
+    const QDateTime local = DateTimeFromFileTime(DecimalTextToInt64(text)).toLocalTime();
     if (!local.isValid() || local.date().year() <= 1900) {
         return {};
     }

@@ -16,6 +16,9 @@
 // A text that does not hold a readable date gives an empty result (or an invalid value),
 // never a made-up date.
 
+// A date-time as a display text, "YYYY-MM-DD HH:MM:SS", in the zone it carries.
+QString FormatDisplayText(const QDateTime& dateTime);
+
 // "2011-07-08T12:08:34" -> "2011-07-08 12:08:34": the first 10 characters, a blank, then
 // everything after the first "T" (any suffix after the seconds is kept). A text without
 // "T" keeps what follows its date part.
@@ -30,6 +33,9 @@ QString DisplayTextToLocalTime(const QString& text);
 // missing from the end reads as midnight. Invalid when the text is not a date and time.
 QDateTime ParseDateText(const QString& text, Qt::TimeSpec zone);
 
+// A local display text (from DisplayTextToLocalTime) shifted back to a UTC display text.
+QString LocalDisplayTextToUtc(const QString& text);
+
 // A UTC date text (OLM or display form) as a FILETIME number written in decimal.
 QString OlmDateToFileTimeText(const QString& text);
 
@@ -38,6 +44,8 @@ QString LocalDateToFileTimeText(const QString& text);
 
 std::optional<qint64> FileTimeFromDateTime(const QDateTime& dateTime);
 QDateTime DateTimeFromFileTime(qint64 fileTime);
+// A FILETIME as a local date-time; invalid when the number is no time.
+QDateTime OleDateFromFileTime(qint64 fileTime);
 
 // A decimal FILETIME text shown in local time as "Fri 07/08/2011 15:30 PM" (24-hour
 // hours with the AM/PM designator); empty when it is not a time or the local year is 1900

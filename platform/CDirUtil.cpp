@@ -64,3 +64,10 @@ int CDirUtil::DeleteFolderTree(const QString& folder)
         return 0;
     return RemoveTree(path);
 }
+
+QString CDirUtil::FilePath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}

@@ -14,4 +14,6 @@ public:
     // Deletes a folder with everything below it; symbolic links are removed, never
     // followed. 1 when the folder itself was removed, 0 otherwise (an empty text included).
     static int DeleteFolderTree(const QString& folder);
+    // The path of a name inside a folder, with one "/" between them.
+    static QString FilePath(const QString& folder, const QString& name);
 };

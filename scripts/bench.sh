@@ -2,7 +2,9 @@
 # Builds the benchmark, generates two OLM archives of 100,000 entries (the real layout, and
 # deflated entries with data descriptors) in build/bench-data, and runs olm-bench scan,
 # extract and parse on each; then lists every folder of a third archive in the real layout
-# with mail items of about 5 KB (olm-bench list, run twice so the second run is warm).
+# with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
+# every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
+# into messages (olm-bench eml, run twice so the second run is warm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -23,6 +25,7 @@ generate() { # name, then olm-make-fixture options
 generate real --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
+generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -31,3 +34,6 @@ for archive in "$data/real.olm" "$data/descriptors.olm"; do
 done
 "$bench" list "$data/list.olm" >/dev/null
 "$bench" list "$data/list.olm" | tail -n 1
+rm -rf "$data/eml-out"
+"$bench" eml "$data/eml.olm" "$data/eml-out" >/dev/null
+"$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1

@@ -27,21 +27,6 @@ protected:
     }
 };
 
-// A body's text as a reader sees it, without the line break that closes its last line.
-QString Body(const QJsonObject& summary, const char* kind)
-{
-    QString text = summary[QLatin1String(kind)].toString();
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
-}
-
-double Epoch(int year, int month, int day, int hour, int minute, int second)
-{
-    return static_cast<double>(
-        QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch());
-}
-
 } // namespace
 
 // What a mail item of an archive becomes: the builder's message, re-addressed as the preview does.
@@ -89,8 +74,8 @@ TEST_F(CEmlBuilderTest, BuildsAMessageThatAStandardParserReadsCompletely)
               QStringList{QStringLiteral("Doe, John <john@example.com>")});
     EXPECT_EQ(Str(summary[QLatin1String("subject")]), args.Subject);
     EXPECT_EQ(summary[QLatin1String("date_fields")].toInt(), 1);
-    EXPECT_EQ(summary[QLatin1String("date")].toDouble(), Epoch(2011, 6, 21, 23, 48, 10));
-    EXPECT_EQ(Body(summary, "html"), html);
+    EXPECT_EQ(summary[QLatin1String("date")].toDouble(), UtcEpoch(2011, 6, 21, 23, 48, 10));
+    EXPECT_EQ(MessageBodyText(summary, "html"), html);
 
     const QJsonObject image = PythonMimeParser::PartNamed(summary, QStringLiteral("image001.png"));
     EXPECT_EQ(Str(image[QLatin1String("type")]), QStringLiteral("image/png"));
@@ -141,7 +126,7 @@ TEST_F(CEmlBuilderTest, BodyPassChoosesPlainHtmlOrThePlaceholder)
         ASSERT_FALSE(path.isEmpty());
         const QJsonObject summary = Parse(path);
         EXPECT_EQ(Str(summary[QLatin1String("content_type")]), QLatin1String(c.contentType));
-        const QString body = Body(summary, c.plainBody ? "plain" : "html");
+        const QString body = MessageBodyText(summary, c.plainBody ? "plain" : "html");
         EXPECT_EQ(body, QString(c.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
 }
@@ -160,7 +145,7 @@ TEST_F(CEmlBuilderTest, Utf16BodyOfOddLengthOrWithAZeroIsReadWhole)
     args.UnicodeBody = true;
     const QString path = CEmlBuilder().BuildEml(args);
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_EQ(Body(Parse(path), "plain"), QStringLiteral("first part after the zero"));
+    EXPECT_EQ(MessageBodyText(Parse(path), "plain"), QStringLiteral("first part after the zero"));
 }
 
 TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
@@ -180,7 +165,7 @@ TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(QFile::exists(path.chopped(4) + QLatin1String(".eml"))) << "the header file lies beside the message";
     QJsonObject summary = Parse(path);
-    EXPECT_EQ(Body(summary, "plain"), QStringLiteral("Grüße"));
+    EXPECT_EQ(MessageBodyText(summary, "plain"), QStringLiteral("Grüße"));
     EXPECT_EQ(PythonMimeParser::AddressTexts(summary[QLatin1String("from")].toArray()),
               QStringList{QStringLiteral("Header Sender <hs@example.com>")});
     EXPECT_EQ(Str(summary[QLatin1String("subject")]), QStringLiteral("中文 from the header"));
@@ -192,7 +177,7 @@ TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
     path = CEmlBuilder().BuildEml(args);
     summary = Parse(path);
     EXPECT_EQ(Str(summary[QLatin1String("parts")][0][QLatin1String("charset")]), QStringLiteral("iso-8859-1"));
-    EXPECT_EQ(Body(summary, "plain"), QStringLiteral("Grüße"));
+    EXPECT_EQ(MessageBodyText(summary, "plain"), QStringLiteral("Grüße"));
     EXPECT_EQ(Str(summary[QLatin1String("subject")]), QStringLiteral("中文 from the header"));
 
     // An HTML body is always UTF-8.
@@ -200,7 +185,7 @@ TEST_F(CEmlBuilderTest, HeaderTextStartsTheMessageAndDeclaresTheCharset)
     args.PlainBody = false;
     summary = Parse(CEmlBuilder().BuildEml(args));
     EXPECT_EQ(Str(summary[QLatin1String("parts")][0][QLatin1String("charset")]), QStringLiteral("utf-8"));
-    EXPECT_EQ(Body(summary, "html"), QStringLiteral("<b>中文</b>"));
+    EXPECT_EQ(MessageBodyText(summary, "html"), QStringLiteral("<b>中文</b>"));
 }
 
 TEST_F(CEmlBuilderTest, HeaderFieldsGoToThePartActuallyAdded)
@@ -271,12 +256,12 @@ TEST_F(CEmlBuilderTest, DateTextIsReadWholeAsUtc)
         double epoch; // 0: no Date field
     };
     const Case cases[] = {
-        {"2011-06-21 23:48:10", Epoch(2011, 6, 21, 23, 48, 10)},
-        {"2006-12-07T15:04:00", Epoch(2006, 12, 7, 15, 4, 0)},
-        {"4500-12-31 23:59:00", Epoch(4500, 12, 31, 23, 59, 0)},
+        {"2011-06-21 23:48:10", UtcEpoch(2011, 6, 21, 23, 48, 10)},
+        {"2006-12-07T15:04:00", UtcEpoch(2006, 12, 7, 15, 4, 0)},
+        {"4500-12-31 23:59:00", UtcEpoch(4500, 12, 31, 23, 59, 0)},
         {"", 0},
         {"23:48:10", 0},
-        {"2011-06-21", Epoch(2011, 6, 21, 0, 0, 0)},
+        {"2011-06-21", UtcEpoch(2011, 6, 21, 0, 0, 0)},
         {"2011-13-01 00:00:00", 0},
     };
     for (const Case& c : cases) {
@@ -316,7 +301,7 @@ TEST_F(CEmlBuilderTest, ReaddressBuildAddsTheBuildersRecipientsAndDates)
     EXPECT_EQ(PythonMimeParser::AddressTexts(summary[QLatin1String("bcc")].toArray()),
               QStringList{QStringLiteral("Bcc Person <bcc@example.com>")});
     EXPECT_EQ(summary[QLatin1String("date_fields")].toInt(), 1);
-    EXPECT_EQ(summary[QLatin1String("date")].toDouble(), Epoch(2020, 1, 2, 3, 4, 5));
+    EXPECT_EQ(summary[QLatin1String("date")].toDouble(), UtcEpoch(2020, 1, 2, 3, 4, 5));
 }
 
 TEST_F(CEmlBuilderTest, FailedBuildGivesNoPathNeverTheBodyFile)

@@ -4,22 +4,45 @@
 #include <QProcess>
 #include <QStringList>
 
-QJsonObject PythonMimeParser::Parse(const QString& emlPath, QString* error)
+namespace {
+
+QJsonDocument RunParser(const QStringList& emlPaths, QString* error)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-I"), QStringLiteral(OLM_PARSE_EML_SCRIPT), emlPath});
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    python.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral("-I"), QStringLiteral(OLM_PARSE_EML_SCRIPT)} + emlPaths);
+    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         *error = QStringLiteral("python3 failed: ") + python.errorString() + QLatin1Char(' ') +
                  QString::fromUtf8(python.readAllStandardError());
         return {};
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(python.readAllStandardOutput(), &parseError);
-    if (!document.isObject()) {
+    if (document.isNull())
         *error = QStringLiteral("unreadable parser output: ") + parseError.errorString();
-        return {};
-    }
+    return document;
+}
+
+} // namespace
+
+QJsonObject PythonMimeParser::Parse(const QString& emlPath, QString* error)
+{
+    const QJsonDocument document = RunParser({emlPath}, error);
+    if (!document.isObject() && error->isEmpty())
+        *error = QStringLiteral("the parser gave no summary");
     return document.object();
+}
+
+QJsonArray PythonMimeParser::ParseAll(const QStringList& emlPaths, QString* error)
+{
+    if (emlPaths.size() == 1) {
+        const QJsonObject summary = Parse(emlPaths.first(), error);
+        return summary.isEmpty() ? QJsonArray() : QJsonArray{summary};
+    }
+    const QJsonDocument document = emlPaths.isEmpty() ? QJsonDocument(QJsonArray()) : RunParser(emlPaths, error);
+    if (!document.isArray() && error->isEmpty())
+        *error = QStringLiteral("the parser gave no summaries");
+    return document.array();
 }
 
 QJsonObject PythonMimeParser::PartNamed(const QJsonObject& summary, const QString& fileName)

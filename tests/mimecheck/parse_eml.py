@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Parses one message file with Python's standard email package and prints what a mail client
-would see, as JSON: the header fields, the bodies and every leaf part with its decoded bytes."""
+"""Parses message files with Python's standard email package and prints what a mail client
+would see, as JSON: the header fields, the bodies and every leaf part with its decoded bytes.
+One file gives one object; several give an array of objects in their order."""
 import base64
 import email
 import json
@@ -75,10 +76,14 @@ def summarise(message, walk_parts=True):
     return result
 
 
+def parse(path):
+    with open(path, "rb") as handle:
+        return summarise(email.message_from_binary_file(handle, policy=policy.default))
+
+
 def main():
-    with open(sys.argv[1], "rb") as handle:
-        message = email.message_from_binary_file(handle, policy=policy.default)
-    json.dump(summarise(message), sys.stdout)
+    paths = sys.argv[1:]
+    json.dump(parse(paths[0]) if len(paths) == 1 else [parse(path) for path in paths], sys.stdout)
 
 
 if __name__ == "__main__":
