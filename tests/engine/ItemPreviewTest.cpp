@@ -205,6 +205,80 @@ TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
     EXPECT_EQ(summaries[1][QLatin1String("subject")].toString(), QStringLiteral("One"));
 }
 
+TEST_F(ItemPreview, SelectionByIdMakesTheFirstRecordWithTheKeyCurrentForEveryKind)
+{
+    QList<OlmItemXml::Contact> contacts;
+    QList<OlmItemXml::Task> tasks;
+    QList<OlmItemXml::Note> notes;
+    const char* const names[] = {"First", "Second", "Second twin"};
+    const char* const modDates[] = {"2011-07-01T08:00:00", "2011-07-02T09:00:00", "2011-07-02T09:00:00"};
+    for (int i = 0; i < 3; ++i) {
+        OlmItemXml::Contact contact = OlmItemXml::SampleContact();
+        contact.displayName = QString::fromLatin1(names[i]);
+        contact.modDate = QString::fromLatin1(modDates[i]);
+        contacts << contact;
+        OlmItemXml::Task task = OlmItemXml::SampleTask();
+        task.name = QString::fromLatin1(names[i]);
+        task.modDate = QString::fromLatin1(modDates[i]);
+        tasks << task;
+        OlmItemXml::Note note = OlmItemXml::SampleNote();
+        note.title = QString::fromLatin1(names[i]);
+        note.modDate = QString::fromLatin1(modDates[i]);
+        notes << note;
+    }
+    const QString contactsFile = QStringLiteral("Local/Address Book/Contacts.xml");
+    const QString tasksFile = QStringLiteral("Local/Tasks/Tasks.xml");
+    const QString notesFile = QStringLiteral("Local/Notes/Notes.xml");
+    COlmEngine& engine = OpenItemsForPreview({{contactsFile, OlmItemXml::ContactsXml(contacts)},
+                                              {tasksFile, OlmItemXml::TasksXml(tasks)},
+                                              {notesFile, OlmItemXml::NotesXml(notes)}});
+    engine.m_pListGrid = nullptr;
+    engine.m_bSelectById = true;
+
+    struct Case
+    {
+        QString file;
+        QString folder;
+        int kind;
+    };
+    const Case cases[] = {
+        {contactsFile, QStringLiteral("local\\address book\\"), ItemKindContacts},
+        {tasksFile, QStringLiteral("local\\tasks\\"), ItemKindTasks},
+        {notesFile, QStringLiteral("local\\notes\\"), ItemKindNotes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        COlmFolderEntry* folder = engine.m_folderIndex.Find(engine.TreeItemOfFolderPath(c.folder));
+        ASSERT_TRUE(folder);
+        const COlmItemLocation location{OffsetOf(c.file), folder};
+        // The keys are the record's date text as the engine keeps it, read from the file first.
+        ASSERT_TRUE(engine.ParseItemAt(COlmEngine::ScratchFolderPath(), location.m_offset));
+        const QString second = c.kind == ItemKindContacts ? engine.m_contacts.value(1).ModDate
+                               : c.kind == ItemKindTasks  ? engine.m_tasks.value(1).ModDate
+                                                          : engine.m_notes.value(1).ModDate;
+        ASSERT_FALSE(second.isEmpty());
+
+        engine.m_strCurItemId = second;
+        engine.m_status.Text = QStringLiteral("before");
+        const QString eml = engine.OpenItem(0, location);
+        ASSERT_FALSE(eml.isEmpty());
+        EXPECT_EQ(engine.m_reader.m_nKind, c.kind);
+        EXPECT_EQ(ParseMessageFile(eml)[QLatin1String("subject")].toString(), QStringLiteral("Second"))
+            << "of two records with the key, the first";
+        if (c.kind == ItemKindTasks)
+            EXPECT_EQ(engine.m_status.Text, engine.m_tasks[1].FormatTaskItemList());
+        else
+            EXPECT_EQ(engine.m_status.Text, QStringLiteral("before"));
+
+        // A key that no record has leaves the record the file left current, and the status text.
+        engine.m_strCurItemId = QStringLiteral("2000-01-01 00:00:00");
+        EXPECT_FALSE(engine.OpenItem(0, location).isEmpty());
+        EXPECT_EQ(engine.m_status.Text,
+                  c.kind == ItemKindTasks ? engine.m_tasks[1].FormatTaskItemList() : QStringLiteral("before"));
+    }
+    EXPECT_TRUE(m_preview.m_calls.isEmpty()) << "no grid: no preview";
+}
+
 TEST_F(ItemPreview, KitZipPathOpensItemsAndTheirAttachmentsByEntryIndex)
 {
     OlmItemXml::Mail mail = OlmItemXml::SampleMail();
