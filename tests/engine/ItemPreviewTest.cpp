@@ -1,4 +1,5 @@
 #include "CCalendarEventRecord.h"
+#include "CDirUtil.h"
 #include "CTaskRecord.h"
 #include "ItemEmlTestSupport.h"
 #include "ItemGridRow.h"
@@ -93,6 +94,43 @@ TEST_F(ItemPreview, MailShowsItsMessageAttachmentsAndRecipients)
     EXPECT_EQ(summary[QLatin1String("date")].toDouble(), UtcEpoch(2011, 6, 21, 23, 48, 10));
     EXPECT_EQ(PythonMimeParser::PartData(PythonMimeParser::PartNamed(summary, QStringLiteral("figures.pdf"))), pdf);
     EXPECT_EQ(Addresses(summaries[1], "to"), QStringList{QStringLiteral("Bob Baker <bob@example.com>")});
+}
+
+TEST_F(ItemPreview, EachItemEmptiesTheWorkAndScratchFoldersWithoutFollowingLinks)
+{
+    OpenItemsForPreview({{InboxMail(0), OlmItemXml::MailXml(OlmItemXml::SampleMail())}});
+    ASSERT_EQ(List(kInboxPath).RowCount(), 1);
+    const QString outside = PathOf(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString kept = WriteFile(QStringLiteral("outside/kept.txt"), "not ours");
+    const QString work = Engine().m_strWorkFolder;
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    for (const QString& folder : {work, scratch}) {
+        ASSERT_TRUE(QDir().mkpath(CDirUtil::FilePath(folder, QStringLiteral("sub"))));
+        ASSERT_TRUE(QFile::link(outside, CDirUtil::FilePath(folder, QStringLiteral("link"))));
+        ASSERT_TRUE(QFile::link(kept, CDirUtil::FilePath(folder, QStringLiteral("file-link"))));
+        QFile old(CDirUtil::FilePath(folder, QStringLiteral("sub/old.txt")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    ASSERT_FALSE(OpenRow(0).isEmpty());
+    for (const QString& folder : {work, scratch}) {
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_FALSE(left.contains(QStringLiteral("sub")) || left.contains(QStringLiteral("link")) ||
+                     left.contains(QStringLiteral("file-link")))
+            << left.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "a link is removed, not followed";
+
+    // A scratch folder that is a link to another folder is replaced by a folder of its own.
+    CDirUtil::DeleteFolderTree(scratch);
+    QString linkPath = scratch;
+    while (linkPath.endsWith(QLatin1Char('/')))
+        linkPath.chop(1);
+    ASSERT_TRUE(QFile::link(outside, linkPath));
+    ASSERT_FALSE(OpenRow(0).isEmpty());
+    EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
+    EXPECT_TRUE(QFileInfo(linkPath).isDir());
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
 }
 
 TEST_F(ItemPreview, CalendarRowShowsTheEventOfItsKeysWithDetailsAndPlainText)
