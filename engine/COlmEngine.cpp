@@ -29,9 +29,7 @@
 #include "TempFolder.h"
 #include "ZipRecords.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -877,43 +875,13 @@ QString COlmEngine::ConvertItemAt(const COlmItemLocation& location, QStringList&
     return eml;
 }
 
-namespace {
-
-// Removes what the folder holds and keeps the folder itself, or makes it when it is missing.
-// Removing and making the folder again for every item would cost more than the item's whole
-// message on file systems that discard freed blocks at once. Links are removed, never followed.
-void EmptyFolder(const QString& folder)
-{
-    QString path = folder;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        QFile::remove(path);
-    } else if (info.isDir()) {
-        const QFileInfoList entries =
-            QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isDir() && !entry.isSymLink())
-                CDirUtil::DeleteFolderTree(entry.filePath());
-            else
-                QFile::remove(entry.filePath());
-        }
-    }
-    CDirUtil::MakeFolderPath(folder);
-}
-
-} // namespace
-
 // Every item starts from an empty work folder and an empty scratch folder; returns the latter.
 QString COlmEngine::ResetItemFolders()
 {
-    EmptyFolder(m_strWorkFolder);
+    CDirUtil::EmptyFolder(m_strWorkFolder);
     EnsureTempFolder(m_strWorkFolder);
     const QString scratch = ScratchFolderPath();
-    EmptyFolder(scratch);
+    CDirUtil::EmptyFolder(scratch);
     return scratch;
 }
 
