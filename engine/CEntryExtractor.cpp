@@ -4,6 +4,7 @@
 #include "CReadAhead.h"
 #include "CWin32Handle.h"
 #include "CZipEntryReader.h"
+#include "EntryClassification.h"
 #include "NewGuidName.h"
 #include "ZipRecords.h"
 
@@ -94,17 +95,7 @@ bool CEntryExtractor::IsOlmFolderHeaderAt(qint64 offset) const
 {
     ZipLocalEntry entry;
     CReadAhead reader(m_archive, m_archiveSize, 512);
-    if (!ReadLocalEntryAt(reader, offset, entry))
-        return false;
-    static const QLatin1StringView words[] = {QLatin1StringView("com.microsoft.__messages"), QLatin1StringView("tasks"),
-                                              QLatin1StringView("address book"), QLatin1StringView("calendar"),
-                                              QLatin1StringView("notes")};
-    const QString name = entry.Name().toLower();
-    for (const QLatin1StringView& word : words) {
-        if (name.contains(word))
-            return true;
-    }
-    return false;
+    return ReadLocalEntryAt(reader, offset, entry) && NameHasOlmFolderWord(entry.Name());
 }
 
 bool CEntryExtractor::FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset) const
