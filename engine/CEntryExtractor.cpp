@@ -124,6 +124,9 @@ bool CEntryExtractor::LocateData(const ZipLocalEntry& entry, EntryData& data) co
         return false;
     if (compressed > quint64(m_archiveSize) || entry.DataOffset() + qint64(compressed) > m_archiveSize)
         return false;
+    // Even an empty file deflates to two bytes: a deflated size of 0 is no size.
+    if (compressed == 0 && header.method == kZipMethodDeflated)
+        return false;
     data.compressedSize = qint64(compressed);
     data.uncompressedSize = uncompressed;
     data.crc = header.crc;
@@ -202,7 +205,8 @@ bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& e
         data.compressedSize = FindNextSignature(entry.offset) - entry.DataOffset();
         data.uncompressedSize = uncompressed;
         data.crc = entry.header.crc;
-        if (data.compressedSize < 0)
+        // Zeros there are a header that expects a descriptor (its flag lost): nothing to check by.
+        if (data.compressedSize < 0 || (data.crc == 0 && data.uncompressedSize == 0))
             return false;
     }
     if (!WriteOneEntryZip(entry, data, name))

@@ -102,23 +102,41 @@ bool CSignatureScanner::StartsRecordAt(qint64 position) const
     return m_file.ReadAt(position, bytes, 4) == 4 && IsRecordOrEndSignature(bytes);
 }
 
-bool CSignatureScanner::IsTrustedLocalHeader(qint64 position) const
+bool CSignatureScanner::IsTrustedLocalHeader(const char* bytes, qint64 available, qint64 position) const
 {
-    ZipLocalEntry entry;
-    ReadLocalEntryAt(m_file, position, entry);
-    if (entry.header.nameLength == 0 || entry.header.nameLength > kMaxEntryNameBytes || entry.DataOffset() > m_size)
+    char head[kZipLocalHeaderSize] = {};
+    std::memcpy(head, bytes, size_t(std::clamp<qint64>(available, 0, kZipLocalHeaderSize)));
+    ZipLocalHeader header;
+    ParseLocalHeader(header, head);
+    const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
+    if (header.nameLength == 0 || header.nameLength > kMaxEntryNameBytes || dataStart > m_size)
         return false;
+    // The header, its name and the start of its extra field (where the ZIP64 field lies), read
+    // again only when the block ends first.
+    const qint64 needed = kZipLocalHeaderSize + header.nameLength + std::min<qint64>(header.extraLength, 64);
+    QByteArray own;
+    if (available < needed) {
+        own.resize(needed);
+        available = std::max<qint64>(m_file.ReadAt(position, own.data(), needed), 0);
+        bytes = own.constData();
+        if (available < needed)
+            return false;
+    }
     qint64 next = 0;
-    if (LocalRecordEnd(entry.bytes.constData(), entry.bytes.size(), position, next) && next > entry.DataOffset() &&
-        StartsRecordAt(next))
+    if (LocalRecordEnd(bytes, available, position, next) && next > dataStart && StartsRecordAt(next))
         return true;
     // An entry of unknown size has no step to check: its name must be one of the layout.
-    const QString name = entry.Name();
+    QString name;
+    qint64 unused = position;
+    ReadEntryName(name, unused, bytes, available, header);
     return NameHasOlmFolderWord(name) || ClassifyEntryName(name).indexed;
 }
 
 qint64 CSignatureScanner::FindTrustedLocalHeader(qint64 from, qint64 to)
 {
+    // Past this many candidates the bytes are no archive any more: the walk slides on instead.
+    constexpr int kMaxCandidates = 4096;
+    int candidates = 0;
     // Headers that begin before `to` count, though their signature may reach past it.
     for (qint64 at = from; at < to;) {
         qint64 available = 0;
@@ -126,10 +144,14 @@ qint64 CSignatureScanner::FindTrustedLocalHeader(qint64 from, qint64 to)
         const qint64 count = std::min(available, to - at + 3);
         if (!block || count < 4)
             break;
-        // The candidates are checked with reads of their own, so the block stays valid.
+        // The candidates are checked in the reader's buffer, or with reads of their own.
         for (qint64 hit = FindRecordSignature(block, count, 0); hit >= 0 && at + hit < to;
              hit = FindRecordSignature(block, count, hit + 1)) {
-            if (ReadLe32(block + hit) == kZipLocalHeaderSignature && IsTrustedLocalHeader(at + hit))
+            if (ReadLe32(block + hit) != kZipLocalHeaderSignature)
+                continue;
+            if (++candidates > kMaxCandidates)
+                return -1;
+            if (IsTrustedLocalHeader(block + hit, available - hit, at + hit))
                 return at + hit;
         }
         at += count - 3; // a signature may straddle two blocks

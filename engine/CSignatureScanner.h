@@ -41,7 +41,7 @@ private:
     // The first local header in [from, to) that can be trusted: its own step lands on a record,
     // or its name is one the index files. -1 when there is none.
     qint64 FindTrustedLocalHeader(qint64 from, qint64 to);
-    bool IsTrustedLocalHeader(qint64 position) const;
+    bool IsTrustedLocalHeader(const char* bytes, qint64 available, qint64 position) const;
     bool StartsRecordAt(qint64 position) const;
 
     const CWin32Handle& m_file;
