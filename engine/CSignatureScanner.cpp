@@ -71,6 +71,11 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
     if (ReadLe16(head + 26) > kMaxEntryNameBytes)
         return false;
     m_localHeaderOffsets.append(position);
+    // Lengths that reach over other records are not stepped over: the slide finds them.
+    ZipLocalHeader header;
+    ParseLocalHeader(header, head);
+    if (HeaderSwallowsRecords(window, count, header))
+        return false;
     return LocalRecordEnd(window, count, position, next);
 }
 
@@ -122,6 +127,8 @@ bool CSignatureScanner::IsTrustedLocalHeader(const char* bytes, qint64 available
         if (available < needed)
             return false;
     }
+    if (HeaderSwallowsRecords(bytes, available, header))
+        return false;
     qint64 next = 0;
     if (LocalRecordEnd(bytes, available, position, next) && next > dataStart && StartsRecordAt(next))
         return true;

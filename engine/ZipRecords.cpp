@@ -129,6 +129,18 @@ bool ReadZip64Sizes(const char* extra, qint64 extraLength, quint32 uncompressed3
     return false;
 }
 
+bool HeaderSwallowsRecords(const char* headerBytes, qint64 count, const ZipLocalHeader& header)
+{
+    const qint64 nameEnd = std::min<qint64>(count, kZipLocalHeaderSize + header.nameLength);
+    if (FindRecordSignature(headerBytes, nameEnd, kZipLocalHeaderSize) >= 0)
+        return true;
+    const qint64 extraEnd = std::min<qint64>(count, nameEnd + header.extraLength);
+    qint64 from = nameEnd;
+    if (from + 4 <= extraEnd && ReadLe16(headerBytes + from) == 1)
+        from += 4 + ReadLe16(headerBytes + from + 2);
+    return from < extraEnd && FindRecordSignature(headerBytes, extraEnd, from) >= 0;
+}
+
 bool ReadEntryName(QString& name, qint64& offset, const char* headerBytes, qint64 available,
                    const ZipLocalHeader& header)
 {

@@ -83,6 +83,11 @@ bool FindZipSignature(const char* bytes, qint64& length, qint64 start);
 bool ReadZip64Sizes(const char* extra, qint64 extraLength, quint32 uncompressed32, quint32 compressed32,
                     quint64& uncompressed, quint64& compressed);
 
+// A record signature inside the name or extra field of the local header whose bytes these are
+// (count of them): its lengths are damaged and reach over the records that follow. The values
+// of a ZIP64 field at the start of the extra field are numbers and do not count.
+bool HeaderSwallowsRecords(const char* headerBytes, qint64 count, const ZipLocalHeader& header);
+
 // The entry name of a local header: UTF-8 when the header's flags say so, else one
 // character per byte; a zero byte ends it early. Moves the offset past the 30-byte header,
 // the name and the extra field, to the first data byte.

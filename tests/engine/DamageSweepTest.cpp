@@ -23,7 +23,7 @@ constexpr bool kSanitized = false;
 #endif
 
 constexpr int kCutFractions = 50;
-constexpr int kSpreadFlips = kSanitized ? 40 : 400;
+constexpr int kSpreadFlips = kSanitized ? 40 : 300;
 constexpr quint8 kFlipMasks[] = {0xFF, 0x01, 0x80, 0x20, 0x08, 0x04, 0x40};
 
 // One entry's bytes in the file: local header, name, extra field, data and data descriptor.
@@ -250,14 +250,20 @@ void DamageSweep::Sweep(OlmFixtureVariant variant, SweepFigures& figures)
             return;
     }
 
-    QList<qint64> flips;
+    // Spread points rotate through the masks; points inside the chosen entries have every bit
+    // changed, and outside the sanitizer build one single bit more.
+    QList<std::pair<qint64, quint8>> flips;
+    const qsizetype masks = qsizetype(std::size(kFlipMasks));
     for (int k = 0; k < kSpreadFlips; ++k)
-        flips << (size * k / kSpreadFlips + k % 7) % size;
-    for (const OlmFixtureEntry* entry : chosen)
-        flips << PointsInside(EntrySpan(*entry), false);
-    for (qsizetype i = 0; i < flips.size(); ++i) {
-        const qint64 at = flips[i];
-        const quint8 mask = kFlipMasks[i % qsizetype(std::size(kFlipMasks))];
+        flips.append({(size * k / kSpreadFlips + k % 7) % size, kFlipMasks[k % masks]});
+    for (const OlmFixtureEntry* entry : chosen) {
+        for (qint64 at : PointsInside(EntrySpan(*entry), false)) {
+            flips.append({at, 0xFF});
+            if (!kSanitized)
+                flips.append({at, kFlipMasks[1 + flips.size() % (masks - 1)]});
+        }
+    }
+    for (const auto& [at, mask] : std::as_const(flips)) {
         SCOPED_TRACE("byte " + std::to_string(at) + " flipped with " + std::to_string(mask));
         QByteArray damaged = intact;
         damaged[at] = char(quint8(damaged[at]) ^ mask);

@@ -226,6 +226,9 @@ TEST_F(SignatureScan, ADamagedSizeOrLengthSkipsNoOtherHeader)
          Le16(300), true},
         {"name length 2048 too long, size in a descriptor", OlmFixtureVariant::DeflatedWithDescriptors,
          "Local/Address Book/Contacts.xml", 26, Le16(0x800), true},
+        // Here the header's end lands right on a later header.
+        {"name length 2048 too long, landing on a header", OlmFixtureVariant::DeflatedWithDescriptors,
+         "Deleted Items/message_00000.xml", 26, Le16(0x800), true},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
