@@ -4,6 +4,7 @@
 #include "CReadAhead.h"
 #include "CWin32Handle.h"
 #include "CZipEntryReader.h"
+#include "EntryClassification.h"
 #include "NewGuidName.h"
 #include "ZipRecords.h"
 
@@ -94,17 +95,7 @@ bool CEntryExtractor::IsOlmFolderHeaderAt(qint64 offset) const
 {
     ZipLocalEntry entry;
     CReadAhead reader(m_archive, m_archiveSize, 512);
-    if (!ReadLocalEntryAt(reader, offset, entry))
-        return false;
-    static const QLatin1StringView words[] = {QLatin1StringView("com.microsoft.__messages"), QLatin1StringView("tasks"),
-                                              QLatin1StringView("address book"), QLatin1StringView("calendar"),
-                                              QLatin1StringView("notes")};
-    const QString name = entry.Name().toLower();
-    for (const QLatin1StringView& word : words) {
-        if (name.contains(word))
-            return true;
-    }
-    return false;
+    return ReadLocalEntryAt(reader, offset, entry) && NameHasOlmFolderWord(entry.Name());
 }
 
 bool CEntryExtractor::FindOlmHeaderInBuffer(const char* bytes, qint64& length, qint64 offset) const
@@ -132,6 +123,9 @@ bool CEntryExtractor::LocateData(const ZipLocalEntry& entry, EntryData& data) co
                         compressed))
         return false;
     if (compressed > quint64(m_archiveSize) || entry.DataOffset() + qint64(compressed) > m_archiveSize)
+        return false;
+    // Even an empty file deflates to two bytes: a deflated size of 0 is no size.
+    if (compressed == 0 && header.method == kZipMethodDeflated)
         return false;
     data.compressedSize = qint64(compressed);
     data.uncompressedSize = uncompressed;
@@ -211,7 +205,8 @@ bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& e
         data.compressedSize = FindNextSignature(entry.offset) - entry.DataOffset();
         data.uncompressedSize = uncompressed;
         data.crc = entry.header.crc;
-        if (data.compressedSize < 0)
+        // Zeros there are a header that expects a descriptor (its flag lost): nothing to check by.
+        if (data.compressedSize < 0 || (data.crc == 0 && data.uncompressedSize == 0))
             return false;
     }
     // The one-entry ZIP is read back through the handle it was written with: its name is

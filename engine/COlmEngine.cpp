@@ -163,8 +163,10 @@ bool COlmEngine::ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const
     if (offset < 0 || offset + 32 > m_archiveSize)
         return false;
     CReadAhead reader(m_archiveFile, m_archiveSize, 512);
-    // A header whose name or extra field is cut off by the end of the file has no data.
-    return ReadLocalEntryAt(reader, offset, entry) && entry.DataOffset() <= m_archiveSize;
+    // A header whose name or extra field is cut off by the end of the file has no data; one
+    // whose name is longer than any real one is damage.
+    return ReadLocalEntryAt(reader, offset, entry) && entry.DataOffset() <= m_archiveSize &&
+           entry.header.nameLength <= kMaxEntryNameBytes;
 }
 
 QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mode)
@@ -187,7 +189,7 @@ void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
     const char* bytes = ReadLocalHeaderAt(reader, offset, header, available);
     QString name;
     qint64 dataOffset = offset;
-    if (!bytes || !ReadEntryName(name, dataOffset, bytes, available, header))
+    if (!bytes || header.nameLength > kMaxEntryNameBytes || !ReadEntryName(name, dataOffset, bytes, available, header))
         return;
     const EntryClassification found = ClassifyEntryName(name);
     if (found.indexed)
@@ -315,13 +317,16 @@ TreeItem COlmEngine::AddFolderPath(const QString& path, const QString& kindText)
 {
     static const QStringList kindsWithOwnLastLevel = {QStringLiteral("address book"), QStringLiteral("calendar"),
                                                       QStringLiteral("notes"), QStringLiteral("tasks")};
-    const int count = GetPathLevelCount(path);
+    // One pass over the path: hostile names may nest thousands of levels deep.
+    const QStringList levels = GetPathLevels(path);
+    const int count = int(levels.size());
+    const int pathIcon = GetPathWordIconKind(path);
     TreeItem parent = m_hRootItem;
     for (int i = 0; i < count; ++i) {
-        const QString level = GetPathLevel(path, i);
+        const QString& level = levels[i];
         int icon = 0;
         if (kindText.isEmpty())
-            icon = GetFolderIconKind(path, level, i);
+            icon = GetFolderIconKind(level, i, pathIcon);
         else if (kindsWithOwnLastLevel.contains(kindText))
             icon = i == count - 1 ? GetKindIconIndex(kindText) : kIconFolder;
         else
@@ -335,19 +340,41 @@ TreeItem COlmEngine::InsertFolderNode(const QString& label, TreeItem parent, int
 {
     if (!m_pTree)
         return 0;
-    for (TreeItem child = m_pTree->FirstChild(parent); child != 0; child = m_pTree->NextSibling(child)) {
-        if (m_pTree->ItemText(child) == label)
-            return child;
-    }
+    QHash<QString, TreeItem>& children = ChildrenByLabel(parent);
+    const auto known = children.constFind(label);
+    // A node deleted meanwhile (its parent gone) is made again.
+    if (known != children.constEnd() && m_pTree->Parent(known.value()) == parent)
+        return known.value();
     const TreeItem item = m_pTree->InsertItem(label, parent, image);
     if (item == 0)
         return 0;
+    children.insert(label, item);
     m_pTree->SetItemData(item, data);
     m_pTree->SetChecked(item, true);
     m_pTree->SetChecked(parent, true);
     m_pTree->Expand(parent);
     m_treeItems.append(item);
     return item;
+}
+
+// The children of the node by label, the first of each label as a walk finds it. A parent is
+// walked once: a hostile archive may give one folder tens of thousands of sub-folders.
+QHash<QString, TreeItem>& COlmEngine::ChildrenByLabel(TreeItem parent)
+{
+    if (m_childrenTree != m_pTree) {
+        m_childrenByLabel.clear();
+        m_childrenTree = m_pTree;
+    }
+    const auto known = m_childrenByLabel.find(parent);
+    if (known != m_childrenByLabel.end())
+        return *known;
+    QHash<QString, TreeItem> children;
+    for (TreeItem child = m_pTree->FirstChild(parent); child != 0; child = m_pTree->NextSibling(child)) {
+        const QString text = m_pTree->ItemText(child);
+        if (!children.contains(text))
+            children.insert(text, child);
+    }
+    return *m_childrenByLabel.insert(parent, children);
 }
 
 QDateTime COlmEngine::ParseOlmDateTime(const QString& text, Qt::TimeSpec zone)

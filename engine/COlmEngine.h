@@ -260,6 +260,7 @@ private:
     void IndexEntryAt(CReadAhead& reader, qint64 offset);
     QString ExtractEntry(const ZipLocalEntry& entry, const QString& folder);
     void AddFolder(const QString& path, TreeItem key);
+    QHash<QString, TreeItem>& ChildrenByLabel(TreeItem parent);
     void SyncFolderLookup() const;
 
     qint64 m_archiveSize = 0;  // the archive is read-only and locked while open
@@ -270,4 +271,8 @@ private:
     mutable QHash<QString, qsizetype> m_folderPathPositions;
     mutable QHash<TreeItem, qsizetype> m_folderKeyPositions;
     mutable qsizetype m_foldersLookedUp = 0;
+
+    // Tree nodes by parent and label, for the tree they were read from.
+    QHash<TreeItem, QHash<QString, TreeItem>> m_childrenByLabel;
+    CFolderTreeTarget* m_childrenTree = nullptr;
 };

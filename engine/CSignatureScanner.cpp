@@ -2,6 +2,7 @@
 
 #include "CProgressTarget.h"
 #include "CWin32Handle.h"
+#include "EntryClassification.h"
 #include "ZipRecords.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr qint64 kSlideBlock = 64 * 1024;
 
 CSignatureScanner::CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets,
                                      QList<qint64>& descriptorOffsets)
-    : m_localHeaderOffsets(localHeaderOffsets), m_descriptorOffsets(descriptorOffsets),
+    : m_file(file), m_localHeaderOffsets(localHeaderOffsets), m_descriptorOffsets(descriptorOffsets),
       m_size(std::max<qint64>(file.Size(), 0)), m_reader(file, m_size)
 {
 }
@@ -64,10 +65,24 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
         ZipCentralHeader central;
         ParseCentralHeader(central, head);
         next = position + kZipCentralHeaderSize + central.nameLength + central.extraLength + central.commentLength;
-        return true;
+        return central.nameLength <= kMaxEntryNameBytes && next <= m_size;
     }
-
+    // A name longer than any real one is damage: the header is not recorded.
+    if (ReadLe16(head + 26) > kMaxEntryNameBytes)
+        return false;
     m_localHeaderOffsets.append(position);
+    // Lengths that reach over other records are not stepped over: the slide finds them.
+    ZipLocalHeader header;
+    ParseLocalHeader(header, head);
+    if (HeaderSwallowsRecords(window, count, header))
+        return false;
+    return LocalRecordEnd(window, count, position, next);
+}
+
+bool CSignatureScanner::LocalRecordEnd(const char* window, qint64 count, qint64 position, qint64& next) const
+{
+    char head[kZipLocalHeaderSize] = {};
+    std::memcpy(head, window, size_t(std::clamp<qint64>(count, 0, kZipLocalHeaderSize)));
     ZipLocalHeader header;
     ParseLocalHeader(header, head);
     const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
@@ -82,6 +97,73 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
         return false;
     next = dataStart + size;
     return true;
+}
+
+bool CSignatureScanner::StartsRecordAt(qint64 position) const
+{
+    if (position == m_size)
+        return true;
+    char bytes[4] = {};
+    return m_file.ReadAt(position, bytes, 4) == 4 && IsRecordOrEndSignature(bytes);
+}
+
+bool CSignatureScanner::IsTrustedLocalHeader(const char* bytes, qint64 available, qint64 position) const
+{
+    char head[kZipLocalHeaderSize] = {};
+    std::memcpy(head, bytes, size_t(std::clamp<qint64>(available, 0, kZipLocalHeaderSize)));
+    ZipLocalHeader header;
+    ParseLocalHeader(header, head);
+    const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
+    if (header.nameLength == 0 || header.nameLength > kMaxEntryNameBytes || dataStart > m_size)
+        return false;
+    // The header, its name and the start of its extra field (where the ZIP64 field lies), read
+    // again only when the block ends first.
+    const qint64 needed = kZipLocalHeaderSize + header.nameLength + std::min<qint64>(header.extraLength, 64);
+    QByteArray own;
+    if (available < needed) {
+        own.resize(needed);
+        available = std::max<qint64>(m_file.ReadAt(position, own.data(), needed), 0);
+        bytes = own.constData();
+        if (available < needed)
+            return false;
+    }
+    if (HeaderSwallowsRecords(bytes, available, header))
+        return false;
+    qint64 next = 0;
+    if (LocalRecordEnd(bytes, available, position, next) && next > dataStart && StartsRecordAt(next))
+        return true;
+    // An entry of unknown size has no step to check: its name must be one of the layout.
+    QString name;
+    qint64 unused = position;
+    ReadEntryName(name, unused, bytes, available, header);
+    return NameHasOlmFolderWord(name) || ClassifyEntryName(name).indexed;
+}
+
+qint64 CSignatureScanner::FindTrustedLocalHeader(qint64 from, qint64 to)
+{
+    // Past this many candidates the bytes are no archive any more: the walk slides on instead.
+    constexpr int kMaxCandidates = 4096;
+    int candidates = 0;
+    // Headers that begin before `to` count, though their signature may reach past it.
+    for (qint64 at = from; at < to;) {
+        qint64 available = 0;
+        const char* block = m_reader.Read(at, std::min(kSlideBlock, to - at + 3), available);
+        const qint64 count = std::min(available, to - at + 3);
+        if (!block || count < 4)
+            break;
+        // The candidates are checked in the reader's buffer, or with reads of their own.
+        for (qint64 hit = FindRecordSignature(block, count, 0); hit >= 0 && at + hit < to;
+             hit = FindRecordSignature(block, count, hit + 1)) {
+            if (ReadLe32(block + hit) != kZipLocalHeaderSignature)
+                continue;
+            if (++candidates > kMaxCandidates)
+                return -1;
+            if (IsTrustedLocalHeader(block + hit, available - hit, at + hit))
+                return at + hit;
+        }
+        at += count - 3; // a signature may straddle two blocks
+    }
+    return -1;
 }
 
 const char* CSignatureScanner::ReadWindow(qint64 position, qint64& count)
@@ -131,6 +213,7 @@ bool CSignatureScanner::Slide(qint64& position)
 bool CSignatureScanner::Run()
 {
     qint64 position = 0;
+    qint64 steppedFrom = -1; // the header or central record whose step led here
     bool inStep = true;
     for (;;) {
         if (!inStep && !Slide(position))
@@ -140,8 +223,21 @@ bool CSignatureScanner::Run()
         const char* window = ReadWindow(position, count);
         if (!window || count <= 0)
             break;
+        if (steppedFrom >= 0 && count >= 4 && !IsRecordOrEndSignature(window)) {
+            // The step landed on no record: its size or a length was damaged and may have
+            // skipped headers. The first trustworthy header it skipped is where the walk goes on.
+            const qint64 skipped = FindTrustedLocalHeader(steppedFrom + 4, position);
+            steppedFrom = -1;
+            if (skipped >= 0) {
+                position = skipped;
+                continue;
+            }
+        }
         qint64 next = 0;
+        steppedFrom = -1;
         if (StepZipRecord(window, count, position, next)) {
+            if (ReadLe32(window) != kZipDataDescriptorSignature)
+                steppedFrom = position;
             position = next;
         } else {
             ++position;

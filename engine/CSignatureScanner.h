@@ -12,7 +12,9 @@ struct ZipLocalHeader;
 
 // Walks an archive record by record from its first byte, recording the offset of every
 // local header and data descriptor it steps on; where a record cannot be stepped over it
-// slides to the next record signature. The central directory is never trusted.
+// slides to the next record signature. The central directory is never trusted, and neither is
+// a step that lands on no record: a damaged size or length would otherwise skip the headers
+// behind it.
 class CSignatureScanner
 {
 public:
@@ -33,7 +35,16 @@ private:
     const char* ReadWindow(qint64 position, qint64& count);
     bool Slide(qint64& position);
     qint64 StoredEntrySize(const ZipLocalHeader& header, const char* window, qint64 count) const;
+    // Where the local record at the window's first byte ends: after its data when its size is
+    // known, else after its header. False when it cannot be stepped over.
+    bool LocalRecordEnd(const char* window, qint64 count, qint64 position, qint64& next) const;
+    // The first local header in [from, to) that can be trusted: its own step lands on a record,
+    // or its name is one the index files. -1 when there is none.
+    qint64 FindTrustedLocalHeader(qint64 from, qint64 to);
+    bool IsTrustedLocalHeader(const char* bytes, qint64 available, qint64 position) const;
+    bool StartsRecordAt(qint64 position) const;
 
+    const CWin32Handle& m_file;
     QList<qint64>& m_localHeaderOffsets;
     QList<qint64>& m_descriptorOffsets;
     PumpCallback m_pump = nullptr;

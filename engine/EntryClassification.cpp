@@ -98,3 +98,16 @@ EntryClassification ClassifyEntryName(const QString& name)
     result.folderPath = path;
     return result;
 }
+
+bool NameHasOlmFolderWord(const QString& name)
+{
+    static const QLatin1StringView words[] = {QLatin1StringView("com.microsoft.__messages"), QLatin1StringView("tasks"),
+                                              QLatin1StringView("address book"), QLatin1StringView("calendar"),
+                                              QLatin1StringView("notes")};
+    const QString lower = LowerCasedEntryName(name);
+    for (const QLatin1StringView& word : words) {
+        if (lower.contains(word))
+            return true;
+    }
+    return false;
+}

@@ -17,3 +17,8 @@ EntryClassification ClassifyEntryName(const QString& name);
 // An entry name lower-cased as the index keeps it, so that names found elsewhere (attachment
 // URLs) compare with it.
 QString LowerCasedEntryName(const QString& name);
+
+// The name holds a word of the OLM folder layout (message folders, tasks, address books,
+// calendars, notes), in any case: a local header with such a name is an entry of the archive,
+// not bytes inside an entry's data that happen to look like one.
+bool NameHasOlmFolderWord(const QString& name);

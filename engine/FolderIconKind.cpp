@@ -6,6 +6,11 @@
 
 int GetFolderIconKind(const QString& path, const QString& level, int depth)
 {
+    return GetFolderIconKind(level, depth, GetPathWordIconKind(path));
+}
+
+int GetFolderIconKind(const QString& level, int depth, int pathIcon)
+{
     static const std::pair<QLatin1StringView, int> specialNames[] = {
         {QLatin1StringView("INBOX"), kIconInbox},
         {QLatin1StringView("DRAFTS"), kIconDrafts},
@@ -19,6 +24,11 @@ int GetFolderIconKind(const QString& path, const QString& level, int depth)
         if (level.compare(name, Qt::CaseInsensitive) == 0)
             return specialDepth ? icon : kIconFolder;
     }
+    return pathIcon;
+}
+
+int GetPathWordIconKind(const QString& path)
+{
     static const std::pair<QLatin1StringView, int> pathWords[] = {
         {QLatin1StringView("\\TASK\\"), kIconTasks},        {QLatin1StringView("\\ADDRESS BOOK\\"), kIconAddressBook},
         {QLatin1StringView("\\CALENDAR\\"), kIconCalendar}, {QLatin1StringView("\\NOTES\\"), kIconNotes},

@@ -21,6 +21,11 @@ enum FolderIconKind : int
 
 // The icon of a message folder level from its name, its depth and the whole folder path.
 int GetFolderIconKind(const QString& path, const QString& level, int depth);
+// The same with the path's part worked out once for all its levels (GetPathWordIconKind).
+int GetFolderIconKind(const QString& level, int depth, int pathIcon);
+// The icon that a word of the whole folder path gives ("\task\", "\calendar\", ...), else
+// the plain folder icon.
+int GetPathWordIconKind(const QString& path);
 // The icon of a folder of the given kind text ("address book", "calendar", "tasks", "notes").
 int GetKindIconIndex(const QString& kindText);
 // The list icon (item type) of an item from its message class.

@@ -31,6 +31,13 @@ QString GetPathLevel(const QString& path, int level)
     return end < 0 ? QString() : path.mid(start, end - start);
 }
 
+QStringList GetPathLevels(const QString& path)
+{
+    QStringList levels = path.split(QLatin1Char('\\'));
+    levels.removeLast(); // the text after the last "\" is never a level
+    return levels;
+}
+
 QString CapitalizeWords(const QString& text)
 {
     QString out = text;

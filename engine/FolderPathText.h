@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Helpers on folder path texts inside an archive: lower-cased levels separated by "\",
 // ending in "\" ("local\inbox\").
@@ -13,5 +14,7 @@ int GetPathLevelCount(const QString& path);
 // The text between the n-th and the (n+1)-th "\" (n = 0: before the first); empty when the
 // path has fewer than n + 1 backslashes. Text after the last "\" is never a level.
 QString GetPathLevel(const QString& path, int level);
+// Every level of the path in order, as GetPathLevel gives them one at a time.
+QStringList GetPathLevels(const QString& path);
 // The first character and every character after a blank upper-cased.
 QString CapitalizeWords(const QString& text);

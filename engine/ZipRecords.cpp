@@ -67,6 +67,14 @@ bool IsRecordSignature(const char* bytes)
     return (bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 7 && bytes[3] == 8) || (bytes[2] == 1 && bytes[3] == 2);
 }
 
+bool IsRecordOrEndSignature(const char* bytes)
+{
+    if (IsRecordSignature(bytes))
+        return true;
+    const quint32 signature = ReadLe32(bytes);
+    return signature == kZipEndOfCentralDirectorySignature || signature == 0x06064B50u || signature == 0x07064B50u;
+}
+
 qint64 FindRecordSignature(const char* bytes, qint64 count, qint64 start)
 {
     if (start < 0 || count - start < 4)
@@ -119,6 +127,18 @@ bool ReadZip64Sizes(const char* extra, qint64 extraLength, quint32 uncompressed3
         at += 4 + length;
     }
     return false;
+}
+
+bool HeaderSwallowsRecords(const char* headerBytes, qint64 count, const ZipLocalHeader& header)
+{
+    const qint64 nameEnd = std::min<qint64>(count, kZipLocalHeaderSize + header.nameLength);
+    if (FindRecordSignature(headerBytes, nameEnd, kZipLocalHeaderSize) >= 0)
+        return true;
+    const qint64 extraEnd = std::min<qint64>(count, nameEnd + header.extraLength);
+    qint64 from = nameEnd;
+    if (from + 4 <= extraEnd && ReadLe16(headerBytes + from) == 1)
+        from += 4 + ReadLe16(headerBytes + from + 2);
+    return from < extraEnd && FindRecordSignature(headerBytes, extraEnd, from) >= 0;
 }
 
 bool ReadEntryName(QString& name, qint64& offset, const char* headerBytes, qint64 available,

@@ -19,6 +19,9 @@ inline constexpr quint16 kZipFlagDataDescriptor = 0x0008;
 inline constexpr quint16 kZipFlagUtf8Name = 0x0800;
 inline constexpr quint16 kZipMethodDeflated = 8;
 inline constexpr quint32 kZipUnknownSize = 0xFFFFFFFFu;
+// Real entry names are a few hundred bytes at most; a header that claims a longer one is
+// damage, whatever its other fields say.
+inline constexpr quint16 kMaxEntryNameBytes = 4096;
 
 struct ZipLocalHeader
 {
@@ -66,6 +69,9 @@ quint64 ReadLe64(const char* bytes);
 
 // A local header, data descriptor or central header signature at the four bytes.
 bool IsRecordSignature(const char* bytes);
+// A record signature or the signature of one of the end records (end of central directory,
+// ZIP64 end record and locator): what a step over a record may land on.
+bool IsRecordOrEndSignature(const char* bytes);
 // The first index i >= start with i + 4 <= count where a record signature begins; -1 if none.
 qint64 FindRecordSignature(const char* bytes, qint64 count, qint64 start);
 // Tests every index start <= i < length - 4; on a hit writes i into length and returns true.
@@ -76,6 +82,11 @@ bool FindZipSignature(const char* bytes, qint64& length, qint64 start);
 // there is no ZIP64 block or it is too short for what the header needs.
 bool ReadZip64Sizes(const char* extra, qint64 extraLength, quint32 uncompressed32, quint32 compressed32,
                     quint64& uncompressed, quint64& compressed);
+
+// A record signature inside the name or extra field of the local header whose bytes these are
+// (count of them): its lengths are damaged and reach over the records that follow. The values
+// of a ZIP64 field at the start of the extra field are numbers and do not count.
+bool HeaderSwallowsRecords(const char* headerBytes, qint64 count, const ZipLocalHeader& header);
 
 // The entry name of a local header: UTF-8 when the header's flags say so, else one
 // character per byte; a zero byte ends it early. Moves the offset past the 30-byte header,

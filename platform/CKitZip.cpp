@@ -15,6 +15,8 @@ constexpr qint64 kLocalHeaderSize = 30;
 constexpr quint32 kLocalHeaderSignature = 0x04034B50;
 constexpr qint64 kCentralHeaderSize = 46;
 constexpr quint32 kCentralHeaderSignature = 0x02014B50;
+// Real entry names are a few hundred bytes at most; a longer one is damage.
+constexpr qint64 kMaxNameBytes = 4096;
 
 // The 64-bit values of a ZIP64 extra field (id 1) stand in for the header fields that hold
 // 0xFFFFFFFF, in the order uncompressed size, compressed size, local header offset. This
@@ -42,15 +44,19 @@ void ApplyZip64Field(const QByteArray& extra, quint64& uncompressed, quint64& co
     }
 }
 
-// Writes the data and keeps its CRC-32 and length.
+// Writes the data and keeps its CRC-32 and length; more data than the entry's size is refused,
+// so that a small deflated stream cannot fill the disk.
 struct CheckedOutput
 {
     CWin32Handle& file;
+    quint64 limit = 0;
     quint32 crc = 0;
     quint64 length = 0;
 
     bool Write(const char* data, qint64 count)
     {
+        if (quint64(count) > limit - length)
+            return false;
         crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(count)));
         length += quint64(count);
         return file.Write(data, count);
@@ -152,6 +158,8 @@ std::unique_ptr<CKitZipEntry> CKitZip::GetEntryByIndex(int index)
         return nullptr;
     const qint64 nameLength = qFromLittleEndian<quint16>(header + 28);
     const qint64 extraLength = qFromLittleEndian<quint16>(header + 30);
+    if (nameLength > kMaxNameBytes)
+        return nullptr;
     QByteArray variable(nameLength + extraLength, Qt::Uninitialized);
     if (m_file.ReadAt(at + kCentralHeaderSize, variable.data(), variable.size()) != variable.size())
         return nullptr;
@@ -187,7 +195,7 @@ bool CKitZip::ExtractEntry(const CKitZipEntry& entry, const QString& path) const
     CWin32Handle file;
     if (!file.CreateReadWrite(path))
         return false;
-    CheckedOutput out{file};
+    CheckedOutput out{file, entry.m_uncompressedSize};
     const bool copied =
         entry.m_method == 0 ? CopyStored(m_file, dataOffset, count, out) : Inflate(m_file, dataOffset, count, out);
     file.Close();

@@ -8,6 +8,96 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <string_view>
+
+namespace {
+
+// Just after the first occurrence of the text in [p, end), or end.
+const char* SkipPast(const char* p, const char* end, std::string_view text)
+{
+    const char* found = std::search(p, end, text.begin(), text.end());
+    return found == end ? end : found + text.size();
+}
+
+// After the quoted value that starts at p, or end.
+const char* SkipQuoted(const char* p, const char* end)
+{
+    const void* close = std::memchr(p + 1, *p, size_t(end - p - 1));
+    return close ? static_cast<const char*>(close) + 1 : end;
+}
+
+// The '>' that ends a tag or a declaration from p on, outside quoted values and (for the
+// DOCTYPE) outside its internal subset in brackets; end when there is none.
+const char* TagEnd(const char* p, const char* end)
+{
+    int brackets = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"' || c == '\'') {
+            p = SkipQuoted(p, end);
+            continue;
+        }
+        if (c == '[')
+            ++brackets;
+        else if (c == ']' && brackets > 0)
+            --brackets;
+        else if (c == '>' && brackets == 0)
+            return p;
+        ++p;
+    }
+    return end;
+}
+
+const char* PastTagEnd(const char* p, const char* end)
+{
+    const char* close = TagEnd(p, end);
+    return close == end ? end : close + 1;
+}
+
+// The nesting depth of the markup, read without building anything and without recursion:
+// a start tag opens a level unless it closes itself, an end tag closes one; comments, CDATA
+// sections, processing instructions and the DOCTYPE open none. False as soon as the depth
+// passes the limit. The text is taken as UTF-8 or another encoding with ASCII markup.
+bool MarkupDepthWithin(const char* p, const char* end, int maxDepth)
+{
+    int depth = 0;
+    while (p < end) {
+        const void* open = std::memchr(p, '<', size_t(end - p));
+        if (!open)
+            break;
+        p = static_cast<const char*>(open) + 1;
+        const std::string_view rest(p, size_t(std::min<qint64>(end - p, 9)));
+        if (rest.starts_with("!--")) {
+            p = SkipPast(p + 3, end, "-->");
+        } else if (rest.starts_with("![CDATA[")) {
+            p = SkipPast(p + 8, end, "]]>");
+        } else if (rest.starts_with("?")) {
+            p = SkipPast(p + 1, end, "?>");
+        } else if (rest.starts_with("!")) {
+            p = PastTagEnd(p, end);
+        } else if (rest.starts_with("/")) {
+            --depth;
+            p = PastTagEnd(p, end);
+        } else {
+            const char* close = TagEnd(p, end);
+            const bool closesItself = close < end && close > p && close[-1] == '/';
+            if (!closesItself && ++depth > maxDepth)
+                return false;
+            p = close == end ? end : close + 1;
+        }
+    }
+    return true;
+}
+
+// Text in UTF-16 or UTF-32 (a byte-order mark or zero bytes among the first four) has no
+// ASCII markup to read ahead; such documents are checked once parsed.
+bool HasAsciiMarkup(const QByteArray& text)
+{
+    const QByteArray head = text.left(4);
+    return !head.contains('\0') && !head.startsWith("\xFE\xFF") && !head.startsWith("\xFF\xFE");
+}
+
+} // namespace
 
 CXmlDocument::CXmlDocument() : m_doc(std::make_unique<pugi::xml_document>()) {}
 
@@ -73,6 +163,11 @@ bool CXmlDocument::Parse()
     if (std::count(m_buffer.cbegin(), m_buffer.cend(), '<') > m_limits.maxMarkup) {
         return Fail(QStringLiteral("the document has more markup than the limit"));
     }
+    // Too deep a document is refused before the parser builds a node of it.
+    if (HasAsciiMarkup(m_buffer) &&
+        !MarkupDepthWithin(m_buffer.constData(), m_buffer.constData() + m_buffer.size(), m_limits.maxDepth)) {
+        return Fail(QStringLiteral("the document is nested deeper than the limit"));
+    }
     // Blank text is kept only where it is an element's whole text (a subject of one blank);
     // blanks between child elements are layout. The DOCTYPE is skipped, so entities defined
     // there are never expanded.
@@ -107,7 +202,8 @@ bool CXmlDocument::DepthWithinLimit() const
     pugi::xml_node node = top;
     int depth = 1;
     while (node) {
-        if (depth > m_limits.maxDepth) {
+        // Text is no level of its own.
+        if (depth > m_limits.maxDepth && node.type() == pugi::node_element) {
             return false;
         }
         if (node.first_child()) {

@@ -182,6 +182,24 @@ TEST_F(Extraction, DamagedDataLeavesNoFile)
     }
 }
 
+TEST_F(Extraction, DeflatedEntryThatLostItsDescriptorFlagIsNotPassedOffAsEmpty)
+{
+    // Its header holds zeros for the CRC and both sizes, which an empty file would match.
+    OlmZipOptions options;
+    options.style = OlmZipStyle::DeflatedWithDescriptors;
+    OlmZipLayout layout;
+    QByteArray bytes = OlmZipWriter::Build(
+        options, {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), QByteArray("abcdefgh").repeated(900)}},
+        &layout);
+    for (quint16 flags : {quint16(0x0800), quint16(0x08F7)}) {
+        SCOPED_TRACE(flags);
+        Patch(bytes, layout.entries[0].localHeaderOffset + 6, Le16(flags));
+        auto archive = OpenArchiveBytes(bytes);
+        EXPECT_TRUE(Extract(*archive, layout.entries[0].localHeaderOffset).isEmpty());
+        EXPECT_TRUE(OutFolderIsEmpty());
+    }
+}
+
 TEST_F(Extraction, EntryWithDataDescriptorCutOffBeforeItsDescriptorFails)
 {
     OlmZipOptions options;

@@ -289,6 +289,65 @@ TEST_F(ItemToMessage, ExportGateIsAskedOnlyInAnExportRunAndARefusalBuildsNothing
     EXPECT_TRUE(asked.isEmpty()) << "a preview and a selection by id pass without asking";
 }
 
+TEST_F(ItemToMessage, HostileAttachmentAndEntryNamesNeverBecomePaths)
+{
+    // Attachment names and the entry names their URLs point at, as a hostile archive may carry them.
+    struct Case
+    {
+        QString attachmentName;
+        QString entrySuffix;
+        QString escapeName; // what a path built from either name would create
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("../../escaped1"), QStringLiteral("../../../../escaped1"), QStringLiteral("escaped1")},
+        {QStringLiteral("/etc/passwd"), QStringLiteral("/etc/passwd"), QStringLiteral("passwd")},
+        {QStringLiteral("..\\..\\escaped2.txt"), QStringLiteral("..\\..\\escaped2.txt"),
+         QStringLiteral("escaped2.txt")},
+        {QStringLiteral("a/../../../escaped3"), QStringLiteral("a/../../../escaped3"), QStringLiteral("escaped3")},
+        {QStringLiteral("~/.bashrc"), QStringLiteral("~/.bashrc"), QStringLiteral(".bashrc")},
+    };
+    OlmItemXml::Mail mail = MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@example.com"), QStringLiteral("s"));
+    QList<OlmZipItem> items;
+    for (const Case& c : cases) {
+        const QString entry = kInboxAttachments + c.entrySuffix;
+        mail.attachments.append(
+            {c.attachmentName, QStringLiteral("application/octet-stream"), QStringLiteral("bin"), entry, QString(), 4});
+        items.append({entry, c.escapeName.toUtf8()});
+    }
+    items.prepend({InboxMail(0), OlmItemXml::MailXml(mail)});
+    COlmEngine& engine = OpenItems(items);
+    COlmFolderEntry* inbox = engine.m_folderIndex.Find(engine.TreeItemOfFolderPath(kInboxPath));
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(engine.ParseItemAt(COlmEngine::ScratchFolderPath(), OffsetOf(InboxMail(0))));
+
+    CEmlBuildArgs args;
+    engine.CollectAttachments(engine.m_reader.m_strAttachmentList, args, *inbox);
+    ASSERT_EQ(args.AttachmentPaths.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].attachmentName.toStdString());
+        const QFileInfo file(args.AttachmentPaths[i]);
+        EXPECT_EQ(file.dir(), QDir(COlmEngine::ScratchFolderPath()));
+        EXPECT_EQ(file.fileName().size(), 38) << "extracted files keep their GUID names";
+        EXPECT_EQ(ReadWholeFile(file.filePath()), cases[i].escapeName.toUtf8());
+    }
+    engine.m_pListGrid = nullptr;
+    EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, *inbox).isEmpty());
+    EXPECT_TRUE(engine.m_failedAttachments.isEmpty());
+
+    // Nothing named after the archive's names exists anywhere a path built from them could lead.
+    for (const QString& folder : {COlmEngine::ScratchFolderPath(), WorkFolder(), Base()}) {
+        for (const Case& c : cases) {
+            for (const QString& name : {c.attachmentName, c.entrySuffix}) {
+                const QString target = QDir::cleanPath(folder + QLatin1Char('/') + name);
+                if (target != QLatin1String("/etc/passwd")) {
+                    EXPECT_FALSE(QFileInfo::exists(target)) << target.toStdString();
+                }
+            }
+            EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(folder + QLatin1String("/../") + c.escapeName)));
+        }
+    }
+}
+
 TEST_F(ItemToMessage, BodyFilesHoldEveryCodeUnitAndAFailedBuildGivesNoMessage)
 {
     COlmEngine& engine = Engine();

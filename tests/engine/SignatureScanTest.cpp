@@ -205,3 +205,71 @@ TEST_F(SignatureScan, ASecondScanAppendsTheSameOffsetsAgain)
     EXPECT_EQ(archive->engine->m_folderIndex.At(1).Count(), 3 * inboxEntries);
     EXPECT_EQ(archive->engine->m_folderPaths.size(), folders);
 }
+
+TEST_F(SignatureScan, ADamagedSizeOrLengthSkipsNoOtherHeader)
+{
+    struct Damage
+    {
+        const char* what;
+        OlmFixtureVariant variant;
+        const char* entry;
+        qint64 at; // from the entry's local header; negative: from its data
+        QByteArray bytes;
+        bool add; // the bytes are added to the little-endian value there, else they replace it
+    };
+    const Damage damages[] = {
+        {"extra length one too long", OlmFixtureVariant::RealLayout, "Inbox/message_00000.xml", 28, Le16(1), true},
+        {"ZIP64 size 128 too large", OlmFixtureVariant::RealLayout, "Inbox/message_00000.xml", -8, Le16(128), true},
+        {"ZIP64 size past the end, data with signatures", OlmFixtureVariant::RealLayout, "_0000", -8,
+         Le32(0) + Le32(0x100), false},
+        {"deflated size 300 too large", OlmFixtureVariant::DeflatedWithSizes, "Sent Items/message_00000.xml", 18,
+         Le16(300), true},
+        {"name length 2048 too long, size in a descriptor", OlmFixtureVariant::DeflatedWithDescriptors,
+         "Local/Address Book/Contacts.xml", 26, Le16(0x800), true},
+        // Here the header's end lands right on a later header.
+        {"name length 2048 too long, landing on a header", OlmFixtureVariant::DeflatedWithDescriptors,
+         "Deleted Items/message_00000.xml", 26, Le16(0x800), true},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(damage.variant));
+        QByteArray bytes = builder.Build();
+        const OlmFixtureEntry* victim = nullptr;
+        for (const OlmFixtureEntry& entry : builder.Layout().entries) {
+            if (!victim && entry.name.contains(QLatin1String(damage.entry)))
+                victim = &entry;
+        }
+        ASSERT_NE(victim, nullptr);
+        const qint64 at = damage.at >= 0 ? victim->localHeaderOffset + damage.at : victim->dataOffset + damage.at;
+        QByteArray value = damage.bytes;
+        if (damage.add) {
+            const quint16 sum = quint16(ReadLe16(bytes.constData() + at) + ReadLe16(damage.bytes.constData()));
+            value = Le16(sum);
+        }
+        Patch(bytes, at, value);
+        auto archive = OpenBytes(bytes);
+        EXPECT_TRUE(archive->engine->ScanRecords());
+        QList<qint64> expected = HeadersBefore(builder.Layout(), bytes.size());
+        QList<qint64> recorded = archive->engine->m_localHeaderOffsets;
+        // What the scan finds inside the damaged entry is its own affair.
+        const qint64 end = victim->dataOffset + victim->compressedSize;
+        const auto inVictim = [&](qint64 offset) { return offset > victim->localHeaderOffset && offset < end; };
+        recorded.removeIf(inVictim);
+        expected.removeIf(inVictim);
+        EXPECT_EQ(recorded, expected);
+    }
+
+    // Data slid through (its size is unknown) holds a central header whose lengths reach past
+    // the end of the file: stepping there would end the walk.
+    const QByteArray data = QByteArray(100, 'd') + QByteArray("PK\x01\x02", 4) + QByteArray(24, '\0') + Le16(0xFFFF) +
+                            Le16(0xFFFF) + Le16(0xFFFF) + QByteArray(200, 'd');
+    OlmZipLayout layout;
+    QByteArray bytes = OlmZipWriter::Build({},
+                                           {{QStringLiteral("Local/com.microsoft.__Messages/Inbox/m.xml"), data},
+                                            {QStringLiteral("Local/Notes/Notes.xml"), QByteArray("<notes/>")}},
+                                           &layout);
+    Patch(bytes, layout.entries[0].dataOffset - 4, Le32(0x100));
+    auto archive = OpenBytes(bytes);
+    archive->engine->ScanRecords();
+    EXPECT_TRUE(archive->engine->m_localHeaderOffsets.contains(layout.entries[1].localHeaderOffset));
+}

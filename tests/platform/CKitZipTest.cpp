@@ -88,3 +88,32 @@ TEST_F(KitZip, DamagedDataLeavesNoFileAndAnArchiveWithoutCentralDirectoryDoesNot
     EXPECT_EQ(zip.FirstEntry(), nullptr);
     EXPECT_FALSE(zip.OpenZip(m_dir.filePath(QStringLiteral("missing.olm"))));
 }
+
+TEST_F(KitZip, OverlongNamesAndSizesThatDoNotFitAreRefused)
+{
+    // A central name longer than any real one is damage; the entries around it still read.
+    const QString overlong = QStringLiteral("Local/Notes/") + QString(5000, QLatin1Char('n')) + QStringLiteral(".xml");
+    OlmZipOptions deflated;
+    deflated.style = OlmZipStyle::DeflatedWithSizes;
+    OlmZipLayout layout;
+    QByteArray bytes = OlmZipWriter::Build(deflated,
+                                           {{QStringLiteral("Local/Notes/Notes.xml"), QByteArray(100000, 'z')},
+                                            {overlong, QByteArray("<notes/>")},
+                                            {QStringLiteral("Local/Tasks/Tasks.xml"), QByteArray("<tasks/>")}},
+                                           &layout);
+    CKitZip zip;
+    ASSERT_TRUE(zip.OpenZip(Write(bytes)));
+    ASSERT_EQ(zip.NumEntries(), 3);
+    EXPECT_EQ(zip.GetEntryByIndex(1), nullptr);
+    ASSERT_NE(zip.GetEntryByIndex(2), nullptr);
+    EXPECT_TRUE(zip.GetEntryByIndex(2)->ExtractToFile(Out()));
+    QFile::remove(Out());
+
+    // A deflated entry that inflates to more than its central header says is not written out.
+    const qint64 central = layout.centralDirectoryOffset;
+    const char small[4] = {10, 0, 0, 0};
+    bytes.replace(central + 24, 4, small, 4);
+    ASSERT_TRUE(zip.OpenZip(Write(bytes)));
+    EXPECT_FALSE(zip.FirstEntry()->ExtractToFile(Out()));
+    EXPECT_FALSE(QFileInfo::exists(Out()));
+}

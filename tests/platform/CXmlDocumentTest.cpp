@@ -123,6 +123,43 @@ TEST(CXmlDocument, LimitsBoundDepthMarkupAndSize)
     EXPECT_TRUE(document.Root().IsNull()); // a failed load empties the document
 }
 
+TEST(CXmlDocument, DepthIsReadPastCommentsCdataDeclarationsAndQuotedValues)
+{
+    // With a cap of 3, markup that is no element must not count as a level.
+    struct Case
+    {
+        const char* xml;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<a><b><c/></b></a>", true},
+        {"<a><b><c><d/></c></b></a>", false},
+        {"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<x><y><z>\"> <!-- <p><q> -->]>"
+         "<a><b><c/></b></a>",
+         true},
+        {"<a><!-- <b><c><d><e> --><b><![CDATA[<c><d><e>]]><c/></b></a>", true},
+        {"<a x=\"<b><c><d>\" y='/>'><b z=\">\"><c w=\"/\"></c></b></a>", true},
+        {"<a><?pi <b><c><d>?><b><c/></b></a>", true},
+        {"<a><b><c>text &gt; more</c></b></a>", true},
+        {"<a><b><c x=\"1\"><d/></c></b></a>", false},
+    };
+    CXmlDocument::Limits shallow;
+    shallow.maxDepth = 3;
+    for (const Case& c : cases) {
+        CXmlDocument document;
+        document.SetLimits(shallow);
+        EXPECT_EQ(document.LoadText(c.xml), c.loads) << c.xml << ' ' << document.ErrorText().toStdString();
+    }
+    // UTF-16 text is checked once parsed.
+    const auto utf16 = [](const QString& text) -> QByteArray {
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    CXmlDocument document;
+    document.SetLimits(shallow);
+    EXPECT_TRUE(document.LoadText(utf16(QStringLiteral("<a><b><c/></b></a>")))) << document.ErrorText().toStdString();
+    EXPECT_FALSE(document.LoadText(utf16(QStringLiteral("<a><b><c><d/></c></b></a>"))));
+}
+
 TEST(CXmlDocument, HugeElementTextLoads)
 {
     const QByteArray text(16 * 1024 * 1024, 'x');
