@@ -1,5 +1,6 @@
 #include "COlmItemReader.h"
 
+#include "AttachmentListText.h"
 #include "COlmEngine.h"
 #include "CXmlDocument.h"
 #include "OlmDateText.h"
@@ -181,6 +182,8 @@ void PublishRecords(Record& current, QList<Record>& closed, QList<Record>* engin
     }
 }
 
+// Values are cut from a member's XML text, where "&", "<", ">" and '"' stand escaped: they
+// are decoded, so that a name such as "Evans & Sons" reads as the file means it.
 QString AttributeValueAt(const QString& text, const QString& name)
 {
     // The value starts after the name, "=" and the opening quote.
@@ -190,7 +193,7 @@ QString AttributeValueAt(const QString& text, const QString& name)
     }
     const qsizetype start = at + name.size() + 2;
     const qsizetype end = text.indexOf(QLatin1Char('"'), start);
-    return end < 0 ? QString() : text.mid(start, end - start);
+    return end < 0 ? QString() : DecodeXmlText(text.mid(start, end - start));
 }
 
 } // namespace
@@ -455,7 +458,8 @@ void COlmItemReader::CollectCategoryNames(const QString& text, QString& list)
         }
         const qsizetype start = equals + 2; // past "=" and the opening quote
         const qsizetype quote = text.indexOf(QLatin1Char('"'), start);
-        AppendJoined(list, QStringLiteral(","), quote < 0 ? text.mid(start) : text.mid(start, quote - start));
+        AppendJoined(list, QStringLiteral(","),
+                     DecodeXmlText(quote < 0 ? text.mid(start) : text.mid(start, quote - start)));
         if (quote < 0) {
             return;
         }

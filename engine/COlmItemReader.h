@@ -55,11 +55,11 @@ public:
 
     // One address member's XML text to an address: mode 0 gives "Name<addr>" (the bare
     // address without a name, nothing without "emailAddress"), modes 1 and 2 the bare
-    // address. Attribute values are taken as they stand; no entity is decoded.
+    // address. Attribute values are decoded from their XML escapes ("&amp;" -> "&").
     static QString FormatAddress(const QString& text, int mode);
     // The type digit of an address member; -1 when the member names no type.
     static int GetAddressType(const QString& text);
-    // Appends every "OPFCategoryCopyName" value of the text to the ","-joined list.
+    // Appends every "OPFCategoryCopyName" value of the text, decoded, to the ","-joined list.
     static void CollectCategoryNames(const QString& text, QString& list);
 
     COlmEngine* m_pEngine = nullptr; // the owning engine, not owned

@@ -81,10 +81,11 @@ TEST_F(ItemReaderTest, RecipientListsSkipRepeatsButKeepDistinctAddresses)
     ASSERT_TRUE(ParseMail(List("OPFMessageCopyCCAddresses", Member("ann@x.com", "Ann") + Member("ann@x.com", "Ann") +
                                                                 Member("joann@x.com") + Member("ann@x.com") +
                                                                 Member("nobody@x.com", nullptr, "recipient")) +
-                          List("OPFMessageCopyFromAddresses", Member("first@x.com") + Member("last@x.com", "Last"))));
+                          List("OPFMessageCopyFromAddresses",
+                               Member("first@x.com") + Member("last@x.com", "Evans &amp; Sons &quot;HQ&quot;"))));
     // "ann@x.com" alone is another entry than "Ann<ann@x.com>", and "joann" merely contains "ann".
     EXPECT_EQ(Reader().m_strCc, QStringLiteral("Ann<ann@x.com>;joann@x.com;ann@x.com"));
-    EXPECT_EQ(Reader().m_strFrom, QStringLiteral("Last<last@x.com>"));
+    EXPECT_EQ(Reader().m_strFrom, QStringLiteral("Evans & Sons \"HQ\"<last@x.com>")); // the last member, decoded
 }
 
 TEST_F(ItemReaderTest, ReceivedDateFallsBackToSentThenModDate)
@@ -189,7 +190,7 @@ TEST_F(ItemReaderTest, ReadsEventsTasksAndNotes)
     ScopedTimeZone zone("Asia/Kolkata");
     OlmItemXml::Event second = OlmItemXml::SampleEvent();
     second.attendees.clear();
-    second.categories = {QStringLiteral("Solo")};
+    second.categories = {QStringLiteral("R&D")};
     ASSERT_TRUE(Parse(OlmItemXml::CalendarXml({OlmItemXml::SampleEvent(), second})));
     EXPECT_EQ(Reader().m_nKind, ItemKindCalendar);
     ASSERT_EQ(m_engine.m_events.size(), 2);
@@ -201,7 +202,7 @@ TEST_F(ItemReaderTest, ReadsEventsTasksAndNotes)
     EXPECT_EQ(e.TimeZone, QStringLiteral("(UTC-05:00) Eastern Time (US & Canada)"));
     EXPECT_TRUE(NumericTextEquals(e.HasReminder, 1));
     EXPECT_TRUE(m_engine.m_events[1].AttendeeList.isEmpty());
-    EXPECT_EQ(m_engine.m_events[1].CategoryList, QStringLiteral("Solo"));
+    EXPECT_EQ(m_engine.m_events[1].CategoryList, QStringLiteral("R&D"));
 
     ASSERT_TRUE(Parse(OlmItemXml::TasksXml({OlmItemXml::SampleTask()})));
     ASSERT_EQ(m_engine.m_tasks.size(), 1);
@@ -270,8 +271,9 @@ TEST(COlmItemReader, FormatAddress)
         {R"(<member OPFContactEmailAddressAddress="a@b"/>)", 0, ""},
         {R"(<emailAddress OPFContactEmailAddressAddress="a@b" OPFContactEmailAddressName="Ann"/>)", 1, "a@b"},
         {R"(<x OPFContactEmailAddressAddress="a@b" OPFContactEmailAddressName="Ann"/>)", 2, "a@b"},
-        {R"(<emailAddress OPFContactEmailAddressName="A &amp; B" OPFContactEmailAddressAddress="ab@c"/>)", 0,
-         "A &amp; B<ab@c>"},
+        {R"(<emailAddress OPFContactEmailAddressName="A &amp; B &lt;x&gt;" OPFContactEmailAddressAddress="ab@c"/>)", 0,
+         "A & B <x><ab@c>"},
+        {R"(<contactEmailAddress OPFContactEmailAddressAddress="o&apos;neil&amp;co@x"/>)", 1, "o'neil&co@x"},
         {R"(<emailAddress OPFContactEmailAddressAddress="cut)", 0, ""},
     };
     for (const Case& c : cases) {
@@ -287,15 +289,15 @@ TEST(COlmItemReader, AddressTypeAndCategoryNames)
     EXPECT_EQ(COlmItemReader::GetAddressType(QStringLiteral("<m OPFContactEmailAddressAddress=\"a@b\"/>")), -1);
 
     QString list;
-    COlmItemReader::CollectCategoryNames(QStringLiteral("<category OPFCategoryCopyName=\"Work\"/>"
+    COlmItemReader::CollectCategoryNames(QStringLiteral("<category OPFCategoryCopyName=\"R&amp;D\"/>"
                                                         "<category OPFCategoryCopyBackgroundColor=\"#1\" "
                                                         "OPFCategoryCopyName=\"Home\"/>"),
                                          list);
-    EXPECT_EQ(list, QStringLiteral("Work,Home"));
+    EXPECT_EQ(list, QStringLiteral("R&D,Home"));
     COlmItemReader::CollectCategoryNames(QStringLiteral("OPFCategoryCopyName=\"AtStart\""), list);
-    EXPECT_EQ(list, QStringLiteral("Work,Home"));
+    EXPECT_EQ(list, QStringLiteral("R&D,Home"));
     COlmItemReader::CollectCategoryNames(QStringLiteral(" OPFCategoryCopyName=\"Unclosed"), list);
-    EXPECT_EQ(list, QStringLiteral("Work,Home,Unclosed"));
+    EXPECT_EQ(list, QStringLiteral("R&D,Home,Unclosed"));
 }
 
 TEST_F(ItemReaderTest, LongAndNestedListsStayLinear)
