@@ -222,7 +222,8 @@ bool COlmItemReader::ParseItemBytes(QByteArray xml)
 bool COlmItemReader::ReadDocument(const CXmlDocument& document)
 {
     const CXmlNode root = document.Root();
-    m_xmlTextBudget = kXmlTextBudgetPerByte * document.ByteCount() + kXmlTextBudgetBase;
+    m_lastFileBytes = document.ByteCount();
+    m_xmlTextBudget = kXmlTextBudgetPerByte * m_lastFileBytes + kXmlTextBudgetBase;
     StartFile();
     ReadItemNode(root);
     const int count = root.ChildCount();

@@ -44,6 +44,9 @@ public:
     // Empties the current tag and the 21 message fields.
     void ClearMessageFields();
 
+    // The size in bytes of the last item file that loaded.
+    qint64 LastFileBytes() const { return m_lastFileBytes; }
+
     void ReadItemNode(const CXmlNode& node);
     void WalkItemNode(const CXmlNode& node);
 
@@ -117,4 +120,5 @@ private:
     static constexpr qint64 kXmlTextBudgetPerByte = 8;
     static constexpr qint64 kXmlTextBudgetBase = 1024 * 1024;
     qint64 m_xmlTextBudget = kXmlTextBudgetBase;
+    qint64 m_lastFileBytes = 0;
 };

@@ -49,8 +49,10 @@ QByteArray List(const char* tag, const QByteArray& members)
 TEST_F(ItemReaderTest, ReadsARealShapedMail)
 {
     ScopedTimeZone zone("Asia/Kolkata"); // mail dates stay UTC when read
-    ASSERT_TRUE(Parse(OlmItemXml::MailXml(OlmItemXml::SampleMail())));
+    const QByteArray xml = OlmItemXml::MailXml(OlmItemXml::SampleMail());
+    ASSERT_TRUE(Parse(xml));
     const COlmItemReader& r = Reader();
+    EXPECT_EQ(r.LastFileBytes(), xml.size());
     EXPECT_EQ(r.m_nKind, ItemKindMail);
     EXPECT_EQ(r.m_strSubject, QStringLiteral("Quarterly figures & plans"));
     EXPECT_EQ(r.m_strFrom, QStringLiteral("Ann Archer<ann@example.com>"));
@@ -225,7 +227,8 @@ TEST_F(ItemReaderTest, ReadsEventsTasksAndNotes)
 
 TEST_F(ItemReaderTest, AFileThatDoesNotLoadChangesNothing)
 {
-    ASSERT_TRUE(Parse(OlmItemXml::TasksXml({OlmItemXml::SampleTask()})));
+    const QByteArray tasks = OlmItemXml::TasksXml({OlmItemXml::SampleTask()});
+    ASSERT_TRUE(Parse(tasks));
     Reader().m_strSubject = QStringLiteral("kept");
     const QByteArray cases[] = {
         "",
@@ -241,6 +244,7 @@ TEST_F(ItemReaderTest, AFileThatDoesNotLoadChangesNothing)
         EXPECT_EQ(Reader().m_closedTasks.size(), 1);
         EXPECT_EQ(m_engine.m_tasks.size(), 1);
         EXPECT_EQ(Reader().m_strSubject, QStringLiteral("kept"));
+        EXPECT_EQ(Reader().LastFileBytes(), tasks.size());
     }
     EXPECT_FALSE(Reader().ParseItemFile(m_files.Path(QStringLiteral("missing.xml"))));
     EXPECT_EQ(m_engine.m_tasks.size(), 1);
