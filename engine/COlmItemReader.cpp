@@ -156,9 +156,13 @@ bool HasItemPrefix(const QString& tag)
                        [&tag](const QString& prefix) { return tag.startsWith(prefix); });
 }
 
-bool TagIs(const QString& tag, const char* name)
+// Case folding maps one code unit to one, so names of another length never match: the
+// length test spares most of the walk's nodes the comparison.
+template <qsizetype N>
+bool TagIs(const QString& tag, const char (&name)[N])
 {
-    return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    const QLatin1StringView expected(name, N - 1);
+    return tag.size() == expected.size() && tag.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 // Closes the record being read: a non-empty one joins the list, and reading starts afresh.
@@ -339,10 +343,18 @@ void COlmItemReader::ReadItemNode(const CXmlNode& node)
 // serialising whole records and unknown elements.
 bool COlmItemReader::ReadsValueUnder(const QString& tag) const
 {
-    return !tag.isEmpty() &&
-           (MessageFieldsByTag().contains(tag) || RecordFieldsByTag<CContactRecord>().contains(tag) ||
-            RecordFieldsByTag<CCalendarEventRecord>().contains(tag) || RecordFieldsByTag<CTaskRecord>().contains(tag) ||
-            RecordFieldsByTag<CNoteRecord>().contains(tag));
+    static const QSet<QString> kStoredTags = [] {
+        QSet<QString> tags;
+        for (const auto& byTag : {MessageFieldsByTag().keys(), RecordFieldsByTag<CContactRecord>().keys(),
+                                  RecordFieldsByTag<CCalendarEventRecord>().keys(),
+                                  RecordFieldsByTag<CTaskRecord>().keys(), RecordFieldsByTag<CNoteRecord>().keys()}) {
+            for (const QString& name : byTag) {
+                tags.insert(name);
+            }
+        }
+        return tags;
+    }();
+    return !tag.isEmpty() && kStoredTags.contains(tag);
 }
 
 void COlmItemReader::SetMessageField(const QString& value)
