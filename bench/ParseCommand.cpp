@@ -1,9 +1,7 @@
 // olm-bench parse ARCHIVE: reads every item file of the archive with the item reader, as a
-// listing does; the figure is item XML read per second (the size look-ups of the count are
-// not timed).
+// listing does; the figure is item XML read per second. The bytes are those the reader loaded,
+// so entries whose sizes sit in a data descriptor count too.
 #include "BenchSupport.h"
-
-#include "ZipRecords.h"
 
 #include <QElapsedTimer>
 
@@ -20,19 +18,6 @@ struct ParseCounts
 
     qint64 Items() const { return mail + contacts + events + tasks + notes; }
 };
-
-// The size of an entry's data as its local header (or ZIP64 field) gives it.
-qint64 EntryDataSize(const COlmEngine& engine, qint64 offset)
-{
-    ZipLocalEntry entry;
-    if (!ReadLocalEntryAt(engine.m_archiveFile, offset, entry))
-        return 0;
-    quint64 uncompressed = entry.header.uncompressedSize;
-    quint64 compressed = entry.header.compressedSize;
-    ReadZip64Sizes(entry.Extra(), entry.header.extraLength, entry.header.uncompressedSize, entry.header.compressedSize,
-                   uncompressed, compressed);
-    return qint64(uncompressed);
-}
 
 void CountParsedFile(const COlmEngine& engine, ParseCounts& counts)
 {
@@ -65,7 +50,7 @@ qint64 ParseEntry(COlmEngine& engine, const QString& folder, qint64 offset, Pars
     const bool parsed = engine.ParseItemAt(folder, offset);
     const qint64 nanoseconds = timer.nsecsElapsed();
     if (parsed) {
-        counts.xmlBytes += EntryDataSize(engine, offset);
+        counts.xmlBytes += reader.LastFileBytes();
         CountParsedFile(engine, counts);
     }
     reader.m_nKind = ItemKindMail;

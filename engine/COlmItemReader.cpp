@@ -1,5 +1,6 @@
 #include "COlmItemReader.h"
 
+#include "AttachmentListText.h"
 #include "COlmEngine.h"
 #include "CXmlDocument.h"
 #include "OlmDateText.h"
@@ -155,9 +156,13 @@ bool HasItemPrefix(const QString& tag)
                        [&tag](const QString& prefix) { return tag.startsWith(prefix); });
 }
 
-bool TagIs(const QString& tag, const char* name)
+// Case folding maps one code unit to one, so names of another length never match: the
+// length test spares most of the walk's nodes the comparison.
+template <qsizetype N>
+bool TagIs(const QString& tag, const char (&name)[N])
 {
-    return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    const QLatin1StringView expected(name, N - 1);
+    return tag.size() == expected.size() && tag.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 // Closes the record being read: a non-empty one joins the list, and reading starts afresh.
@@ -181,6 +186,8 @@ void PublishRecords(Record& current, QList<Record>& closed, QList<Record>* engin
     }
 }
 
+// Values are cut from a member's XML text, where "&", "<", ">" and '"' stand escaped: they
+// are decoded, so that a name such as "Evans & Sons" reads as the file means it.
 QString AttributeValueAt(const QString& text, const QString& name)
 {
     // The value starts after the name, "=" and the opening quote.
@@ -190,7 +197,7 @@ QString AttributeValueAt(const QString& text, const QString& name)
     }
     const qsizetype start = at + name.size() + 2;
     const qsizetype end = text.indexOf(QLatin1Char('"'), start);
-    return end < 0 ? QString() : text.mid(start, end - start);
+    return end < 0 ? QString() : DecodeXmlText(text.mid(start, end - start));
 }
 
 } // namespace
@@ -219,7 +226,8 @@ bool COlmItemReader::ParseItemBytes(QByteArray xml)
 bool COlmItemReader::ReadDocument(const CXmlDocument& document)
 {
     const CXmlNode root = document.Root();
-    m_xmlTextBudget = kXmlTextBudgetPerByte * document.ByteCount() + kXmlTextBudgetBase;
+    m_lastFileBytes = document.ByteCount();
+    m_xmlTextBudget = kXmlTextBudgetPerByte * m_lastFileBytes + kXmlTextBudgetBase;
     StartFile();
     ReadItemNode(root);
     const int count = root.ChildCount();
@@ -335,10 +343,18 @@ void COlmItemReader::ReadItemNode(const CXmlNode& node)
 // serialising whole records and unknown elements.
 bool COlmItemReader::ReadsValueUnder(const QString& tag) const
 {
-    return !tag.isEmpty() &&
-           (MessageFieldsByTag().contains(tag) || RecordFieldsByTag<CContactRecord>().contains(tag) ||
-            RecordFieldsByTag<CCalendarEventRecord>().contains(tag) || RecordFieldsByTag<CTaskRecord>().contains(tag) ||
-            RecordFieldsByTag<CNoteRecord>().contains(tag));
+    static const QSet<QString> kStoredTags = [] {
+        QSet<QString> tags;
+        for (const auto& byTag : {MessageFieldsByTag().keys(), RecordFieldsByTag<CContactRecord>().keys(),
+                                  RecordFieldsByTag<CCalendarEventRecord>().keys(),
+                                  RecordFieldsByTag<CTaskRecord>().keys(), RecordFieldsByTag<CNoteRecord>().keys()}) {
+            for (const QString& name : byTag) {
+                tags.insert(name);
+            }
+        }
+        return tags;
+    }();
+    return !tag.isEmpty() && kStoredTags.contains(tag);
 }
 
 void COlmItemReader::SetMessageField(const QString& value)
@@ -455,7 +471,8 @@ void COlmItemReader::CollectCategoryNames(const QString& text, QString& list)
         }
         const qsizetype start = equals + 2; // past "=" and the opening quote
         const qsizetype quote = text.indexOf(QLatin1Char('"'), start);
-        AppendJoined(list, QStringLiteral(","), quote < 0 ? text.mid(start) : text.mid(start, quote - start));
+        AppendJoined(list, QStringLiteral(","),
+                     DecodeXmlText(quote < 0 ? text.mid(start) : text.mid(start, quote - start)));
         if (quote < 0) {
             return;
         }

@@ -44,6 +44,9 @@ public:
     // Empties the current tag and the 21 message fields.
     void ClearMessageFields();
 
+    // The size in bytes of the last item file that loaded.
+    qint64 LastFileBytes() const { return m_lastFileBytes; }
+
     void ReadItemNode(const CXmlNode& node);
     void WalkItemNode(const CXmlNode& node);
 
@@ -55,11 +58,11 @@ public:
 
     // One address member's XML text to an address: mode 0 gives "Name<addr>" (the bare
     // address without a name, nothing without "emailAddress"), modes 1 and 2 the bare
-    // address. Attribute values are taken as they stand; no entity is decoded.
+    // address. Attribute values are decoded from their XML escapes ("&amp;" -> "&").
     static QString FormatAddress(const QString& text, int mode);
     // The type digit of an address member; -1 when the member names no type.
     static int GetAddressType(const QString& text);
-    // Appends every "OPFCategoryCopyName" value of the text to the ","-joined list.
+    // Appends every "OPFCategoryCopyName" value of the text, decoded, to the ","-joined list.
     static void CollectCategoryNames(const QString& text, QString& list);
 
     COlmEngine* m_pEngine = nullptr; // the owning engine, not owned
@@ -117,4 +120,5 @@ private:
     static constexpr qint64 kXmlTextBudgetPerByte = 8;
     static constexpr qint64 kXmlTextBudgetBase = 1024 * 1024;
     qint64 m_xmlTextBudget = kXmlTextBudgetBase;
+    qint64 m_lastFileBytes = 0;
 };

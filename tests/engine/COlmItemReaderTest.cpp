@@ -1,6 +1,8 @@
 #include "COlmEngine.h"
+#include "ItemPropertyText.h"
 #include "ItemTestSupport.h"
 #include "NumericText.h"
+#include "OlmDateText.h"
 #include "OlmItemXml.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +49,10 @@ QByteArray List(const char* tag, const QByteArray& members)
 TEST_F(ItemReaderTest, ReadsARealShapedMail)
 {
     ScopedTimeZone zone("Asia/Kolkata"); // mail dates stay UTC when read
-    ASSERT_TRUE(Parse(OlmItemXml::MailXml(OlmItemXml::SampleMail())));
+    const QByteArray xml = OlmItemXml::MailXml(OlmItemXml::SampleMail());
+    ASSERT_TRUE(Parse(xml));
     const COlmItemReader& r = Reader();
+    EXPECT_EQ(r.LastFileBytes(), xml.size());
     EXPECT_EQ(r.m_nKind, ItemKindMail);
     EXPECT_EQ(r.m_strSubject, QStringLiteral("Quarterly figures & plans"));
     EXPECT_EQ(r.m_strFrom, QStringLiteral("Ann Archer<ann@example.com>"));
@@ -79,10 +83,11 @@ TEST_F(ItemReaderTest, RecipientListsSkipRepeatsButKeepDistinctAddresses)
     ASSERT_TRUE(ParseMail(List("OPFMessageCopyCCAddresses", Member("ann@x.com", "Ann") + Member("ann@x.com", "Ann") +
                                                                 Member("joann@x.com") + Member("ann@x.com") +
                                                                 Member("nobody@x.com", nullptr, "recipient")) +
-                          List("OPFMessageCopyFromAddresses", Member("first@x.com") + Member("last@x.com", "Last"))));
+                          List("OPFMessageCopyFromAddresses",
+                               Member("first@x.com") + Member("last@x.com", "Evans &amp; Sons &quot;HQ&quot;"))));
     // "ann@x.com" alone is another entry than "Ann<ann@x.com>", and "joann" merely contains "ann".
     EXPECT_EQ(Reader().m_strCc, QStringLiteral("Ann<ann@x.com>;joann@x.com;ann@x.com"));
-    EXPECT_EQ(Reader().m_strFrom, QStringLiteral("Last<last@x.com>"));
+    EXPECT_EQ(Reader().m_strFrom, QStringLiteral("Evans & Sons \"HQ\"<last@x.com>")); // the last member, decoded
 }
 
 TEST_F(ItemReaderTest, ReceivedDateFallsBackToSentThenModDate)
@@ -187,7 +192,7 @@ TEST_F(ItemReaderTest, ReadsEventsTasksAndNotes)
     ScopedTimeZone zone("Asia/Kolkata");
     OlmItemXml::Event second = OlmItemXml::SampleEvent();
     second.attendees.clear();
-    second.categories = {QStringLiteral("Solo")};
+    second.categories = {QStringLiteral("R&D")};
     ASSERT_TRUE(Parse(OlmItemXml::CalendarXml({OlmItemXml::SampleEvent(), second})));
     EXPECT_EQ(Reader().m_nKind, ItemKindCalendar);
     ASSERT_EQ(m_engine.m_events.size(), 2);
@@ -199,7 +204,7 @@ TEST_F(ItemReaderTest, ReadsEventsTasksAndNotes)
     EXPECT_EQ(e.TimeZone, QStringLiteral("(UTC-05:00) Eastern Time (US & Canada)"));
     EXPECT_TRUE(NumericTextEquals(e.HasReminder, 1));
     EXPECT_TRUE(m_engine.m_events[1].AttendeeList.isEmpty());
-    EXPECT_EQ(m_engine.m_events[1].CategoryList, QStringLiteral("Solo"));
+    EXPECT_EQ(m_engine.m_events[1].CategoryList, QStringLiteral("R&D"));
 
     ASSERT_TRUE(Parse(OlmItemXml::TasksXml({OlmItemXml::SampleTask()})));
     ASSERT_EQ(m_engine.m_tasks.size(), 1);
@@ -222,7 +227,8 @@ TEST_F(ItemReaderTest, ReadsEventsTasksAndNotes)
 
 TEST_F(ItemReaderTest, AFileThatDoesNotLoadChangesNothing)
 {
-    ASSERT_TRUE(Parse(OlmItemXml::TasksXml({OlmItemXml::SampleTask()})));
+    const QByteArray tasks = OlmItemXml::TasksXml({OlmItemXml::SampleTask()});
+    ASSERT_TRUE(Parse(tasks));
     Reader().m_strSubject = QStringLiteral("kept");
     const QByteArray cases[] = {
         "",
@@ -238,6 +244,7 @@ TEST_F(ItemReaderTest, AFileThatDoesNotLoadChangesNothing)
         EXPECT_EQ(Reader().m_closedTasks.size(), 1);
         EXPECT_EQ(m_engine.m_tasks.size(), 1);
         EXPECT_EQ(Reader().m_strSubject, QStringLiteral("kept"));
+        EXPECT_EQ(Reader().LastFileBytes(), tasks.size());
     }
     EXPECT_FALSE(Reader().ParseItemFile(m_files.Path(QStringLiteral("missing.xml"))));
     EXPECT_EQ(m_engine.m_tasks.size(), 1);
@@ -268,8 +275,9 @@ TEST(COlmItemReader, FormatAddress)
         {R"(<member OPFContactEmailAddressAddress="a@b"/>)", 0, ""},
         {R"(<emailAddress OPFContactEmailAddressAddress="a@b" OPFContactEmailAddressName="Ann"/>)", 1, "a@b"},
         {R"(<x OPFContactEmailAddressAddress="a@b" OPFContactEmailAddressName="Ann"/>)", 2, "a@b"},
-        {R"(<emailAddress OPFContactEmailAddressName="A &amp; B" OPFContactEmailAddressAddress="ab@c"/>)", 0,
-         "A &amp; B<ab@c>"},
+        {R"(<emailAddress OPFContactEmailAddressName="A &amp; B &lt;x&gt;" OPFContactEmailAddressAddress="ab@c"/>)", 0,
+         "A & B <x><ab@c>"},
+        {R"(<contactEmailAddress OPFContactEmailAddressAddress="o&apos;neil&amp;co@x"/>)", 1, "o'neil&co@x"},
         {R"(<emailAddress OPFContactEmailAddressAddress="cut)", 0, ""},
     };
     for (const Case& c : cases) {
@@ -285,15 +293,15 @@ TEST(COlmItemReader, AddressTypeAndCategoryNames)
     EXPECT_EQ(COlmItemReader::GetAddressType(QStringLiteral("<m OPFContactEmailAddressAddress=\"a@b\"/>")), -1);
 
     QString list;
-    COlmItemReader::CollectCategoryNames(QStringLiteral("<category OPFCategoryCopyName=\"Work\"/>"
+    COlmItemReader::CollectCategoryNames(QStringLiteral("<category OPFCategoryCopyName=\"R&amp;D\"/>"
                                                         "<category OPFCategoryCopyBackgroundColor=\"#1\" "
                                                         "OPFCategoryCopyName=\"Home\"/>"),
                                          list);
-    EXPECT_EQ(list, QStringLiteral("Work,Home"));
+    EXPECT_EQ(list, QStringLiteral("R&D,Home"));
     COlmItemReader::CollectCategoryNames(QStringLiteral("OPFCategoryCopyName=\"AtStart\""), list);
-    EXPECT_EQ(list, QStringLiteral("Work,Home"));
+    EXPECT_EQ(list, QStringLiteral("R&D,Home"));
     COlmItemReader::CollectCategoryNames(QStringLiteral(" OPFCategoryCopyName=\"Unclosed"), list);
-    EXPECT_EQ(list, QStringLiteral("Work,Home,Unclosed"));
+    EXPECT_EQ(list, QStringLiteral("R&D,Home,Unclosed"));
 }
 
 TEST_F(ItemReaderTest, LongAndNestedListsStayLinear)
@@ -320,4 +328,81 @@ TEST_F(ItemReaderTest, LongAndNestedListsStayLinear)
     ASSERT_TRUE(ParseMail(List("OPFMessageCopyCCAddresses", nested)));
     EXPECT_TRUE(Reader().m_strCc.startsWith(QStringLiteral("n0@x.com;n1@x.com;")));
     EXPECT_LT(Reader().m_strCc.count(QLatin1Char(';')), levels - 1);
+}
+
+// One instant, read from every kind of item file, in zones with and without daylight saving
+// time: the UTC fields stay UTC, the local fields are shifted once (date included), every
+// FILETIME made from either is the file's UTC instant, and the property text shows it in local
+// time.
+TEST_F(ItemReaderTest, ZoneConventionFromFileToFileTimeAndDisplay)
+{
+    struct Case
+    {
+        const char* zone;
+        const char* olm;   // as the file writes it, UTC
+        const char* local; // the local display text
+        const char* shown; // the property text's display form
+    };
+    const Case cases[] = {
+        {"Asia/Kolkata", "2011-07-08T23:30:00", "2011-07-09 05:00:00", "Sat 07/09/2011 05:00 AM"},
+        {"Asia/Kolkata", "2011-01-08T23:30:00", "2011-01-09 05:00:00", "Sun 01/09/2011 05:00 AM"},
+        {"America/New_York", "2011-07-08T23:30:00", "2011-07-08 19:30:00", "Fri 07/08/2011 19:30 PM"}, // EDT
+        {"America/New_York", "2011-01-08T23:30:00", "2011-01-08 18:30:00", "Sat 01/08/2011 18:30 PM"}, // EST
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.olm);
+        ScopedTimeZone zone(c.zone);
+        const QString olm = QString::fromLatin1(c.olm);
+        const QString utc = OlmDateToDisplayText(olm);
+        const QString local = QString::fromLatin1(c.local);
+        const QString fileTime = OlmDateToFileTimeText(olm);
+        const QString shown = QString::fromLatin1(c.shown);
+        ASSERT_FALSE(fileTime.isEmpty());
+
+        OlmItemXml::Mail mail = OlmItemXml::SampleMail();
+        mail.received = olm;
+        ASSERT_TRUE(Parse(OlmItemXml::MailXml(mail)));
+        EXPECT_EQ(Reader().m_strReceived, utc);
+        EXPECT_EQ(DisplayTextToLocalTime(Reader().m_strReceived), local); // the mail row's date
+        EXPECT_EQ(COlmEngine::ParseOlmDateTime(local).toUTC(), COlmEngine::ParseOlmDateTime(utc, Qt::UTC));
+
+        OlmItemXml::Task task = OlmItemXml::SampleTask();
+        task.start = task.due = task.modDate = olm;
+        ASSERT_TRUE(Parse(OlmItemXml::TasksXml({task})));
+        ASSERT_EQ(m_engine.m_tasks.size(), 1);
+        const CTaskRecord& t = m_engine.m_tasks[0];
+        EXPECT_EQ(t.DueDateTime, local);
+        EXPECT_EQ(LocalDisplayTextToUtc(t.ModDate), utc);
+        const QString taskText = t.FormatTaskItemList();
+        EXPECT_EQ(GetItemTextLine(taskText, 1), QStringLiteral("DUE DATE : ") + fileTime);
+        EXPECT_EQ(GetItemTextLine(FormatItemTextDates(taskText), 1), QStringLiteral("DUE DATE : ") + shown);
+
+        OlmItemXml::Event event = OlmItemXml::SampleEvent();
+        event.start = event.modDate = olm;
+        ASSERT_TRUE(Parse(OlmItemXml::CalendarXml({event})));
+        ASSERT_EQ(m_engine.m_events.size(), 1);
+        const CCalendarEventRecord& e = m_engine.m_events[0];
+        EXPECT_EQ(e.StartTime, utc);
+        EXPECT_EQ(e.ModDate, local);
+        EXPECT_EQ(LocalDisplayTextToUtc(e.ModDate), utc);
+        const QString eventText = e.FormatEventItemList();
+        EXPECT_EQ(GetItemTextLine(eventText, 0), QStringLiteral("START TIME : ") + fileTime);
+        EXPECT_EQ(GetItemTextLine(FormatItemTextDates(eventText), 0), QStringLiteral("START TIME : ") + shown);
+
+        OlmItemXml::Note note = OlmItemXml::SampleNote();
+        note.modDate = olm;
+        ASSERT_TRUE(Parse(OlmItemXml::NotesXml({note})));
+        ASSERT_EQ(m_engine.m_notes.size(), 1);
+        EXPECT_EQ(m_engine.m_notes[0].ModDate, local);
+        EXPECT_EQ(LocalDisplayTextToUtc(m_engine.m_notes[0].ModDate), utc);
+
+        OlmItemXml::Contact contact = OlmItemXml::SampleContact();
+        contact.birthday = olm;
+        ASSERT_TRUE(Parse(OlmItemXml::ContactsXml({contact})));
+        ASSERT_EQ(m_engine.m_contacts.size(), 1);
+        EXPECT_EQ(m_engine.m_contacts[0].Birthday, utc);
+        const QString contactText = FormatItemTextDates(m_engine.m_contacts[0].FormatItemList());
+        EXPECT_TRUE(contactText.contains(QStringLiteral("<ITEM>BIRTHDAY : ") + shown + QStringLiteral("</ITEM>")));
+        Reader().m_nKind = ItemKindMail;
+    }
 }
