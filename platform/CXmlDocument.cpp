@@ -54,17 +54,27 @@ const char* PastTagEnd(const char* p, const char* end)
     return close == end ? end : close + 1;
 }
 
-// The nesting depth of the markup, read without building anything and without recursion:
-// a start tag opens a level unless it closes itself, an end tag closes one; comments, CDATA
-// sections, processing instructions and the DOCTYPE open none. False as soon as the depth
-// passes the limit. The text is taken as UTF-8 or another encoding with ASCII markup.
-bool MarkupDepthWithin(const char* p, const char* end, int maxDepth)
+enum class MarkupCheck
+{
+    Within,
+    TooMuch,
+    TooDeep
+};
+
+// The amount and nesting depth of the markup, read in one pass without building anything and
+// without recursion: a start tag opens a level unless it closes itself, an end tag closes one;
+// comments, CDATA sections, processing instructions and the DOCTYPE open none. Stops as soon
+// as a limit is passed. The text is taken as UTF-8 or another encoding with ASCII markup.
+MarkupCheck CheckMarkup(const char* p, const char* end, const CXmlDocument::Limits& limits)
 {
     int depth = 0;
+    qint64 markup = 0;
     while (p < end) {
         const void* open = std::memchr(p, '<', size_t(end - p));
         if (!open)
             break;
+        if (++markup > limits.maxMarkup)
+            return MarkupCheck::TooMuch;
         p = static_cast<const char*>(open) + 1;
         const std::string_view rest(p, size_t(std::min<qint64>(end - p, 9)));
         if (rest.starts_with("!--")) {
@@ -81,12 +91,12 @@ bool MarkupDepthWithin(const char* p, const char* end, int maxDepth)
         } else {
             const char* close = TagEnd(p, end);
             const bool closesItself = close < end && close > p && close[-1] == '/';
-            if (!closesItself && ++depth > maxDepth)
-                return false;
+            if (!closesItself && ++depth > limits.maxDepth)
+                return MarkupCheck::TooDeep;
             p = close == end ? end : close + 1;
         }
     }
-    return true;
+    return MarkupCheck::Within;
 }
 
 // Text in UTF-16 or UTF-32 (a byte-order mark or zero bytes among the first four) has no
@@ -95,6 +105,15 @@ bool HasAsciiMarkup(const QByteArray& text)
 {
     const QByteArray head = text.left(4);
     return !head.contains('\0') && !head.startsWith("\xFE\xFF") && !head.startsWith("\xFF\xFE");
+}
+
+// Text without ASCII markup (UTF-16, UTF-32) is only counted here; its depth is read once
+// parsed.
+MarkupCheck CheckBuffer(const QByteArray& text, const CXmlDocument::Limits& limits)
+{
+    if (HasAsciiMarkup(text))
+        return CheckMarkup(text.constData(), text.constData() + text.size(), limits);
+    return std::count(text.cbegin(), text.cend(), '<') > limits.maxMarkup ? MarkupCheck::TooMuch : MarkupCheck::Within;
 }
 
 } // namespace
@@ -160,12 +179,12 @@ CXmlNode CXmlDocument::Root() const
 
 bool CXmlDocument::Parse()
 {
-    if (std::count(m_buffer.cbegin(), m_buffer.cend(), '<') > m_limits.maxMarkup) {
+    // Too much or too deep markup is refused before the parser builds a node of it.
+    const MarkupCheck markup = CheckBuffer(m_buffer, m_limits);
+    if (markup == MarkupCheck::TooMuch) {
         return Fail(QStringLiteral("the document has more markup than the limit"));
     }
-    // Too deep a document is refused before the parser builds a node of it.
-    if (HasAsciiMarkup(m_buffer) &&
-        !MarkupDepthWithin(m_buffer.constData(), m_buffer.constData() + m_buffer.size(), m_limits.maxDepth)) {
+    if (markup == MarkupCheck::TooDeep) {
         return Fail(QStringLiteral("the document is nested deeper than the limit"));
     }
     // Blank text is kept only where it is an element's whole text (a subject of one blank);
