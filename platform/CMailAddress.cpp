@@ -56,6 +56,10 @@ CMailAddress CMailAddress::Parse(const QString& text)
 
 QString CMailAddress::QuotedForm() const
 {
+    // A name without an address would be dropped by a parser as a mailbox; as an empty group
+    // the recipient's name stays in the message.
+    if (m_address.isEmpty() && !m_name.isEmpty())
+        return Quoted(m_name) + QStringLiteral(":;");
     const QString shown = m_name.isEmpty() ? m_address : m_name;
     return Quoted(shown) + QLatin1Char('<') + m_address + QLatin1Char('>');
 }

@@ -11,7 +11,8 @@ public:
 
     bool IsEmpty() const { return m_name.isEmpty() && m_address.isEmpty(); }
 
-    // "\"Name\"<addr>"; a bare address stands as its own name.
+    // "\"Name\"<addr>"; a bare address stands as its own name; a name without an address is
+    // the empty group "\"Name\":;".
     QString QuotedForm() const;
 
     QString m_name;

@@ -353,6 +353,7 @@ TEST(NormaliseAddressList, GivesTheQuotedCommaSeparatedForm)
         {"John Doe<john@example.com>", "\"John Doe\"<john@example.com>"},
         {"Doe, John<j@x.com>;x@y.com", "\"Doe, John\"<j@x.com>,\"x@y.com\"<x@y.com>"},
         {"Jörg \"J\" M<j@x.de>", "\"Jörg \\\"J\\\" M\"<j@x.de>"},
+        {"Jane Doe<>;a@b.org", "\"Jane Doe\":;,\"a@b.org\"<a@b.org>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormaliseAddressList(QString::fromUtf8(c.list)), QString::fromUtf8(c.normalised)) << c.list;

@@ -65,7 +65,10 @@ QStringList PythonMimeParser::AddressTexts(const QJsonArray& addresses)
     for (const QJsonValue& address : addresses) {
         const QString name = address[QLatin1String("name")].toString();
         const QString addr = address[QLatin1String("addr")].toString();
-        texts << (name.isEmpty() ? addr : name + QLatin1String(" <") + addr + QLatin1Char('>'));
+        if (address[QLatin1String("group")].toBool())
+            texts << name + QLatin1String(":;");
+        else
+            texts << (name.isEmpty() ? addr : name + QLatin1String(" <") + addr + QLatin1Char('>'));
     }
     return texts;
 }

@@ -13,8 +13,12 @@ from email.utils import parsedate_to_datetime
 def addresses(message, field):
     result = []
     for header in message.get_all(field, []):
-        for address in header.addresses:
-            result.append({"name": address.display_name, "addr": address.addr_spec})
+        for group in header.groups:
+            # An empty group keeps a recipient known only by name.
+            if group.display_name is not None and not group.addresses:
+                result.append({"name": group.display_name, "addr": "", "group": True})
+            for address in group.addresses:
+                result.append({"name": address.display_name, "addr": address.addr_spec})
     return result
 
 

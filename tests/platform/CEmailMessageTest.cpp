@@ -175,6 +175,7 @@ TEST_F(CEmailMessageTest, RecipientListsAreParsedAsAddresses)
     CEmailMessage email;
     EXPECT_TRUE(email.AddMultipleTo(QStringLiteral("\"Doe, John\"<john@example.com>,\"a@b.org\"<a@b.org>")));
     EXPECT_TRUE(email.AddMultipleTo(QStringLiteral("\"Zoë \\\"Z\\\"\"<zoe@example.com>")));
+    EXPECT_TRUE(email.AddMultipleTo(QStringLiteral("\"Name Only\":;,\"c@d.org\"<c@d.org>")));
     EXPECT_TRUE(email.AddMultipleCC(QStringLiteral("\"Cc Person\"<cc@example.com>\r\nBcc: x@y")));
     EXPECT_TRUE(email.AddMultipleBcc(QStringLiteral("\"Hidden\"<hidden@example.com>")));
     EXPECT_FALSE(email.AddMultipleTo(QString()));
@@ -182,7 +183,8 @@ TEST_F(CEmailMessageTest, RecipientListsAreParsedAsAddresses)
 
     EXPECT_EQ(PythonMimeParser::AddressTexts(summary[QLatin1String("to")].toArray()),
               (QStringList{QStringLiteral("Doe, John <john@example.com>"), QStringLiteral("a@b.org"),
-                           QStringLiteral("Zoë \"Z\" <zoe@example.com>")}));
+                           QStringLiteral("Zoë \"Z\" <zoe@example.com>"), QStringLiteral("Name Only:;"),
+                           QStringLiteral("c@d.org")}));
     const QStringList cc = PythonMimeParser::AddressTexts(summary[QLatin1String("cc")].toArray());
     ASSERT_FALSE(cc.isEmpty());
     EXPECT_EQ(cc.first(), QStringLiteral("Cc Person <cc@example.com>"));

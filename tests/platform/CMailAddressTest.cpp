@@ -16,7 +16,7 @@ TEST(CMailAddress, ParsesTheFormsItemTextsCarry)
         {"John Doe<john@example.com>", "John Doe", "john@example.com", "\"John Doe\"<john@example.com>"},
         {" \"Doe, John\" <john@example.com> ", "Doe, John", "john@example.com", "\"Doe, John\"<john@example.com>"},
         {"Say \"hi\"<hi@example.com>", "Say \"hi\"", "hi@example.com", "\"Say \\\"hi\\\"\"<hi@example.com>"},
-        {"Only Name<>", "Only Name", "", "\"Only Name\"<>"},
+        {"Only Name<>", "Only Name", "", "\"Only Name\":;"},
         {"Bad\r\nBcc: x<e@x.org>", "Bad  Bcc: x", "e@x.org", "\"Bad  Bcc: x\"<e@x.org>"},
         {"/O=ORG/OU=EXCHANGE/CN=JDOE", "", "/O=ORG/OU=EXCHANGE/CN=JDOE",
          "\"/O=ORG/OU=EXCHANGE/CN=JDOE\"</O=ORG/OU=EXCHANGE/CN=JDOE>"},
