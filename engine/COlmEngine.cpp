@@ -187,7 +187,7 @@ void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
     const char* bytes = ReadLocalHeaderAt(reader, offset, header, available);
     QString name;
     qint64 dataOffset = offset;
-    if (!bytes || !ReadEntryName(name, dataOffset, bytes, available, header))
+    if (!bytes || header.nameLength > kMaxEntryNameBytes || !ReadEntryName(name, dataOffset, bytes, available, header))
         return;
     const EntryClassification found = ClassifyEntryName(name);
     if (found.indexed)
@@ -315,13 +315,17 @@ TreeItem COlmEngine::AddFolderPath(const QString& path, const QString& kindText)
 {
     static const QStringList kindsWithOwnLastLevel = {QStringLiteral("address book"), QStringLiteral("calendar"),
                                                       QStringLiteral("notes"), QStringLiteral("tasks")};
-    const int count = GetPathLevelCount(path);
+    // One split and one look at the whole path, so that a deep path costs its length, not its
+    // length times its depth. The path ends in a backslash: the last piece is no level.
+    const QStringList levels = path.split(QLatin1Char('\\'));
+    const int count = int(levels.size()) - 1;
+    const int pathWordIcon = kindText.isEmpty() ? GetPathWordIconKind(path) : kIconFolder;
     TreeItem parent = m_hRootItem;
     for (int i = 0; i < count; ++i) {
-        const QString level = GetPathLevel(path, i);
+        const QString& level = levels[i];
         int icon = 0;
         if (kindText.isEmpty())
-            icon = GetFolderIconKind(path, level, i);
+            icon = GetLevelIconKind(level, i, pathWordIcon);
         else if (kindsWithOwnLastLevel.contains(kindText))
             icon = i == count - 1 ? GetKindIconIndex(kindText) : kIconFolder;
         else
@@ -335,13 +339,17 @@ TreeItem COlmEngine::InsertFolderNode(const QString& label, TreeItem parent, int
 {
     if (!m_pTree)
         return 0;
-    for (TreeItem child = m_pTree->FirstChild(parent); child != 0; child = m_pTree->NextSibling(child)) {
-        if (m_pTree->ItemText(child) == label)
-            return child;
-    }
+    // Nodes below the archive's root are this engine's own: they are found by parent and label
+    // without walking the siblings, which would cost a level of thousands of folders a walk
+    // per folder. A node the tree has dropped since is made again.
+    const auto known = m_folderNodes.constFind({parent, label});
+    if (known != m_folderNodes.constEnd() && m_pTree->Parent(known.value()) == parent &&
+        m_pTree->ItemText(known.value()) == label)
+        return known.value();
     const TreeItem item = m_pTree->InsertItem(label, parent, image);
     if (item == 0)
         return 0;
+    m_folderNodes.insert({parent, label}, item);
     m_pTree->SetItemData(item, data);
     m_pTree->SetChecked(item, true);
     m_pTree->SetChecked(parent, true);
@@ -1012,6 +1020,8 @@ bool COlmEngine::ScanKitZip(const QString& path)
 
 QString COlmEngine::IndexKitZipEntry(const QString& name, qint64 index)
 {
+    if (name.size() > kMaxEntryNameBytes)
+        return QString();
     const EntryClassification found = ClassifyKitZipEntryName(name);
     if (found.indexed)
         AddItemToFolder(FolderKeyOf(found.folderPath, QString()), index, found.attachment, found.entryName, name);

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 struct CEmlBuildArgs;
 class CEntryExtractor;
@@ -270,4 +271,6 @@ private:
     mutable QHash<QString, qsizetype> m_folderPathPositions;
     mutable QHash<TreeItem, qsizetype> m_folderKeyPositions;
     mutable qsizetype m_foldersLookedUp = 0;
+    // The tree nodes this engine inserted, by parent and label.
+    QHash<std::pair<TreeItem, QString>, TreeItem> m_folderNodes;
 };

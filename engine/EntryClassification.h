@@ -14,6 +14,10 @@ struct EntryClassification
 
 EntryClassification ClassifyEntryName(const QString& name);
 
+// Names of real entries are folder paths of a few hundred bytes; a longer one is damage and
+// its entry is not indexed (its folder levels would make a tree of thousands of nodes).
+inline constexpr int kMaxEntryNameBytes = 4096;
+
 // An entry name lower-cased as the index keeps it, so that names found elsewhere (attachment
 // URLs) compare with it.
 QString LowerCasedEntryName(const QString& name);

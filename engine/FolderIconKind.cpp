@@ -6,6 +6,26 @@
 
 int GetFolderIconKind(const QString& path, const QString& level, int depth)
 {
+    return GetLevelIconKind(level, depth, GetPathWordIconKind(path));
+}
+
+int GetPathWordIconKind(const QString& path)
+{
+    static const std::pair<QLatin1StringView, int> pathWords[] = {
+        {QLatin1StringView("\\TASK\\"), kIconTasks},        {QLatin1StringView("\\ADDRESS BOOK\\"), kIconAddressBook},
+        {QLatin1StringView("\\CALENDAR\\"), kIconCalendar}, {QLatin1StringView("\\NOTES\\"), kIconNotes},
+        {QLatin1StringView("IPF.JOURNA"), kIconJournal},
+    };
+    const QString upper = path.toUpper();
+    for (const auto& [word, icon] : pathWords) {
+        if (upper.contains(word))
+            return icon;
+    }
+    return kIconFolder;
+}
+
+int GetLevelIconKind(const QString& level, int depth, int pathWordIcon)
+{
     static const std::pair<QLatin1StringView, int> specialNames[] = {
         {QLatin1StringView("INBOX"), kIconInbox},
         {QLatin1StringView("DRAFTS"), kIconDrafts},
@@ -19,17 +39,7 @@ int GetFolderIconKind(const QString& path, const QString& level, int depth)
         if (level.compare(name, Qt::CaseInsensitive) == 0)
             return specialDepth ? icon : kIconFolder;
     }
-    static const std::pair<QLatin1StringView, int> pathWords[] = {
-        {QLatin1StringView("\\TASK\\"), kIconTasks},        {QLatin1StringView("\\ADDRESS BOOK\\"), kIconAddressBook},
-        {QLatin1StringView("\\CALENDAR\\"), kIconCalendar}, {QLatin1StringView("\\NOTES\\"), kIconNotes},
-        {QLatin1StringView("IPF.JOURNA"), kIconJournal},
-    };
-    const QString upper = path.toUpper();
-    for (const auto& [word, icon] : pathWords) {
-        if (upper.contains(word))
-            return icon;
-    }
-    return kIconFolder;
+    return pathWordIcon;
 }
 
 int GetKindIconIndex(const QString& kindText)

@@ -21,6 +21,10 @@ enum FolderIconKind : int
 
 // The icon of a message folder level from its name, its depth and the whole folder path.
 int GetFolderIconKind(const QString& path, const QString& level, int depth);
+// The same in two steps, for the levels of one path: the icon a word of the whole path gives
+// (kIconFolder for none), worked out once, then each level's icon from it.
+int GetPathWordIconKind(const QString& path);
+int GetLevelIconKind(const QString& level, int depth, int pathWordIcon);
 // The icon of a folder of the given kind text ("address book", "calendar", "tasks", "notes").
 int GetKindIconIndex(const QString& kindText);
 // The list icon (item type) of an item from its message class.
