@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "EntryClassification.h"
 #include "ZipRecords.h"
 
 #include <QFile>
@@ -157,4 +158,25 @@ TEST_F(BadInput, DamagedHeadersInTheMiddleLoseNoEarlierEntries)
         // The slide finds the headers behind the damaged one again.
         EXPECT_TRUE(recorded.contains(layout.entries.last().localHeaderOffset));
     }
+}
+
+TEST_F(BadInput, EntriesWithOverLongNamesAreNotIndexed)
+{
+    // Names run to 65535 bytes; one of thousands of levels would make a tree of as many nodes.
+    const QString messages = QStringLiteral("Local/com.microsoft.__Messages/");
+    const QString atCap =
+        messages + QString(kMaxEntryNameBytes - messages.size() - 6, QLatin1Char('a')) + QStringLiteral("/m.xml");
+    const QString over = messages + QStringLiteral("b/").repeated(3000) + QStringLiteral("m.xml");
+    ASSERT_EQ(atCap.size(), kMaxEntryNameBytes);
+    OlmZipLayout layout;
+    const QByteArray bytes = OlmZipWriter::Build({}, {{atCap, "<a/>"}, {over, "<b/>"}}, &layout);
+    auto archive = ScanAndExtractAll(bytes, &layout);
+    COlmEngine& engine = *archive->engine;
+    EXPECT_EQ(engine.m_localHeaderOffsets.size(), 2) << "both headers are stepped on";
+    ASSERT_EQ(engine.m_folderIndex.Count(), 1);
+    EXPECT_EQ(engine.m_folderIndex.At(0).m_offsets, QList<qint64>{layout.entries[0].localHeaderOffset});
+
+    // The kit path files entries by the same rule.
+    engine.IndexKitZipEntry(over, 1);
+    EXPECT_EQ(engine.m_folderIndex.Count(), 1);
 }
