@@ -48,6 +48,10 @@ targets=(
     "fuzz_item_to_message item_xml.dict 32768"
 )
 
+# Findings of earlier runs stay in the folder; this run counts only its own.
+marker=$findings/.run-start
+touch "$marker"
+
 failed=0
 for entry in "${targets[@]}"; do
     read -r target dict max_len <<<"$entry"
@@ -56,24 +60,30 @@ for entry in "${targets[@]}"; do
     log=$logs/$target.log
     args=("$corpus" "$seeds/$target" "-dict=$source_dir/tests/fuzz/$dict" "-max_total_time=$seconds" -timeout=10
           -rss_limit_mb=2048 "-max_len=$max_len" -print_final_stats=1 "-artifact_prefix=$findings/$target/")
-    if ((workers > 1)); then
-        # Fork mode: the workers share the corpus, and the run ends at the first finding.
-        args+=("-fork=$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
-    fi
     status=0
-    "$build/tests/fuzz/$target" "${args[@]}" >"$log" 2>&1 || status=$?
-    # Fork mode reports each worker's final figures; the last "stat::" line of each job sums up
-    # in the parent's "#N DONE" lines, so count executions from the last status line there.
     if ((workers > 1)); then
-        executions=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+        # Independent workers on the shared corpus, each with its own log in the logs folder
+        # (fork mode restarts its jobs too often for the slower targets).
+        rm -f "$logs/$target".worker-*.log
+        (cd "$logs" && "$build/tests/fuzz/$target" "${args[@]}" "-jobs=$workers" "-workers=$workers" >"$log" 2>&1) ||
+            status=$?
+        for n in $(seq 0 $((workers - 1))); do
+            if [[ -f $logs/fuzz-$n.log ]]; then
+                mv "$logs/fuzz-$n.log" "$logs/$target.worker-$n.log"
+            fi
+        done
+        worker_logs=("$logs/$target".worker-*.log)
     else
-        executions=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$')
+        "$build/tests/fuzz/$target" "${args[@]}" >"$log" 2>&1 || status=$?
+        worker_logs=("$log")
     fi
-    found=$(find "$findings/$target" -type f | wc -l)
+    executions=$(cat "${worker_logs[@]}" | grep -oE 'stat::number_of_executed_units: [0-9]+' |
+        awk '{sum += $2} END {print sum + 0}')
+    found=$(find "$findings/$target" -type f -newer "$marker" | wc -l)
     echo "$target: ${executions:-0} executions in ${seconds}s, $found finding(s), exit $status"
     if ((status != 0 || found > 0)); then
         failed=1
-        grep -E 'ERROR|SUMMARY|runtime error|left files behind' "$log" | head -20 || true
+        cat "$log" "${worker_logs[@]}" | grep -E 'ERROR|SUMMARY|runtime error|left files behind' | head -20 || true
         echo "  log: $log; findings: $findings/$target/"
     fi
 done
