@@ -214,22 +214,26 @@ bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& e
         if (data.compressedSize < 0)
             return false;
     }
-    if (!WriteOneEntryZip(entry, data, name))
+    // The one-entry ZIP is read back through the handle it was written with: its name is
+    // shared with every other engine of this user, and another process may put a ZIP of its
+    // own under that name at any time.
+    CWin32Handle zip;
+    if (!WriteOneEntryZip(entry, data, name, zip))
         return false;
-    if (InflateOneEntryZip(target))
+    if (InflateOneEntryZip(zip, target))
         return true;
     QFile::remove(target);
     return false;
 }
 
-bool CEntryExtractor::WriteOneEntryZip(const ZipLocalEntry& entry, const EntryData& data, const QString& name) const
+bool CEntryExtractor::WriteOneEntryZip(const ZipLocalEntry& entry, const EntryData& data, const QString& name,
+                                       CWin32Handle& zip) const
 {
     const ZipLocalHeader& header = entry.header;
     const qint64 length = entry.HeaderLength() + data.compressedSize;
     // The rebuilt ZIP has 32-bit fields only.
     if (length >= qint64(kZipUnknownSize) || data.uncompressedSize >= kZipUnknownSize)
         return false;
-    CWin32Handle zip;
     if (!zip.CreateReadWrite(m_oneEntryZipPath) || !CopyFileRange(m_archive, entry.offset, length, zip))
         return false;
     if (data.fromDescriptor) {
@@ -273,9 +277,9 @@ bool CEntryExtractor::WriteOneEntryZip(const ZipLocalEntry& entry, const EntryDa
     return zip.Write(tail.constData(), tail.size());
 }
 
-bool CEntryExtractor::InflateOneEntryZip(const QString& target) const
+bool CEntryExtractor::InflateOneEntryZip(const CWin32Handle& zip, const QString& target) const
 {
-    std::unique_ptr<ZipReaderHandle> reader = CZipEntryReader::Open(ZipSource::FromPath(m_oneEntryZipPath));
+    std::unique_ptr<ZipReaderHandle> reader = CZipEntryReader::Open(ZipSource::FromHandle(zip.Handle()));
     if (!reader)
         return false;
     ZipEntryInfo info;

@@ -45,8 +45,9 @@ private:
     bool FindMatchingDescriptor(const ZipLocalEntry& entry, EntryData& data) const;
     qint64 FindNextSignature(qint64 from) const;
     bool CopyStoredUntilNextHeader(qint64 dataOffset, CWin32Handle& target, quint32& crc) const;
-    bool WriteOneEntryZip(const ZipLocalEntry& entry, const EntryData& data, const QString& name) const;
-    bool InflateOneEntryZip(const QString& target) const;
+    bool WriteOneEntryZip(const ZipLocalEntry& entry, const EntryData& data, const QString& name,
+                          CWin32Handle& zip) const;
+    bool InflateOneEntryZip(const CWin32Handle& zip, const QString& target) const;
 
     const CWin32Handle& m_archive;
     QString m_oneEntryZipPath;

@@ -886,11 +886,10 @@ QString COlmEngine::ConvertItemAt(const COlmItemLocation& location, QStringList&
 // Every item starts from an empty work folder and an empty scratch folder; returns the latter.
 QString COlmEngine::ResetItemFolders()
 {
-    CDirUtil::DeleteFolderTree(m_strWorkFolder);
+    CDirUtil::EmptyFolder(m_strWorkFolder);
     EnsureTempFolder(m_strWorkFolder);
     const QString scratch = ScratchFolderPath();
-    CDirUtil::DeleteFolderTree(scratch);
-    CDirUtil::MakeFolderPath(scratch);
+    CDirUtil::EmptyFolder(scratch);
     return scratch;
 }
 

@@ -14,7 +14,9 @@ void MakeFolder(const QString& path)
         ::mkdir(QFile::encodeName(path).constData(), 0777);
 }
 
-int RemoveTree(const QByteArray& folder)
+int RemoveTree(const QByteArray& folder);
+
+void RemoveContents(const QByteArray& folder)
 {
     if (DIR* dir = ::opendir(folder.constData())) {
         while (const dirent* entry = ::readdir(dir)) {
@@ -32,7 +34,20 @@ int RemoveTree(const QByteArray& folder)
         }
         ::closedir(dir);
     }
+}
+
+int RemoveTree(const QByteArray& folder)
+{
+    RemoveContents(folder);
     return ::rmdir(folder.constData()) == 0 ? 1 : 0;
+}
+
+QByteArray WithoutTrailingSlashes(const QString& folder)
+{
+    QByteArray path = QFile::encodeName(folder);
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
 }
 
 } // namespace
@@ -56,13 +71,26 @@ int CDirUtil::DeleteFolderTree(const QString& folder)
 {
     if (folder.isEmpty())
         return 0;
-    QByteArray path = QFile::encodeName(folder);
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
+    const QByteArray path = WithoutTrailingSlashes(folder);
     struct stat st = {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0;
     return RemoveTree(path);
+}
+
+void CDirUtil::EmptyFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QByteArray path = WithoutTrailingSlashes(folder);
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            RemoveContents(path);
+        else
+            ::unlink(path.constData());
+    }
+    MakeFolderPath(folder);
 }
 
 QString CDirUtil::FilePath(const QString& folder, const QString& name)

@@ -14,6 +14,10 @@ public:
     // Deletes a folder with everything below it; symbolic links are removed, never
     // followed. 1 when the folder itself was removed, 0 otherwise (an empty text included).
     static int DeleteFolderTree(const QString& folder);
+    // Removes what a folder holds and keeps the folder, or makes it when it is missing. A link
+    // or file in its place is removed, never followed. Cheaper than deleting and making the
+    // folder again on file systems that discard freed blocks at once.
+    static void EmptyFolder(const QString& folder);
     // The path of a name inside a folder, with one "/" between them.
     static QString FilePath(const QString& folder, const QString& name);
 };

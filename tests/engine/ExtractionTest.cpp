@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <thread>
+
 namespace {
 
 class Extraction : public EngineTest
@@ -309,4 +311,54 @@ TEST_F(Extraction, DamagedStoredItemFileIsNotRead)
     auto archive = OpenArchiveBytes(bytes);
     EXPECT_FALSE(archive->engine->ParseItemAt(OutFolder(), mail->localHeaderOffset));
     EXPECT_TRUE(OutFolderIsEmpty());
+}
+
+// Every engine of a user builds its one-entry ZIP under the same name, so another process of
+// that user (a second viewer, a benchmark) may replace the file between its writing and its
+// reading. Two engines on two threads stand for two processes here: neither may ever take the
+// other's entry for its own; an extraction may only fail.
+TEST_F(Extraction, EnginesSharingTheOneEntryZipNeverTakeEachOthersData)
+{
+    struct Run
+    {
+        OlmZipLayout layout;
+        std::unique_ptr<OpenedArchive> archive;
+        QString out;
+        int extracted = 0;
+        int wrong = 0;
+    };
+    OlmZipOptions options;
+    options.style = OlmZipStyle::DeflatedWithSizes;
+    Run runs[2];
+    for (int r = 0; r < 2; ++r) {
+        QList<OlmZipItem> items;
+        for (int i = 0; i < 40; ++i) {
+            items.append({QStringLiteral("Local/com.microsoft.__Messages/Inbox/m%1.xml").arg(i),
+                          QByteArray("archive ") + char('A' + r) + " entry " + QByteArray::number(i) + ' '});
+            items.last().data = items.last().data.repeated(100);
+        }
+        runs[r].archive = OpenArchiveBytes(OlmZipWriter::Build(options, items, &runs[r].layout));
+        runs[r].out = PathOf(QStringLiteral("out%1/").arg(r));
+    }
+    auto extractAll = [](Run& run) {
+        for (int round = 0; round < 10; ++round) {
+            for (const OlmFixtureEntry& entry : std::as_const(run.layout.entries)) {
+                const QString path =
+                    run.archive->engine->ReadEntryAt(run.out, entry.localHeaderOffset, COlmEngine::kExtractEntry);
+                if (path.isEmpty())
+                    continue;
+                ++run.extracted;
+                if (Crc32(ReadWholeFile(path)) != entry.crc)
+                    ++run.wrong;
+                QFile::remove(path);
+            }
+        }
+    };
+    std::thread other(extractAll, std::ref(runs[1]));
+    extractAll(runs[0]);
+    other.join();
+    for (const Run& run : runs) {
+        EXPECT_EQ(run.wrong, 0);
+        EXPECT_GT(run.extracted, 0);
+    }
 }

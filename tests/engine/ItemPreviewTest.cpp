@@ -1,4 +1,5 @@
 #include "CCalendarEventRecord.h"
+#include "CDirUtil.h"
 #include "CTaskRecord.h"
 #include "ItemEmlTestSupport.h"
 #include "ItemGridRow.h"
@@ -93,6 +94,43 @@ TEST_F(ItemPreview, MailShowsItsMessageAttachmentsAndRecipients)
     EXPECT_EQ(summary[QLatin1String("date")].toDouble(), UtcEpoch(2011, 6, 21, 23, 48, 10));
     EXPECT_EQ(PythonMimeParser::PartData(PythonMimeParser::PartNamed(summary, QStringLiteral("figures.pdf"))), pdf);
     EXPECT_EQ(Addresses(summaries[1], "to"), QStringList{QStringLiteral("Bob Baker <bob@example.com>")});
+}
+
+TEST_F(ItemPreview, EachItemEmptiesTheWorkAndScratchFoldersWithoutFollowingLinks)
+{
+    OpenItemsForPreview({{InboxMail(0), OlmItemXml::MailXml(OlmItemXml::SampleMail())}});
+    ASSERT_EQ(List(kInboxPath).RowCount(), 1);
+    const QString outside = PathOf(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString kept = WriteFile(QStringLiteral("outside/kept.txt"), "not ours");
+    const QString work = Engine().m_strWorkFolder;
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    for (const QString& folder : {work, scratch}) {
+        ASSERT_TRUE(QDir().mkpath(CDirUtil::FilePath(folder, QStringLiteral("sub"))));
+        ASSERT_TRUE(QFile::link(outside, CDirUtil::FilePath(folder, QStringLiteral("link"))));
+        ASSERT_TRUE(QFile::link(kept, CDirUtil::FilePath(folder, QStringLiteral("file-link"))));
+        QFile old(CDirUtil::FilePath(folder, QStringLiteral("sub/old.txt")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    ASSERT_FALSE(OpenRow(0).isEmpty());
+    for (const QString& folder : {work, scratch}) {
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_FALSE(left.contains(QStringLiteral("sub")) || left.contains(QStringLiteral("link")) ||
+                     left.contains(QStringLiteral("file-link")))
+            << left.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "a link is removed, not followed";
+
+    // A scratch folder that is a link to another folder is replaced by a folder of its own.
+    CDirUtil::DeleteFolderTree(scratch);
+    QString linkPath = scratch;
+    while (linkPath.endsWith(QLatin1Char('/')))
+        linkPath.chop(1);
+    ASSERT_TRUE(QFile::link(outside, linkPath));
+    ASSERT_FALSE(OpenRow(0).isEmpty());
+    EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
+    EXPECT_TRUE(QFileInfo(linkPath).isDir());
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
 }
 
 TEST_F(ItemPreview, CalendarRowShowsTheEventOfItsKeysWithDetailsAndPlainText)
@@ -203,6 +241,80 @@ TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
     ASSERT_EQ(summaries.size(), 2);
     EXPECT_EQ(summaries[0][QLatin1String("subject")].toString(), QStringLiteral("Two"));
     EXPECT_EQ(summaries[1][QLatin1String("subject")].toString(), QStringLiteral("One"));
+}
+
+TEST_F(ItemPreview, SelectionByIdMakesTheFirstRecordWithTheKeyCurrentForEveryKind)
+{
+    QList<OlmItemXml::Contact> contacts;
+    QList<OlmItemXml::Task> tasks;
+    QList<OlmItemXml::Note> notes;
+    const char* const names[] = {"First", "Second", "Second twin"};
+    const char* const modDates[] = {"2011-07-01T08:00:00", "2011-07-02T09:00:00", "2011-07-02T09:00:00"};
+    for (int i = 0; i < 3; ++i) {
+        OlmItemXml::Contact contact = OlmItemXml::SampleContact();
+        contact.displayName = QString::fromLatin1(names[i]);
+        contact.modDate = QString::fromLatin1(modDates[i]);
+        contacts << contact;
+        OlmItemXml::Task task = OlmItemXml::SampleTask();
+        task.name = QString::fromLatin1(names[i]);
+        task.modDate = QString::fromLatin1(modDates[i]);
+        tasks << task;
+        OlmItemXml::Note note = OlmItemXml::SampleNote();
+        note.title = QString::fromLatin1(names[i]);
+        note.modDate = QString::fromLatin1(modDates[i]);
+        notes << note;
+    }
+    const QString contactsFile = QStringLiteral("Local/Address Book/Contacts.xml");
+    const QString tasksFile = QStringLiteral("Local/Tasks/Tasks.xml");
+    const QString notesFile = QStringLiteral("Local/Notes/Notes.xml");
+    COlmEngine& engine = OpenItemsForPreview({{contactsFile, OlmItemXml::ContactsXml(contacts)},
+                                              {tasksFile, OlmItemXml::TasksXml(tasks)},
+                                              {notesFile, OlmItemXml::NotesXml(notes)}});
+    engine.m_pListGrid = nullptr;
+    engine.m_bSelectById = true;
+
+    struct Case
+    {
+        QString file;
+        QString folder;
+        int kind;
+    };
+    const Case cases[] = {
+        {contactsFile, QStringLiteral("local\\address book\\"), ItemKindContacts},
+        {tasksFile, QStringLiteral("local\\tasks\\"), ItemKindTasks},
+        {notesFile, QStringLiteral("local\\notes\\"), ItemKindNotes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        COlmFolderEntry* folder = engine.m_folderIndex.Find(engine.TreeItemOfFolderPath(c.folder));
+        ASSERT_TRUE(folder);
+        const COlmItemLocation location{OffsetOf(c.file), folder};
+        // The keys are the record's date text as the engine keeps it, read from the file first.
+        ASSERT_TRUE(engine.ParseItemAt(COlmEngine::ScratchFolderPath(), location.m_offset));
+        const QString second = c.kind == ItemKindContacts ? engine.m_contacts.value(1).ModDate
+                               : c.kind == ItemKindTasks  ? engine.m_tasks.value(1).ModDate
+                                                          : engine.m_notes.value(1).ModDate;
+        ASSERT_FALSE(second.isEmpty());
+
+        engine.m_strCurItemId = second;
+        engine.m_status.Text = QStringLiteral("before");
+        const QString eml = engine.OpenItem(0, location);
+        ASSERT_FALSE(eml.isEmpty());
+        EXPECT_EQ(engine.m_reader.m_nKind, c.kind);
+        EXPECT_EQ(ParseMessageFile(eml)[QLatin1String("subject")].toString(), QStringLiteral("Second"))
+            << "of two records with the key, the first";
+        if (c.kind == ItemKindTasks)
+            EXPECT_EQ(engine.m_status.Text, engine.m_tasks[1].FormatTaskItemList());
+        else
+            EXPECT_EQ(engine.m_status.Text, QStringLiteral("before"));
+
+        // A key that no record has leaves the record the file left current, and the status text.
+        engine.m_strCurItemId = QStringLiteral("2000-01-01 00:00:00");
+        EXPECT_FALSE(engine.OpenItem(0, location).isEmpty());
+        EXPECT_EQ(engine.m_status.Text,
+                  c.kind == ItemKindTasks ? engine.m_tasks[1].FormatTaskItemList() : QStringLiteral("before"));
+    }
+    EXPECT_TRUE(m_preview.m_calls.isEmpty()) << "no grid: no preview";
 }
 
 TEST_F(ItemPreview, KitZipPathOpensItemsAndTheirAttachmentsByEntryIndex)

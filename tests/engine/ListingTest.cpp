@@ -3,6 +3,7 @@
 #include "ListingTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -18,6 +19,29 @@ QString MailName(int n)
 
 class Listing : public ListingTest
 {
+};
+
+// A pump that looks into the scratch folder at each call, between two entries: an item file
+// must be gone by then, whether or not it could be read.
+struct ScratchWatch
+{
+    int calls = 0;
+    int filesSeen = 0;
+
+    static unsigned char Pump(void* self)
+    {
+        auto* me = static_cast<ScratchWatch*>(self);
+        ++me->calls;
+        QDirIterator files(COlmEngine::ScratchFolderPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        for (; files.hasNext(); files.next())
+            ++me->filesSeen;
+        return 0;
+    }
+    void Attach(COlmEngine& engine)
+    {
+        engine.m_pfnPump = &ScratchWatch::Pump;
+        engine.m_pFrame = this;
+    }
 };
 
 } // namespace
@@ -102,6 +126,9 @@ TEST_F(Listing, MailWithoutSenderSubjectAndDatesGivesNoRowInAnyRoad)
     EXPECT_EQ(List(kInboxPath, true, &report).RowCount(), 0);
     EXPECT_EQ(report.m_statCounts, QList<int>{1});
     EXPECT_EQ(Engine().m_nFound, 1);
+    CFindCriteria search; // nothing set: every mail with a row matches
+    EXPECT_EQ(List(kInboxPath, true, &search).RowCount(), 1);
+    EXPECT_EQ(Engine().m_nFound, 2);
 }
 
 TEST_F(Listing, SearchFillsItsOwnCellsAndCountsFoundAndUnreadMailOnly)
@@ -309,8 +336,12 @@ TEST_F(Listing, ItemsThatCannotBeReadAreSkippedAndNoFileIsLeftBehind)
         // The third item's data no longer matches its CRC-32.
         archive[m_layout.entries[2].dataOffset + m_layout.entries[2].compressedSize / 2] ^= 0x55;
         m_archive = OpenArchiveBytes(archive);
+        ScratchWatch watch;
+        watch.Attach(Engine());
         const CMemoryGrid& grid = List(kInboxPath);
         EXPECT_EQ(grid.RowCount(), 2);
+        EXPECT_EQ(watch.calls, 4);
+        EXPECT_EQ(watch.filesSeen, 0); // each item file is deleted before the next entry
         EXPECT_EQ(Engine().m_reader.m_nKind, ItemKindMail);
         EXPECT_TRUE(ScratchFolderIsGone());
         EXPECT_TRUE(QDir(Base()).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());

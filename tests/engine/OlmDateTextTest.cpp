@@ -54,6 +54,12 @@ TEST(OlmDateText, FileTimeOfUtcTexts)
     }
     EXPECT_TRUE(DisplayTextToLocalTime(QString()).isEmpty());
     EXPECT_TRUE(DisplayTextToLocalTime(QStringLiteral("n/a")).isEmpty());
+
+    // A FILETIME as the date value the export gate is given: the same instant in local time.
+    const QDateTime gateDate = OleDateFromFileTime(129546005140000000);
+    EXPECT_EQ(gateDate.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(gateDate, QDateTime(QDate(2011, 7, 8), QTime(12, 8, 34), Qt::UTC));
+    EXPECT_FALSE(OleDateFromFileTime(-1).isValid());
 }
 
 TEST(OlmDateText, FileTimeDisplayUsesTwentyFourHoursWithDesignator)
