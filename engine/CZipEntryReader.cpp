@@ -1,6 +1,7 @@
 #include "CZipEntryReader.h"
 
 #include "CWin32Handle.h"
+#include "CZipEntryStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,8 +238,7 @@ quint32 CZipEntryReader::Close(std::unique_ptr<ZipReaderHandle> handle)
 
 void CZipEntryReader::CloseOpenEntry()
 {
-    if (m_openIndex >= 0)
-        unzCloseCurrentFile(m_zip);
+    m_openStream.reset();
     m_openIndex = -1;
 }
 
@@ -367,23 +367,15 @@ quint32 CZipEntryReader::ExtractToFile(int index, const ZipTarget& target)
     if (const quint32 created = CreateTarget(target, info, file); created != kOk)
         return created;
 
-    bool failed = MoveTo(index) != kOk || unzOpenCurrentFile(m_zip) != UNZ_OK;
-    qint64 total = 0;
+    // The stream checks that the data ends at the declared size and matches its CRC-32.
+    bool failed = MoveTo(index) != kOk;
     if (!failed) {
+        CZipEntryStream stream(m_zip);
+        failed = !stream.Open();
         QByteArray block(kExtractBlock, Qt::Uninitialized);
-        for (;;) {
-            const int n = unzReadCurrentFile(m_zip, block.data(), unsigned(block.size()));
-            if (n == 0)
-                break;
-            if (n < 0 || !file.Write(block.constData(), n)) {
-                failed = true;
-                break;
-            }
-            total += n;
-        }
-        // A CRC mismatch shows when the entry is closed; a stream cut short shows in the count.
-        const int closed = unzCloseCurrentFile(m_zip);
-        failed = failed || closed != UNZ_OK || total != info.uncompressedSize;
+        for (qint64 n; !failed && (n = stream.Read(block.data(), block.size())) != 0;)
+            failed = n < 0 || !file.Write(block.constData(), n);
+        failed = failed || !stream.Complete();
     }
     struct stat st = {};
     if (!failed && info.lastWriteTime.isValid() && ::fstat(file.Handle(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -407,21 +399,23 @@ quint32 CZipEntryReader::ExtractToMemory(int index, const ZipTarget& target, qin
         if (!IsValidIndex(index))
             return kBadArguments;
         ZipEntryInfo info;
-        if (ReadInfo(index, info) != kOk || MoveTo(index) != kOk || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        if (ReadInfo(index, info) != kOk || MoveTo(index) != kOk)
             return kInflateFailed;
+        m_openStream = std::make_unique<CZipEntryStream>(m_zip);
+        if (!m_openStream->Open()) {
+            m_openStream.reset();
+            return kInflateFailed;
+        }
         m_openIndex = index;
-        m_openProduced = 0;
     }
-    const int n = unzReadCurrentFile(m_zip, target.buffer, unsigned(std::min<qint64>(target.length, 1 << 30)));
+    const qint64 n = m_openStream->Read(target.buffer, target.length);
     if (n > 0) {
-        m_openProduced += n;
         if (produced)
             *produced = n;
         return kMoreData;
     }
-    const int closed = unzCloseCurrentFile(m_zip);
-    const bool complete = n == 0 && closed == UNZ_OK && m_openProduced == m_cachedInfo.uncompressedSize;
-    m_openIndex = -1;
+    const bool complete = n == 0 && m_openStream->Complete();
+    CloseOpenEntry();
     return complete ? kOk : kInflateFailed;
 }
 

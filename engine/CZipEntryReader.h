@@ -52,6 +52,7 @@ struct ZipTarget
 
 class CWin32Handle;
 class CZipEntryReader;
+class CZipEntryStream;
 
 // A reader handle: a kind word (1 = entry reader) and the reader it owns.
 struct ZipReaderHandle
@@ -112,7 +113,7 @@ private:
     quint64 m_entryCount = 0;
     int m_currentIndex = 0;
     int m_openIndex = -1;
-    qint64 m_openProduced = 0;
+    std::unique_ptr<CZipEntryStream> m_openStream; // of the entry a memory target reads in chunks
     ZipEntryInfo m_cachedInfo;
     int m_cachedIndex = -1;
     QString m_baseFolder;

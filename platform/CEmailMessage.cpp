@@ -169,21 +169,6 @@ void CollectAttachments(GMimeObject* object, GMimeMultipart* parent, bool relate
         slots.push_back({object, parent});
 }
 
-GMimeMultipart* FindParent(GMimeObject* object, GMimeObject* target)
-{
-    if (!object || !GMIME_IS_MULTIPART(object))
-        return nullptr;
-    GMimeMultipart* multipart = GMIME_MULTIPART(object);
-    if (g_mime_multipart_index_of(multipart, target) >= 0)
-        return multipart;
-    const int count = g_mime_multipart_get_count(multipart);
-    for (int i = 0; i < count; ++i) {
-        if (GMimeMultipart* found = FindParent(g_mime_multipart_get_part(multipart, i), target))
-            return found;
-    }
-    return nullptr;
-}
-
 GMimeObject* FindFirst(GMimeObject* object, const char* type, const char* subtype)
 {
     if (!object)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build with all tests (unit and gui),
-#   2. the engine and its tests again under AddressSanitizer + UndefinedBehaviorSanitizer.
+#   2. the engine and its tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   3. each fuzz target for about a minute (clang, libFuzzer); a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,5 +21,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLM_SANITIZE=ON -DO
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan -j "$jobs" -L unit --timeout 900
+
+echo "== fuzz targets"
+./scripts/fuzz.sh build/fuzz "${OLM_FUZZ_SECONDS:-60}"
 
 echo "== all tests passed"

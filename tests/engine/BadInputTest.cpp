@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "EntryClassification.h"
 #include "ZipRecords.h"
 
 #include <QFile>

@@ -87,6 +87,34 @@ TEST_F(FolderTree, LabelsAreComparedExactly)
     EXPECT_NE(Engine().InsertFolderNode(QStringLiteral("INBOX"), root, 3, 3), upper);
 }
 
+TEST_F(FolderTree, DeepAndWidePathsMakeEveryLevelOnce)
+{
+    // Hostile archives: thousands of levels in one path, thousands of folders on one level.
+    QString deep = QStringLiteral("local\\");
+    for (int i = 0; i < 2000; ++i)
+        deep += QStringLiteral("d%1\\").arg(i);
+    const TreeItem bottom = Engine().AddFolderPath(deep, QString());
+    EXPECT_EQ(Tree().LabelPathBelow(bottom, Root()).count(QLatin1Char('/')), 2000);
+    EXPECT_EQ(Tree().ItemText(bottom), QStringLiteral("D1999"));
+    EXPECT_EQ(Engine().AddFolderPath(deep, QString()), bottom);
+
+    QList<TreeItem> wide;
+    for (int i = 0; i < 3000; ++i)
+        wide << Engine().AddFolderPath(QStringLiteral("local\\w%1\\").arg(i), QString());
+    for (int i = 0; i < 3000; i += 999)
+        EXPECT_EQ(Engine().AddFolderPath(QStringLiteral("local\\w%1\\").arg(i), QString()), wide[i]);
+    EXPECT_EQ(Tree().Count(), 1 + 1 + 2000 + 3000);
+}
+
+TEST_F(FolderTree, ANodeTheTreeDroppedIsMadeAgain)
+{
+    const TreeItem inbox = Engine().AddFolderPath(QStringLiteral("local\\inbox\\"), QString());
+    Tree().DeleteItem(inbox);
+    const TreeItem again = Engine().AddFolderPath(QStringLiteral("local\\inbox\\"), QString());
+    EXPECT_NE(again, inbox);
+    EXPECT_EQ(Levels(again), QStringLiteral("Local:10/Inbox:3"));
+}
+
 TEST_F(FolderTree, AFailedInsertionGivesANullKey)
 {
     Tree().FailInsertionsAfter(1);

@@ -278,3 +278,54 @@ TEST_F(ZipEntryReader, LocalHeaderThatDisagreesWithTheCentralOneIsCorrupt)
     ZipEntryInfo info;
     EXPECT_EQ(CZipEntryReader::GetEntryInfo(reader.get(), 0, info), CZipEntryReader::kCorrupt);
 }
+
+TEST_F(ZipEntryReader, DeflatedDataThatDoesNotEndAtItsDeclaredSizeFails)
+{
+    // The declared size and CRC-32 are those of a part of the data: the stream goes on past
+    // them, so what the size covers is no whole entry. An empty entry whose data is a stream
+    // of bytes is the plainest case.
+    struct Case
+    {
+        const char* what;
+        qint64 declared;
+    };
+    const Case cases[] = {{"prefix", 100}, {"empty", 0}, {"all but one byte", kText.size() - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OlmZipLayout layout;
+        QByteArray zip = Zip(&layout);
+        const OlmFixtureEntry& fox = layout.entries[0];
+        const QByteArray crc = Le32(Crc32(kText.left(c.declared)));
+        const QByteArray size = Le32(quint32(c.declared));
+        Patch(zip, fox.localHeaderOffset + 14, crc);
+        Patch(zip, fox.localHeaderOffset + 22, size);
+        Patch(zip, layout.centralDirectoryOffset + 16, crc);
+        Patch(zip, layout.centralDirectoryOffset + 24, size);
+        Handle reader(CZipEntryReader::Open(ZipSource::FromMemory(zip.constData(), zip.size())));
+        EXPECT_EQ(CZipEntryReader::ExtractEntry(reader.get(), 0, ZipTarget::ToPath(PathOf(QStringLiteral("f")))),
+                  CZipEntryReader::kWriteFailed);
+        char chunk[4096];
+        quint32 result = 0;
+        qint64 produced = 0;
+        qint64 total = 0;
+        while ((result = CZipEntryReader::ExtractEntry(reader.get(), 0, ZipTarget::ToMemory(chunk, sizeof chunk),
+                                                       &produced)) == CZipEntryReader::kMoreData)
+            total += produced;
+        EXPECT_EQ(result, CZipEntryReader::kInflateFailed);
+        EXPECT_LE(total, c.declared) << "nothing past the declared size is handed out";
+    }
+}
+
+TEST_F(ZipEntryReader, DeflatedDataCutBeforeItsEndFails)
+{
+    OlmZipLayout layout;
+    QByteArray zip = Zip(&layout);
+    const OlmFixtureEntry& fox = layout.entries[0];
+    // The compressed size stops ten bytes short of the stream's end; sizes and CRC stay whole.
+    const QByteArray cut = Le32(quint32(fox.compressedSize - 10));
+    Patch(zip, fox.localHeaderOffset + 18, cut);
+    Patch(zip, layout.centralDirectoryOffset + 20, cut);
+    Handle reader(CZipEntryReader::Open(ZipSource::FromMemory(zip.constData(), zip.size())));
+    EXPECT_EQ(CZipEntryReader::ExtractEntry(reader.get(), 0, ZipTarget::ToPath(PathOf(QStringLiteral("f")))),
+              CZipEntryReader::kWriteFailed);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bodies of the fuzz targets, shared by the libFuzzer entry points and the replay test
+// of kept inputs. Each runs one input through the engine the way the application does, with
+// every file it makes inside `folder`: a private, existing folder that the caller owns and
+// that TMPDIR points to (the engine's shared temporary names live below TMPDIR). Each gives
+// false when the run left a file behind in the folder (disk growth over many runs).
+
+// The bytes as an archive file: opened, scanned and indexed into an in-memory folder tree,
+// then every indexed entry extracted; the same again through the kit ZIP path.
+bool FuzzOpenArchive(const QByteArray& input, const QString& folder);
+
+// The bytes as one item file through the item reader, with the texts made from its records.
+bool FuzzItemReader(const QByteArray& input);
+
+// One item file with its attachments (see SplitItemInput) in an archive: the item's folder
+// is listed into a grid and each row opened into an in-memory preview, then the item is
+// converted again as an export run does; both build a message and list its attachments.
+bool FuzzItemToMessage(const QByteArray& input, const QString& folder);
+
+// Input of FuzzItemToMessage: the first byte picks the item kind (its value modulo 5: mail,
+// contacts, calendar, tasks, notes), the rest is the item XML followed by the attachments,
+// each after a kAttachmentSeparator. The XML refers to attachment n by the URL
+// FuzzAttachmentUrl(n).
+inline constexpr char kAttachmentSeparator[] = "\n--attachment--\n";
+inline constexpr int kMaxFuzzAttachments = 8;
+QString FuzzAttachmentUrl(int n);
+QByteArray JoinItemInput(int kind, const QByteArray& xml, const QList<QByteArray>& attachments);
