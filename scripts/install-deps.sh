@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ninja-build
+    build-essential cmake pkg-config ninja-build ccache
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-webengine-dev libxkbcommon-dev
     libqt6svg6
     zlib1g-dev libminizip-dev libpugixml-dev libgmime-3.0-dev libcurl4-openssl-dev
@@ -33,6 +33,3 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# The packaged Dovecot service must not hold the ports our tests use.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
-$SUDO pkill -x dovecot >/dev/null 2>&1 || true

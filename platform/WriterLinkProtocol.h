@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The protocol between the viewer and its writer program ("Dravik Outlook Engine" in the
+// program's folder). The viewer starts the writer with one argument, the window title it
+// chose ("<GUID>" followed by a new GUID); the writer listens on a local socket at
+// WriterSocketPath(title) and serves one connection at a time.
+//
+// Every message in both directions is a frame: a 32-bit little-endian number, a 32-bit
+// little-endian byte count, then that many bytes. The viewer sends commands (open-store,
+// select-folder, save-item) with their fixed-size records, byte for byte, and the close frame.
+// The writer answers each command with exactly one answer frame; before the answer it may send
+// any number of reply frames (store size, names), which the viewer hands to its main window.
+// Texts inside records are UTF-16LE, zero-terminated within their field; whatever follows the
+// terminator is not part of the record. A frame with a payload above kMaxFramePayload is a
+// protocol error: the reader drops the connection.
+namespace WriterLink {
+
+// Commands, viewer -> writer.
+constexpr quint32 kOpenStore = 1124;
+constexpr int kOpenStoreSize = 3042;
+constexpr quint32 kSelectFolder = 1125;
+constexpr int kSelectFolderSize = 10004;
+constexpr quint32 kSaveItem = 1126;
+constexpr int kSaveItemSize = 1204;
+// No payload: the writer finishes what it holds open (the store), then exits.
+constexpr quint32 kClose = 0x0010;
+
+// Writer -> viewer. The answer's payload is a 32-bit little-endian result (non-zero: the
+// command was carried out), optionally followed by a UTF-16LE reason text for a failure
+// (at most kMaxReasonUnits units, no terminator).
+constexpr quint32 kAnswer = 0;
+constexpr int kMaxReasonUnits = 1024;
+constexpr quint32 kReplyStoreSize = 3; // 8 bytes: 64-bit little-endian size of the open store
+constexpr int kReplyStoreSizeSize = 8;
+constexpr quint32 kReplyNames = 4; // 1,204 bytes: two texts of 300 units at 0 and 600
+constexpr int kReplyNamesSize = 1204;
+
+constexpr int kFrameHeaderSize = 8;
+constexpr int kMaxFramePayload = 16384;
+
+// Field layout of the records.
+namespace OpenStore {
+constexpr int kFolderOffset = 0, kFolderUnits = 260;
+constexpr int kFileNameOffset = 520, kFileNameUnits = 260;
+constexpr int kThirdOffset = 1040, kThirdUnits = 500;
+constexpr int kFourthOffset = 2040, kFourthUnits = 500;
+constexpr int kFlagOffset = 3040;
+} // namespace OpenStore
+namespace SelectFolder {
+constexpr int kPathOffset = 0, kPathUnits = 5000;
+constexpr int kKindOffset = 10000;
+} // namespace SelectFolder
+namespace SaveItem {
+constexpr int kFolderOffset = 0, kFolderUnits = 300;
+constexpr int kTargetOffset = 600, kTargetUnits = 300;
+constexpr int kFormatOffset = 1200;
+} // namespace SaveItem
+namespace Names {
+constexpr int kFirstOffset = 0, kFirstUnits = 300;
+constexpr int kSecondOffset = 600, kSecondUnits = 300;
+} // namespace Names
+
+// The file name of the writer program in the program's folder.
+QString WriterProgramName();
+
+// The socket of the writer started under this title: in the user's private temporary folder.
+QString WriterSocketPath(const QString& windowTitle);
+
+// One frame: header and payload.
+QByteArray EncodeFrame(quint32 number, const QByteArray& payload);
+
+// Reads one whole frame from the front of buffer. Returns 1 and removes the frame when one is
+// complete, 0 when more bytes are needed, -1 when the header announces a payload above
+// kMaxFramePayload (the stream can't be trusted any more).
+int TakeFrame(QByteArray& buffer, quint32& number, QByteArray& payload);
+
+// Writes text zero-terminated into a field of units UTF-16 units; false (nothing written)
+// when the text and its terminator don't fit: a field is never cut.
+bool PutText(QByteArray& record, int offset, int units, const QString& text);
+
+// The text of a field, up to its terminator or the end of the field, whichever comes first.
+// An offset or field outside the record reads as empty.
+QString GetText(const QByteArray& record, int offset, int units);
+
+void PutUInt32(QByteArray& record, int offset, quint32 value);
+quint32 GetUInt32(const QByteArray& record, int offset);
+
+QByteArray AnswerPayload(bool done, const QString& reason = QString());
+// False for a payload shorter than 4 bytes; the reason is bounded to kMaxReasonUnits.
+bool ReadAnswer(const QByteArray& payload, bool& done, QString& reason);
+
+} // namespace WriterLink
