@@ -12,7 +12,7 @@ cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture
 
 data=build/bench-data
 make_fixture=build/release/tests/fixtures/olm-make-fixture
-bench=build/release/bench/olm-bench
+bench=build/release/bin/olm-bench
 mkdir -p "$data"
 
 generate() { # name, then olm-make-fixture options

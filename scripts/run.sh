@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$(nproc)" --target olm-viewer
-exec ./build/release/app/olm-viewer "$@"
+exec ./build/release/bin/olm-viewer "$@"
