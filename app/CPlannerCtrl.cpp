@@ -102,6 +102,15 @@ QStringList CPlannerCtrl::TitlesOn(const QDate& day) const
     return titles;
 }
 
+QString CPlannerCtrl::StartText(const QDate& day, const QString& title) const
+{
+    for (const Appointment& appointment : m_appointments) {
+        if (appointment.title == title && appointment.start.date() == day && appointment.start.time() != QTime(0, 0))
+            return appointment.start.time().toString(QStringLiteral("HH:mm "));
+    }
+    return {};
+}
+
 void CPlannerCtrl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
@@ -131,8 +140,9 @@ void CPlannerCtrl::PaintDayCell(QPainter& painter, const QRect& cell, const QDat
         painter.setPen(QColor(70, 110, 170));
         painter.drawRect(line.adjusted(0, 0, -1, -1));
         painter.setPen(Qt::black);
-        painter.drawText(line.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(title, Qt::ElideRight, line.width() - 6));
+        painter.drawText(
+            line.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(StartText(day, title) + title, Qt::ElideRight, line.width() - 6));
         line.translate(0, kLineHeight + 2);
     }
 }

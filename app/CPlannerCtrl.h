@@ -51,6 +51,8 @@ protected:
 private:
     void PaintColumns(QPainter& painter, const QList<QDate>& days);
     void PaintMonth(QPainter& painter, const QList<QDate>& days);
+    // "HH:mm " of a timed appointment with the title that starts on the day.
+    QString StartText(const QDate& day, const QString& title) const;
     void PaintDayCell(QPainter& painter, const QRect& cell, const QDate& day, const QString& caption);
 
     int m_nMode = kModeWeek;

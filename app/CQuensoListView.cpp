@@ -1,12 +1,14 @@
 #include "CQuensoListView.h"
 
 #include "CBusyAnimation.h"
+#include "CCalendarEventRecord.h"
 #include "CContactCardView.h"
 #include "CIconStatic.h"
 #include "CItemReportCtrl.h"
 #include "CListReportWriter.h"
 #include "CListViewFrameLink.h"
 #include "CMainFrame.h"
+#include "COlmEngine.h"
 #include "CPlannerCtrl.h"
 #include "CResourceIcons.h"
 #include "CShell.h"
@@ -16,6 +18,7 @@
 #include "WindowMessages.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QToolBar>
@@ -153,10 +156,13 @@ QAction* CQuensoListView::AddCommand(int id, const QString& text, const QIcon& i
 {
     auto* action = new QAction(icon, text, this);
     action->setObjectName(QStringLiteral("command%1").arg(id));
-    // The status-bar text and the tooltip are the same text.
+    // The tooltip repeats the status-bar text; the texts that end in a blank also start with one.
     action->setStatusTip(text);
-    action->setToolTip(text);
+    action->setToolTip(text.endsWith(QLatin1Char(' ')) ? QLatin1Char(' ') + text : text);
     m_toolBar->addAction(action);
+    // Seven buttons share the 170-pixel strip left of the caption.
+    if (QWidget* button = m_toolBar->widgetForAction(action))
+        button->setFixedSize(kToolButtonWidth, kCaptionHeight);
     m_commands.insert(id, action);
     return action;
 }
@@ -167,7 +173,11 @@ void CQuensoListView::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("m_toolBar"));
     SetControlId(m_toolBar, kToolBarId);
     m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setContentsMargins(1, 1, 1, 1);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContentsMargins(0, 0, 0, 0);
+    m_toolBar->layout()->setContentsMargins(1, 0, 1, 0);
+    m_toolBar->layout()->setSpacing(0);
 
     QStyle* style = this->style();
     connect(AddCommand(kSaveListAsHtml, QStringLiteral("Save list information to HTML file"),
@@ -305,6 +315,25 @@ void CQuensoListView::ClearListing()
     m_cardGrid->RemoveAllCards();
     m_planner->RemoveAllAppointments();
     m_pLastRow = nullptr;
+}
+
+void CQuensoListView::AddPlannerEvents(const QList<CCalendarEventRecord>& events)
+{
+    QDate latest;
+    for (const CCalendarEventRecord& event : events) {
+        const QDateTime start = COlmEngine::ParseOlmDateTime(event.StartTime, Qt::UTC).toLocalTime();
+        if (!start.isValid())
+            continue;
+        QDateTime end = COlmEngine::ParseOlmDateTime(event.EndTime, Qt::UTC).toLocalTime();
+        // Open-ended events carry a far-off end date; they are shown on their first day.
+        if (!end.isValid() || end.date() > start.date().addYears(1))
+            end = start;
+        m_planner->AddAppointment({start, end, event.Summary});
+        if (!latest.isValid() || start.date() > latest)
+            latest = start.date();
+    }
+    if (latest.isValid())
+        m_planner->SetDate(latest);
 }
 
 QObject* CQuensoListView::FrameTarget() const

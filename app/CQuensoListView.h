@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class CBusyAnimation;
+class CCalendarEventRecord;
 class CContactCardView;
 class CGridRow;
 class CIconStatic;
@@ -44,6 +45,7 @@ public:
     // Layout.
     static constexpr int kCaptionHeight = 21;
     static constexpr int kToolBarWidth = 170;
+    static constexpr int kToolButtonWidth = 23;
     static constexpr int kCaptionLeft = 330;
     static constexpr int kAnimationSize = 19;
     // Row images that stand for an item type.
@@ -84,6 +86,9 @@ public:
 
     // Removes the rows, the cards and the planner's appointments before a listing.
     void ClearListing();
+    // Puts calendar events on the planner (after a calendar listing, with the events the
+    // engine read) and shows the week of the latest one.
+    void AddPlannerEvents(const QList<CCalendarEventRecord>& events);
 
     // Where the preview request and Stop go; the main window unless set (tests set their own).
     void SetFrameTarget(QObject* target) { m_pFrameTarget = target; }

@@ -137,7 +137,12 @@ protected:
         review.end = QStringLiteral("2011-06-22T10:00:00");
         review.modDate = QStringLiteral("2011-06-21T23:48:10");
         review.uuid = QStringLiteral("040000008200E00074C5B7101A82E00800000000");
-        items.append({QStringLiteral("Local/Calendar/Calendar.xml"), OlmItemXml::CalendarXml({review})});
+        OlmItemXml::Event holiday;
+        holiday.summary = QStringLiteral("Holiday");
+        holiday.start = QStringLiteral("2011-07-01T10:00:00");
+        holiday.end = QStringLiteral("4500-12-31T23:59:00");
+        holiday.modDate = QStringLiteral("2011-06-01T12:00:00");
+        items.append({QStringLiteral("Local/Calendar/Calendar.xml"), OlmItemXml::CalendarXml({review, holiday})});
 
         const QString path = m_dir.filePath(QStringLiteral("archive.olm"));
         QFile file(path);
@@ -343,7 +348,7 @@ TEST_F(ListViewTest, AnEmptyFolderGivesACaptionWithoutCount)
 
 TEST_F(ListViewTest, CalendarRowsAndThePlannerInItsFourModes)
 {
-    EXPECT_EQ(List(kCalendarPath, 1), 1);
+    EXPECT_EQ(List(kCalendarPath, 1), 2);
     const CGridRow* row = m_view.GridCtrl()->RowAtLine(0);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetItem(kCellIcon)->Image(), 10);
@@ -353,11 +358,15 @@ TEST_F(ListViewTest, CalendarRowsAndThePlannerInItsFourModes)
     EXPECT_EQ(m_view.Planner()->width(), m_view.width() - m_view.width() / 2);
     EXPECT_EQ(m_view.GridCtrl()->width(), m_view.width() / 2);
 
+    // The events the listing read go on the planner, which moves to their week.
     CPlannerCtrl* planner = m_view.Planner();
     EXPECT_EQ(planner->GetType(), CPlannerCtrl::kModeWeek);
+    m_view.AddPlannerEvents(m_engine->m_events);
+    EXPECT_EQ(planner->AppointmentCount(), 2);
+    EXPECT_EQ(planner->GetDate(), QDate(2011, 7, 1));
+    EXPECT_EQ(planner->TitlesOn(QDate(2011, 7, 1)), QStringList{QStringLiteral("Holiday")});
+    EXPECT_TRUE(planner->TitlesOn(QDate(2011, 7, 2)).isEmpty()) << "an open end stays on its first day";
     planner->SetDate(QDate(2011, 6, 22));
-    planner->AddAppointment({QDateTime(QDate(2011, 6, 22), QTime(9, 0)), QDateTime(QDate(2011, 6, 22), QTime(10, 0)),
-                             QStringLiteral("Design review")});
     struct Case
     {
         int command;
