@@ -10,6 +10,7 @@
 #include "CListViewFrameLink.h"
 #include "CMemoryFolderTree.h"
 #include "CMessageBox.h"
+#include "CMirelBCGPVisualManager2007.h"
 #include "COlmEngine.h"
 #include "CPlannerCtrl.h"
 #include "CShell.h"
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -331,6 +334,20 @@ TEST_F(ListViewTest, ContactsShowAsCardsCountedInTheCaption)
     EXPECT_TRUE(cards->index(1, 0).data().toString().startsWith(QStringLiteral("DAN RUIZ")));
     EXPECT_FALSE(cards->index(1, 1).data().isValid());
 
+    // The mouse over a card shows its whole text in the title tip; a key hides it again.
+    m_view.show();
+    QApplication::setActiveWindow(&m_view);
+    m_view.CardView()->setFocus();
+    const QRect card = m_view.CardView()->visualRect(cards->index(0, 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(card.center()),
+                     m_view.CardView()->viewport()->mapToGlobal(QPointF(card.center())), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.CardView()->viewport(), &move);
+    EXPECT_TRUE(m_view.CardView()->TitleTip()->isVisible());
+    QTest::keyClick(m_view.CardView(), Qt::Key_Down);
+    EXPECT_FALSE(m_view.CardView()->TitleTip()->isVisible());
+    m_view.hide();
+
     // Back to mail: the grid returns and the cards are gone.
     EXPECT_EQ(List(kInboxPath), 3);
     EXPECT_TRUE(m_view.GridCtrl()->isVisibleTo(&m_view));
@@ -445,6 +462,24 @@ TEST_F(ListViewTest, TheReportTakesTheNextFreeNameAndEscapesArchiveTexts)
     CShell::QueueDialogAnswer(QString());
     m_view.OnSaveListAsHtml();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(ReportGrid, TheDefaultLookPaintsCaptionsBlackOnPaleYellow)
+{
+    CMirelBCGPVisualManager2007 look;
+    CItemReportCtrl grid(CQuensoListView::ListColumns());
+    grid.horizontalHeader()->setStyle(&look);
+    grid.resize(700, 200);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QImage header = grid.horizontalHeader()->grab().toImage();
+    // Inside the Subject caption, left of its centred text.
+    const int x = grid.horizontalHeader()->sectionViewportPosition(kCellSubject) + 4;
+    EXPECT_EQ(QColor(header.pixel(x, 4)), QColor(255, 254, 225));
+    QTableView plain;
+    plain.horizontalHeader()->setStyle(&look);
+    EXPECT_FALSE(CMirelBCGPVisualManager2007::IsReportGridCaption(plain.horizontalHeader()));
+    EXPECT_TRUE(CMirelBCGPVisualManager2007::IsReportGridCaption(grid.horizontalHeader()));
 }
 
 TEST(ListReport, ItemTypesAndAttachmentsByImage)
