@@ -50,12 +50,6 @@ void CContactCardView::RemoveAllCards()
     m_cards.ResetCards();
 }
 
-QString CContactCardView::CardTextAt(const QPoint& point) const
-{
-    const QModelIndex index = indexAt(point);
-    return index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
-}
-
 void CContactCardView::ShowTitleTip(const QPoint& point)
 {
     const QModelIndex index = indexAt(point);

@@ -30,9 +30,6 @@ public:
     void RemoveAllCards();
     CTitleTip* TitleTip() const { return m_pTitleTip; }
 
-    // The text of the card at a point of the viewport; empty where there is none.
-    QString CardTextAt(const QPoint& point) const;
-
 protected:
     bool viewportEvent(QEvent* event) override;
 

@@ -31,14 +31,6 @@ QLineEdit* CFilterHeader::FilterEdit(int column) const
     return column >= 0 && column < m_edits.size() ? m_edits.at(column).data() : nullptr;
 }
 
-void CFilterHeader::ClearFilterTexts()
-{
-    for (const QPointer<QLineEdit>& edit : std::as_const(m_edits)) {
-        if (edit)
-            edit->clear();
-    }
-}
-
 QSize CFilterHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();

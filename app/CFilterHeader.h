@@ -20,7 +20,6 @@ public:
     void EnableFilterBar(const QString& prompt, const QList<int>& columns = {});
     bool IsFilterBarEnabled() const { return m_bFilterBar; }
     QLineEdit* FilterEdit(int column) const;
-    void ClearFilterTexts();
 
     QSize sizeHint() const override;
 

@@ -27,14 +27,6 @@ void CItemFilterProxy::SetColumnFilter(int column, const QString& text)
     invalidateFilter();
 }
 
-void CItemFilterProxy::ClearFilters()
-{
-    if (m_filters.isEmpty())
-        return;
-    m_filters.clear();
-    invalidateFilter();
-}
-
 bool CItemFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const
 {
     if (m_filters.isEmpty() || m_pGrid == nullptr)

@@ -20,8 +20,6 @@ public:
 
     // An empty text removes the column's filter.
     void SetColumnFilter(int column, const QString& text);
-    QString ColumnFilter(int column) const { return m_filters.value(column); }
-    void ClearFilters();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -25,7 +25,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcListView, "olm.app.listview", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcListView, "olm.app.listview", QtInfoMsg)
 
 // Cells of a listing row that the view reads.
 constexpr int kCellIcon = 1;
@@ -367,7 +367,7 @@ void CQuensoListView::OnRowChanged()
         try {
             SendWindowMessage(FrameTarget(), WM_PREVIEW_ITEM, quintptr(itemType), reinterpret_cast<qintptr>(&record));
         } catch (...) {
-            qCWarning(lcListView) << "the preview of a row failed";
+            qCDebug(lcListView) << "the preview of a row failed";
         }
     }
     // The preview may have pumped the close of this view.
@@ -382,7 +382,7 @@ void CQuensoListView::OnSaveListAsHtml()
         return;
     const QString path = CListReportWriter::Write(folder, *m_grid->Model());
     if (path.isEmpty()) {
-        qCWarning(lcListView) << "the list report could not be written in" << folder;
+        qCDebug(lcListView) << "the list report could not be written in" << folder;
         return;
     }
     CShell::Open(path);
