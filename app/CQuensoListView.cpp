@@ -18,10 +18,10 @@
 #include "WindowMessages.h"
 
 #include <QAction>
-#include <QLayout>
+#include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -159,25 +159,25 @@ QAction* CQuensoListView::AddCommand(int id, const QString& text, const QIcon& i
     // The tooltip repeats the status-bar text; the texts that end in a blank also start with one.
     action->setStatusTip(text);
     action->setToolTip(text.endsWith(QLatin1Char(' ')) ? QLatin1Char(' ') + text : text);
-    m_toolBar->addAction(action);
-    // Seven buttons share the 170-pixel strip left of the caption.
-    if (QWidget* button = m_toolBar->widgetForAction(action))
-        button->setFixedSize(kToolButtonWidth, kCaptionHeight);
+    // Seven flat buttons share the 170-pixel strip left of the caption.
+    auto* button = new QToolButton(m_toolBar);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(kToolButtonWidth, kCaptionHeight);
+    m_toolBar->layout()->addWidget(button);
     m_commands.insert(id, action);
     return action;
 }
 
 void CQuensoListView::CreateToolBar()
 {
-    m_toolBar = new QToolBar(this);
+    m_toolBar = new QWidget(this);
     m_toolBar->setObjectName(QStringLiteral("m_toolBar"));
     SetControlId(m_toolBar, kToolBarId);
-    m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setContentsMargins(0, 0, 0, 0);
-    m_toolBar->layout()->setContentsMargins(1, 0, 1, 0);
-    m_toolBar->layout()->setSpacing(0);
+    auto* layout = new QHBoxLayout(m_toolBar);
+    layout->setContentsMargins(1, 1, 1, 0);
+    layout->setSpacing(0);
 
     QStyle* style = this->style();
     connect(AddCommand(kSaveListAsHtml, QStringLiteral("Save list information to HTML file"),
@@ -204,6 +204,7 @@ void CQuensoListView::CreateToolBar()
             AddCommand(mode.id, QString::fromLatin1(mode.text), CalendarPageIcon(QString::fromLatin1(mode.label)));
         connect(action, &QAction::triggered, this, [this, value = mode.mode] { OnPlannerMode(value); });
     }
+    static_cast<QHBoxLayout*>(m_toolBar->layout())->addStretch();
 }
 
 void CQuensoListView::UpdateCommands()

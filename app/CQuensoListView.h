@@ -17,7 +17,6 @@ class CItemReportCtrl;
 class CListViewFrameLink;
 class CPlannerCtrl;
 class QAction;
-class QToolBar;
 
 // The upper right pane: the items of the folder listed last as a report grid with a filter
 // bar, contacts as cards, and a planner beside the grid on request. A new current row asks
@@ -73,7 +72,7 @@ public:
     CPlannerCtrl* Planner() const { return m_planner; }
     CIconStatic* Caption() const { return m_wndCaption; }
     CBusyAnimation* Animation() const { return m_animation; }
-    QToolBar* ToolBar() const { return m_toolBar; }
+    QWidget* ToolBar() const { return m_toolBar; }
     QAction* CommandAction(int id) const { return m_commands.value(id); }
 
     // Set by the owner while it lists a folder into this view: shows the animation and
@@ -126,7 +125,7 @@ private:
     unsigned char m_bShowPlanner = 0;
     int m_nRowCount = 0;
     CContactCardView* m_cardGrid = nullptr;
-    QToolBar* m_toolBar = nullptr;
+    QWidget* m_toolBar = nullptr;
     QMap<int, QAction*> m_commands;
     QPointer<QObject> m_pFrameTarget;
 };
