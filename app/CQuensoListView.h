@@ -20,7 +20,12 @@ class QAction;
 
 // The upper right pane: the items of the folder listed last as a report grid with a filter
 // bar, contacts as cards, and a planner beside the grid on request. A new current row asks
-// the main window to preview its item.
+// the main window to preview its item: ShowPreviewHeader on its CListViewFrameLink, then
+// WM_PREVIEW_ITEM sent with the item type and a PreviewItemRecord.
+//
+// A listing by the owner: ClearListing(), SetFolder(...), SetListing(1), the engine's
+// m_pListView = this and ListFolderItems(item, Grid(), ...), SetListing(0), UpdateCount(icon),
+// for a calendar AddPlannerEvents(engine.m_events), and GridCtrl()->SelectFirstRow().
 class CQuensoListView : public QWidget, public CListViewTarget
 {
     Q_OBJECT
