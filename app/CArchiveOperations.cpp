@@ -278,6 +278,7 @@ void CArchiveOperations::RemoveEngine(COlmEngine* engine)
 void CArchiveOperations::OnOpenDone()
 {
     SetPanesEnabled(true);
+    FolderView()->Tree()->setFocus();
     if (CQuensoMailPreviewView* preview = PreviewView()) {
         preview->GetBodyDlg()->ShowStatusText(kClickItemText);
         preview->ShowPage(StatusPagePath(QStringLiteral("completed.html")));
@@ -383,6 +384,8 @@ void CArchiveOperations::ListFolder(TreeItem item)
     if (engine == nullptr || list == nullptr)
         return;
     g_bListing = 1;
+    if (m_listingObserver)
+        m_listingObserver(item);
     list->CardGrid()->ResetCards();
     list->m_cardGrid->RemoveAll();
     list->m_grid->RemoveAll();

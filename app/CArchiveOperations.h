@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     COlmEngine* m_pRedirectEngine = nullptr;
     unsigned char m_bPreviewRedirected = 0;
     CQuensoMailPreviewView* m_pRedirectView = nullptr;
+
+    // Told of each folder whose listing starts (a test hook).
+    std::function<void(TreeItem)> m_listingObserver;
 
 private:
     friend class CBusyScope;

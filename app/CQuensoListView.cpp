@@ -73,7 +73,9 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_headers.size())
+        // The image columns show no caption.
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= kCellFrom &&
+            section < m_headers.size())
             return m_headers.at(section);
         return {};
     }
