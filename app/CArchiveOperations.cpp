@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QResizeEvent>
@@ -91,6 +92,33 @@ CQuensoMailPreviewView* CArchiveOperations::PreviewView() const
 bool CArchiveOperations::AnyOperationRuns() const
 {
     return m_nOpening > 0 || g_bListing != 0 || m_bPreviewing;
+}
+
+namespace {
+
+QElapsedTimer g_sinceFullPump;
+QElapsedTimer g_sinceMessagePump;
+
+// The first step of an operation handles everything that waited before it began.
+void PumpFullyAtNextStep()
+{
+    g_sinceFullPump.invalidate();
+}
+
+} // namespace
+
+unsigned char CArchiveOperations::PumpAndCheckStop(void* operations)
+{
+    if (!g_sinceFullPump.isValid() || g_sinceFullPump.elapsed() >= kFullPumpMs) {
+        PumpMessages();
+        g_sinceFullPump.start();
+        g_sinceMessagePump.start();
+    } else if (!g_sinceMessagePump.isValid() || g_sinceMessagePump.nsecsElapsed() >= kMessagePumpNs) {
+        QCoreApplication::sendPostedEvents(nullptr, CWindowMessageEvent::EventType());
+        g_sinceMessagePump.start();
+    }
+    const auto* owner = static_cast<const CArchiveOperations*>(operations);
+    return owner != nullptr && owner->m_bStop != 0 ? 1 : 0;
 }
 
 QString CArchiveOperations::StatusPagePath(const QString& name)
@@ -224,14 +252,15 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     dialog->m_bKeepVisible = 1;
     dialog->show();
     m_bStop = 0;
+    PumpFullyAtNextStep();
 
     bool opened = false;
     if (scanMode >= 0 && scanMode <= 2) {
         auto engine = std::make_unique<COlmEngine>(workFolder);
         engine->m_hRootItem = root;
         engine->m_pPreview = PreviewView();
-        engine->m_pfnPump = PumpMessagesAndCheckStop;
-        engine->m_pFrame = static_cast<CStopRequestSource*>(this);
+        engine->m_pfnPump = PumpAndCheckStop;
+        engine->m_pFrame = this;
         engine->m_pProgressBar = dialog->ProgressTarget();
         COlmEngine& added = *m_engines.emplace_back(std::move(engine));
         opened = restored != 0 || OpenEngine(added, archivePath, root, scanMode);
@@ -409,6 +438,7 @@ void CArchiveOperations::ListFolder(TreeItem item)
 
     m_bStop = 0;
     engine->m_pListView = list;
+    PumpFullyAtNextStep();
     engine->ListFolderItems(item, list->m_grid, false, nullptr);
 
     if (CQuensoMailPreviewView* preview = PreviewView())

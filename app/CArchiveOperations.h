@@ -65,6 +65,16 @@ public:
     static QString MakeBackupWorkFolder(const QString& base);
     static QString StatusPagePath(const QString& name);
 
+    // The pump that the engines call at every step. The steps come microseconds apart, so the
+    // pump handles window messages at most every kMessagePumpNs and everything else (input,
+    // timers, painting) at most every kFullPumpMs: a listing is not slowed down by repainting
+    // the grid after every row, and the window still answers at once to a person. The first
+    // step of an operation handles everything. Returns the stop flag of the CArchiveOperations
+    // passed as the argument, read at every call.
+    static unsigned char PumpAndCheckStop(void* operations);
+    static constexpr qint64 kMessagePumpNs = 1'000'000;
+    static constexpr qint64 kFullPumpMs = 16;
+
     // The engine that inserted the tree item, or null.
     COlmEngine* EngineOfTreeItem(TreeItem item) const;
 

@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QSplitter>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -167,9 +167,10 @@ TEST_F(ArchiveBrowseTest, StopKeepsTheRowsListedSoFar)
     OpenOne(a);
     const TreeItem inbox = Folder(RootOf(a), QStringLiteral("Local/Inbox"));
     CItemReportCtrl* grid = frame->ListView()->m_grid;
+    // Stop, as the list view's button or the "Processing..." window's Cancel give it.
     QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, grid, [this, grid] {
         if (grid->GetRowCount() == 3)
-            PostWindowMessage(frame.get(), WM_STOP_PROCESS);
+            SendWindowMessage(frame.get(), WM_STOP_PROCESS);
     });
 
     SendWindowMessage(frame.get(), WM_LIST_FOLDER, inbox);
@@ -314,8 +315,10 @@ TEST_F(ArchiveBrowseTest, NothingStartsAnotherOperationInsideAListing)
     QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, grid, [&] {
         if (grid->GetRowCount() != 2)
             return;
-        // A "TO PARSE" click and Select File while the listing runs.
-        frame->FolderView()->OnClickTree({pendingRoot, CFolderTreeCtrl::HitZone::Label});
+        // A "TO PARSE" click (the view removes the placeholder and the request arrives
+        // through the pump) and Select File while the listing runs.
+        Tree()->DeleteItem(Tree()->FirstChild(pendingRoot));
+        SendWindowMessage(frame.get(), WM_PARSE_FILE_ROOT, pendingRoot);
         frame->OnCommand(32863);
     });
     SendWindowMessage(frame.get(), WM_LIST_FOLDER, Folder(RootOf(a), QStringLiteral("Local/Inbox")));
