@@ -119,6 +119,16 @@ TEST_F(ArchiveBrowseTest, AChosenListBecomesSortedRootsThatOpenWhenClicked)
     EXPECT_EQ(frame->ListView()->m_grid->GetRowCount(), 2);
     EXPECT_EQ(g_bBusy, 0);
 
+    // An address book lists cards and hides the preview row; the next folder shows it again.
+    SendWindowMessage(frame.get(), WM_LIST_FOLDER, Folder(root, QStringLiteral("Local/Address Book")));
+    EXPECT_EQ(g_bPreviewHidden, 1);
+    EXPECT_EQ(Ops().m_nListedRows, 0);
+    EXPECT_GT(frame->ListView()->CardGrid()->m_nCardCount, 0);
+    SendWindowMessage(frame.get(), WM_LIST_FOLDER, Folder(root, QStringLiteral("Local/Drafts")));
+    EXPECT_EQ(g_bPreviewHidden, 0);
+    EXPECT_EQ(frame->ListView()->CardGrid()->m_nCardCount, 0);
+    EXPECT_EQ(Ops().m_nListedRows, 1);
+
     // Choosing the same list again adds nothing.
     list.m_archives = {{a, WorkBase()}};
     frame->OnCommand(32863);
