@@ -412,3 +412,32 @@ TEST_F(ArchiveBrowseTest, NavigatorListsTheCalendarsOfEveryArchiveAndIgnoresStal
     EXPECT_EQ(navigator->UpDownButton()->toolTip(), QStringLiteral("Up"));
     EXPECT_GT(frame->LeftSplitter()->sizes().at(0), expandedRow);
 }
+
+TEST_F(ArchiveBrowseTest, ACloseDuringAListingWaitsForTheOutermostOperation)
+{
+    OlmFixtureOptions options;
+    options.messages = 90;
+    const QString a = WriteArchive(QStringLiteral("a.olm"), options);
+    OpenOne(a);
+    const TreeItem inbox = Folder(RootOf(a), QStringLiteral("Local/Inbox"));
+    const TreeItem sent = Folder(RootOf(a), QStringLiteral("Local/Sent Items"));
+    QSignalSpy closed(frame.get(), &CMainFrame::FrameClosed);
+    CItemReportCtrl* grid = frame->ListView()->m_grid;
+    int closedInsideNestedRequest = -1;
+    QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, grid, [&] {
+        if (grid->GetRowCount() != 2)
+            return;
+        CMessageBox::SetNextAnswer(CMessageBox::Answer::Yes);
+        frame->close();
+        // A folder request handled inside the listing ends its own busy scope first.
+        SendWindowMessage(frame.get(), WM_LIST_FOLDER, sent);
+        closedInsideNestedRequest = int(closed.count());
+    });
+
+    SendWindowMessage(frame.get(), WM_LIST_FOLDER, inbox);
+    EXPECT_EQ(closedInsideNestedRequest, 0);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(g_bBusy, 0);
+}
