@@ -172,7 +172,7 @@ void CArchiveOperations::AddPendingRoots(const QList<CArchiveSelection::PendingA
             continue;
         const TreeItem root = tree->InsertSortedRoot(archive.m_strArchivePath, kRootImage);
         tree->SetChecked(root, true);
-        tree->SetChecked(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage), false);
+        tree->HideCheckBox(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage));
         m_unparsedRoots.append(root);
         m_unparsedWorkBases.append(archive.m_strWorkBase);
     }
@@ -347,7 +347,7 @@ void CArchiveOperations::RestorePlaceholder(TreeItem root)
 {
     CFolderTreeCtrl* tree = FolderView()->Tree();
     if (tree->Contains(root) && tree->FirstChild(root) == 0)
-        tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage);
+        tree->HideCheckBox(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage));
 }
 
 void CArchiveOperations::OnParseFileRoot(TreeItem root)

@@ -186,6 +186,14 @@ bool CFolderTreeCtrl::IsBold(TreeItem item) const
     return found != nullptr && found->font(0).bold();
 }
 
+void CFolderTreeCtrl::HideCheckBox(TreeItem item)
+{
+    if (QTreeWidgetItem* found = ItemOf(item)) {
+        found->setFlags(found->flags() & ~Qt::ItemIsUserCheckable);
+        found->setData(0, Qt::CheckStateRole, QVariant());
+    }
+}
+
 TreeItem CFolderTreeCtrl::CaretItem() const
 {
     return HandleOf(currentItem());

@@ -49,6 +49,8 @@ public:
     TreeItem InsertSortedRoot(const QString& label, int image);
     bool Contains(TreeItem item) const { return m_items.contains(item); }
     bool IsBold(TreeItem item) const;
+    // An item without a check box, such as a placeholder.
+    void HideCheckBox(TreeItem item);
     TreeItem CaretItem() const;
     // Makes the item current and selected; false for a handle that is gone.
     bool SelectItem(TreeItem item);
