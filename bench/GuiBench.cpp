@@ -8,6 +8,7 @@
 #include "CFolderTreeCtrl.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
+#include "COlmEngine.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
 #include "CQuensoListView.h"
@@ -105,8 +106,14 @@ int RunOpen(const QStringList& args)
         std::fprintf(stderr, "olm-gui-bench: cannot open %s\n", qPrintable(args[0]));
         return 1;
     }
-    std::printf("{\"archive\":\"%s\", \"tree_items\":%d, \"open_s\":%.3f}\n", qPrintable(args[0]),
-                CountItems(bench.Tree(), root), seconds);
+    const COlmEngine& engine = *bench.Frame().Operations().m_engines.front();
+    qint64 entries = 0;
+    for (qsizetype i = 0; i < engine.m_folderIndex.Count(); ++i)
+        entries += engine.m_folderIndex.At(i).Count();
+    std::printf("{\"archive\":\"%s\", \"local_headers\":%lld, \"indexed_entries\":%lld, \"tree_items\":%d, "
+                "\"open_s\":%.3f}\n",
+                qPrintable(args[0]), static_cast<long long>(engine.m_localHeaderOffsets.size()),
+                static_cast<long long>(entries), CountItems(bench.Tree(), root), seconds);
     return 0;
 }
 
