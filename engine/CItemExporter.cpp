@@ -511,12 +511,10 @@ bool CItemExporter::StoreEmlInOeFolder(const QString& emlPath)
 
 QString CItemExporter::NextPstName()
 {
-    const QString name = m_engine.DefaultPstName();
-    if (++m_nPstPart <= 1)
-        return name;
     // "MAIL.PST" -> "MAIL_2.PST": a new part never writes into the one before.
+    const QString name = m_engine.DefaultPstName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString part = QStringLiteral("_%1").arg(m_nPstPart);
+    const QString part = QStringLiteral("_%1").arg(++m_nPstPart);
     if (dot < 0)
         return name + part;
     return name.left(dot) + part + name.mid(dot);
