@@ -152,17 +152,20 @@ QString CItemExporter::OutputSubfolderOf(const QString& folderPath)
 
 bool CItemExporter::IsOutputFolderAllowed(QString& why) const
 {
-    const CExportSettings& settings = m_engine.m_export;
-    const bool writesFiles = !settings.m_strOutputFolder.isEmpty();
-    if (!writesFiles)
-        return true;
-    const QString output = CanonicalFolder(settings.m_strOutputFolder);
-    for (const QString& emptied : {m_engine.m_strWorkFolder, COlmEngine::ScratchFolderPath()}) {
-        const QString folder = CanonicalFolder(emptied);
-        // Those folders are emptied for every item.
-        if (IsSameOrInside(output, folder)) {
-            why = QStringLiteral("The output folder must not lie inside the work folder ") + folder;
-            return false;
+    const QStringList outputs = {m_engine.m_export.m_strOutputFolder, m_engine.m_strStoreFolder,
+                                 m_engine.m_mboxFile ? m_engine.m_mboxFile->fileName() : QString()};
+    for (const QString& output : outputs) {
+        if (output.isEmpty())
+            continue;
+        const QString target = CanonicalFolder(output);
+        for (const QString& emptied : {m_engine.m_strWorkFolder, COlmEngine::ScratchFolderPath()}) {
+            const QString folder = CanonicalFolder(emptied);
+            // Those folders are emptied for every item.
+            if (IsSameOrInside(target, folder)) {
+                why = QStringLiteral("The output must not lie inside the work folder ") + folder +
+                      QStringLiteral(": ") + output;
+                return false;
+            }
         }
     }
     return true;
@@ -236,7 +239,9 @@ bool CItemExporter::ExportFolder(TreeItem folder)
         }
     }
     m_engine.ListFolderItems(folder, nullptr, false, nullptr);
-    return !m_bHalted && !m_engine.PumpSaysStop();
+    const bool stopped = m_engine.PumpSaysStop();
+    m_engine.m_exportCounts.m_bStopped = m_engine.m_exportCounts.m_bStopped || stopped;
+    return !stopped;
 }
 
 void CItemExporter::ShowSavingStatus(const QString& title)
@@ -270,8 +275,10 @@ void CItemExporter::HandOffMail(COlmItemReader& reader, const COlmItemLocation& 
         CountConversionFailure(reader.m_strSubject);
         return;
     }
-    if (m_engine.PumpSaysStop())
+    if (m_engine.PumpSaysStop()) {
+        m_engine.m_exportCounts.m_bStopped = true;
         return;
+    }
     ShowSavingStatus(reader.m_strSubject);
     status.Subject = reader.m_strSubject;
     status.Text = reader.m_strBody;

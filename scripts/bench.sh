@@ -4,7 +4,9 @@
 # extract and parse on each; then lists every folder of a third archive in the real layout
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
-# into messages (olm-bench eml, run twice so the second run is warm).
+# into messages (olm-bench eml, run twice so the second run is warm); then exports a fifth archive of
+# 20,000 mails with an attachment in one of four to numbered EML files, one MBOX file and a Maildir
+# store (olm-bench export), with the work folders on the disk and on tmpfs (/dev/shm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -26,6 +28,7 @@ generate real --messages 80000 --attachments 20000 --message-size 2900 --attachm
 generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
 generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
+generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -37,3 +40,19 @@ done
 rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" >/dev/null
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
+
+# The engine's work and scratch folders live below TMPDIR.
+for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do
+    for target in eml mbox maildir; do
+        rm -rf "$tmp" "$data/export-out" "$data/export-out.mbox"
+        mkdir -p "$tmp"
+        case $target in
+        eml) output=(--eml "$data/export-out") ;;
+        mbox) output=(--mbox "$data/export-out.mbox") ;;
+        maildir) output=(--maildir "$data/export-out") ;;
+        esac
+        echo "export to $target, work folders in $tmp"
+        TMPDIR="$tmp" "$bench" export "$data/export.olm" "${output[@]}" | tail -n 1
+    done
+    rm -rf "$tmp"
+done

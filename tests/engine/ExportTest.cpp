@@ -458,6 +458,15 @@ TEST_F(ExportTest, OutputFoldersInsideTheWorkOrScratchFolderAreRefused)
         EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
         EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
     }
+    engine.m_export.m_strOutputFolder.clear();
+    engine.m_strStoreFolder = engine.m_strWorkFolder + QStringLiteral("store");
+    EXPECT_FALSE(ExportAll());
+    engine.m_strStoreFolder.clear();
+    engine.m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
+    ASSERT_TRUE(QDir().mkpath(COlmEngine::ScratchFolderPath()));
+    ASSERT_TRUE(engine.OpenMboxFile(COlmEngine::ScratchFolderPath() + QStringLiteral("all.mbox")));
+    EXPECT_FALSE(ExportAll());
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
 }
 
 TEST(ExportOutputSubfolder, ArchiveFolderNamesCannotLeaveTheOutputFolder)
