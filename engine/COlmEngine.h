@@ -148,8 +148,8 @@ public:
     // Lists the folder whose key is the tree item into the grid, one item file at a time
     // through the scratch folder, which is gone afterwards. search: a Find run (matching mail
     // is counted and fills the search-only cells); criteria: the Find dialog's, null from the
-    // message list. A key that is not one of this engine's folders gives nothing; so does a
-    // null grid, which stands for an export run (its hand-off to the writers is not built).
+    // message list. A key that is not one of this engine's folders gives nothing. A null grid
+    // is an export run: each item is converted and handed to the run's output (ExportFolder).
     void ListFolderItems(TreeItem item, CGridTarget* grid, bool search, CFindCriteria* criteria);
     // Handles the item the reader has just read: a mail row, a count, or the item kind's own
     // step. Sets the reader's kind back to mail. False when a mail item was passed over.

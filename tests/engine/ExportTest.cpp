@@ -421,6 +421,19 @@ TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
     EXPECT_TRUE(subjects.contains(QStringLiteral("one")));
     EXPECT_TRUE(subjects.contains(QStringLiteral("CONTACT:Ann Lee")));
 
+    // Through the writer: it makes the temporary message that is uploaded, which goes again.
+    CMemoryWriterLink link;
+    engine.m_pstLink = &link;
+    imap.m_messages.clear();
+    ASSERT_TRUE(ExportAll());
+    engine.m_pstLink = nullptr;
+    const QList<CMemoryWriterLink::Call> saves = link.Calls(QStringLiteral("SaveItem"));
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_EQ(saves[0].number, 1024);
+    EXPECT_EQ(saves[1].texts[1], saves[1].texts[0] + QStringLiteral("ORL00894332.eml"));
+    EXPECT_FALSE(QFileInfo::exists(saves[1].texts[1]));
+    EXPECT_EQ(imap.m_messages.size(), 2);
+
     // A failed append and a missing account fail the item, counted with the reason.
     imap.m_bAppendResult = false;
     ExportAll();
