@@ -133,6 +133,7 @@ QString CItemExporter::OutputSubfolderOf(const QString& folderPath)
 {
     QStringList names;
     for (QString level : GetPathLevels(folderPath + QLatin1Char('\\'))) {
+        level = CapitalizeWords(level);
         for (QChar& c : level) {
             if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QLatin1Char(':') ||
                 c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') ||
@@ -227,7 +228,10 @@ bool CItemExporter::ExportFolder(TreeItem folder)
                                            QStringLiteral(": the folder cannot be made"));
         return true;
     }
+    // Mailboxes are named as the folder tree shows the folders.
     QStringList levels = GetPathLevels(path);
+    for (QString& level : levels)
+        level = CapitalizeWords(level);
     settings.m_strImapMailbox = levels.join(QLatin1Char('/'));
     if (settings.m_bPstSave) {
         settings.m_strPstFolderPath = path;
@@ -307,7 +311,7 @@ void CItemExporter::HandOffItem(const COlmItemLocation& location)
     Dispatch(eml);
 }
 
-// Records and reports the titles of records: contacts, events, tasks and notes show theirs.
+// An item whose message was not built: left out by the export filter, or failed.
 void CItemExporter::CountConversionFailure(const QString& what)
 {
     if (m_engine.m_bItemLeftOut) {

@@ -49,8 +49,9 @@ public:
     // Opens the MBOX file of a run for appending; false with the reason as a failure.
     bool OpenMboxFile(const QString& path);
 
-    // A folder path of the archive as a relative output path, one sanitised name per level,
-    // ending with "/"; names that could leave the output folder are changed.
+    // A folder path of the archive as a relative output path, one sanitised name per level as
+    // the folder tree shows it, ending with "/"; names that could leave the output folder are
+    // changed.
     static QString OutputSubfolderOf(const QString& folderPath);
 
 private:

@@ -291,7 +291,7 @@ TEST_F(ExportTest, ConversionByTheWriterHandsOverTheItemsMessageAndStatusFile)
     const QList<CMemoryWriterLink::Call> saves = link.Calls(QStringLiteral("SaveItem"));
     ASSERT_EQ(saves.size(), 3);
     const CMemoryWriterLink::Call& third = saves[2];
-    EXPECT_EQ(third.texts[1], out + QStringLiteral("local/inbox/3.msg"));
+    EXPECT_EQ(third.texts[1], out + QStringLiteral("Local/Inbox/3.msg"));
     EXPECT_EQ(third.number, 9);
     EXPECT_TRUE(third.texts[0].endsWith(QLatin1Char('/')));
     EXPECT_TRUE(third.conversionFile.contains("Subject: three")) << third.conversionFile.toStdString();
@@ -417,7 +417,7 @@ TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
                                                imap.m_messages[i].second))[QLatin1String("subject")]
                         .toString();
     }
-    EXPECT_TRUE(mailboxes.contains(QStringLiteral("local/inbox")));
+    EXPECT_TRUE(mailboxes.contains(QStringLiteral("Local/Inbox")));
     EXPECT_TRUE(subjects.contains(QStringLiteral("one")));
     EXPECT_TRUE(subjects.contains(QStringLiteral("CONTACT:Ann Lee")));
 
@@ -489,10 +489,10 @@ TEST(ExportOutputSubfolder, ArchiveFolderNamesCannotLeaveTheOutputFolder)
         const char* folderPath;
         const char* subfolder;
     } cases[] = {
-        {"local\\inbox\\", "local/inbox/"},
-        {"local\\..\\..\\etc\\", "local/_./_./etc/"},
-        {"local\\a/b\\.hidden\\", "local/a_b/_hidden/"},
-        {"local\\ \\c:d\\", "local/c_d/"},
+        {"local\\inbox\\", "Local/Inbox/"},
+        {"local\\..\\..\\etc\\", "Local/_./_./Etc/"},
+        {"local\\a/b\\.hidden\\", "Local/A_b/_hidden/"},
+        {"local\\ \\c:d\\", "Local/C_d/"},
         {"", ""},
     };
     for (const auto& c : cases)
