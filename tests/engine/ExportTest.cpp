@@ -342,6 +342,36 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
     engine.m_pstLink = nullptr;
 }
 
+TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_nOutputFormat = CExportSettings::kFormatPdf;
+    const QString folder = PathOf(QStringLiteral("out")) + QStringLiteral("/Local/Inbox/");
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    engine.m_pfnHtmlToPdf = [](const QString& mhtml, const QString& pdf) { return QFile::copy(mhtml, pdf); };
+    ASSERT_TRUE(ExportAll());
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).value(0).number, 10);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+
+    // No MHTML file from the writer, or a PDF step that fails: failed, nothing deleted.
+    QDir(folder).removeRecursively();
+    link.m_bWriteTargets = false;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
+    link.m_bWriteTargets = true;
+    engine.m_pfnHtmlToPdf = [](const QString&, const QString&) { return false; };
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    engine.m_pstLink = nullptr;
+}
+
 TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
 {
     QList<OlmZipItem> items;
