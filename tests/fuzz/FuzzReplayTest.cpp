@@ -62,3 +62,9 @@ TEST_F(FuzzReplay, ItemToMessage)
     Replay(ItemToMessageSeeds(), &FuzzItemToMessage);
     Replay(Regressions("fuzz_item_to_message"), &FuzzItemToMessage);
 }
+
+TEST_F(FuzzReplay, UnpackMessage)
+{
+    Replay(UnpackMessageSeeds(), &FuzzUnpackMessage);
+    Replay(Regressions("fuzz_unpack_message"), &FuzzUnpackMessage);
+}
