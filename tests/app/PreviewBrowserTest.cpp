@@ -1,9 +1,13 @@
 // What the preview's browser shows of a message, under a virtual X server: inline pictures,
 // nothing remote, no script, links only to the desktop and only on a click.
+#include "CAttachmentListCtrl.h"
 #include "CBodyPreviewDlg.h"
+#include "CMemoryGrid.h"
 #include "CQuensoMailPreviewView.h"
 #include "CShell.h"
 #include "CWebBrowser2.h"
+#include "EngineTestSupport.h"
+#include "ItemGridRow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -134,4 +139,42 @@ TEST_F(PreviewBrowserTest, ClickedLinksOpenOnTheDesktopAndThePageStays)
     EXPECT_EQ(CShell::OpenedTargets(),
               (QStringList{QStringLiteral("https://example.com/here"), QStringLiteral("https://example.com/new")}));
     EXPECT_EQ(Web()->url(), shown);
+}
+
+TEST_F(PreviewBrowserTest, AMailKeptOnlyAsItsSignedSourceShowsItsText)
+{
+    OlmFixtureOptions options;
+    options.messages = 1;
+    options.attachments = 0;
+    options.rawSourceMail = true;
+    const QString archivePath = m_dir.filePath(QStringLiteral("signed.olm"));
+    ASSERT_TRUE(OlmFixtureBuilder(options).WriteTo(archivePath));
+    OpenedArchive archive(m_dir.filePath(QStringLiteral("work/")));
+    ASSERT_TRUE(archive.Open(archivePath) && archive.Scan());
+    COlmEngine& engine = *archive.engine;
+    CMemoryGrid grid(12);
+    engine.ListFolderItems(engine.TreeItemOfFolderPath(QStringLiteral("local\\inbox\\")), &grid, false, nullptr);
+    int row = -1;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        if (grid.Text(r, kCellSubject) == QStringLiteral("Signed report"))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+
+    // As the frame and the list view do for a click on the row.
+    m_view.SetHeader(grid.Text(row, kCellFrom), grid.Text(row, kCellSubject), 1, QString());
+    m_view.SetDate(grid.Text(row, kCellDateTime));
+    engine.m_pPreview = &m_view;
+    engine.m_pListGrid = &grid;
+    QSignalSpy finished(Web(), &QWebEngineView::loadFinished);
+    const std::optional<COlmItemLocation> location = engine.ItemLocationOfRow(grid.Row(row));
+    ASSERT_TRUE(location);
+    ASSERT_FALSE(engine.OpenItem(1, *location).isEmpty());
+    ASSERT_TRUE(finished.wait(30000));
+    QString text;
+    Web()->page()->toPlainText([&text](const QString& plain) { text = plain; });
+    ASSERT_TRUE(QTest::qWaitFor([&text] { return !text.isEmpty(); }, 10000));
+    EXPECT_TRUE(text.contains(QStringLiteral("The signed words of this message."))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Second line ü."))) << qPrintable(text);
+    EXPECT_EQ(m_view.AttachmentList()->count(), 1);
 }
