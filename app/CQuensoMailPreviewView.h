@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CBodyPreviewDlg.h"
 #include "CPreviewTarget.h"
 
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <QWidget>
 
 class CAttachmentListCtrl;
-class CBodyPreviewDlg;
 class CIconStatic;
 class QPlainTextEdit;
 
@@ -62,9 +62,18 @@ public:
 
     bool IsFullPage() const { return m_bFullPage != 0; }
     bool AttachmentsShown() const { return m_bAttachmentsShown != 0; }
-    int ItemType() const { return m_nItemType; }
     CAttachmentListCtrl* AttachmentList() const { return m_attachList; }
     QPlainTextEdit* TextPane() const { return m_textPane; }
+
+    // The header's texts, as the setters left them.
+    QString m_strFrom = QStringLiteral("From");
+    QString m_strTo = QStringLiteral("To");
+    QString m_strCc;
+    QString m_strBcc;
+    QString m_strSubject;
+    QString m_strDate = QStringLiteral("Date");
+    int m_nItemType = -1;
+    QString m_strItemKey2;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,18 +89,10 @@ private:
     CIconStatic* m_infoBar;
     CAttachmentListCtrl* m_attachList;
     QPlainTextEdit* m_textPane;
-    QString m_strFrom = QStringLiteral("From");
-    QString m_strTo = QStringLiteral("To");
-    QString m_strCc;
-    QString m_strBcc;
-    QString m_strSubject;
-    QString m_strDate = QStringLiteral("Date");
     QPen m_penGrid{QColor(192, 192, 192), 1, Qt::SolidLine};
     int m_nBorder = 7;
     int m_nHeaderBase = 100;
     unsigned char m_bHasAttachments = 0;
-    int m_nItemType = -1;
-    QString m_strItemKey2;
     unsigned char m_bFullPage = 1;
     unsigned char m_bAttachmentsShown = 0;
 };
