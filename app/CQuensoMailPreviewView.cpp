@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStyle>
 
 Q_LOGGING_CATEGORY(lcPreview, "olm.preview", QtWarningMsg)
@@ -36,6 +37,17 @@ QString OneLine(const QString& text)
             c = QLatin1Char(' ');
     }
     return line;
+}
+
+// Address lists as the reader keeps them ("Name<addr>;addr") read as a mail program shows them.
+QString DisplayAddresses(const QString& list)
+{
+    static const QRegularExpression nameBeforeAddress(QStringLiteral("(\\S)<"));
+    static const QRegularExpression separator(QStringLiteral(";\\s*"));
+    QString shown = list;
+    shown.replace(nameBeforeAddress, QStringLiteral("\\1 <"));
+    shown.replace(separator, QStringLiteral("; "));
+    return shown;
 }
 
 } // namespace
@@ -218,7 +230,7 @@ QList<CQuensoMailPreviewView::HeaderText> CQuensoMailPreviewView::HeaderTexts() 
         texts.append({QStringLiteral("Attachments:"), from(kLabelX, 76 + RecipientLinesHeight(), r), true, kLabelGrey});
     auto recipientLine = [&](const QString& label, const QString& value, int y) {
         texts.append({label, from(kLabelX, y, r), true, kLabelGrey});
-        texts.append({value, from(kValueX, y, r - kLabelX), false, Qt::black});
+        texts.append({DisplayAddresses(value), from(kValueX, y, r - kLabelX), false, Qt::black});
         bold = false;
         color = Qt::black;
     };
@@ -228,7 +240,7 @@ QList<CQuensoMailPreviewView::HeaderText> CQuensoMailPreviewView::HeaderTexts() 
         recipientLine(QStringLiteral("Cc:"), m_strCc, 74);
     if (!m_strBcc.isEmpty())
         recipientLine(QStringLiteral("Bcc:"), m_strBcc, m_strCc.isEmpty() ? 74 : 88);
-    texts.append({m_strFrom, from(kLabelX, 41, r - 221), bold, color});
+    texts.append({DisplayAddresses(m_strFrom), from(kLabelX, 41, r - 221), bold, color});
     texts.append({m_strDate, QRect(QPoint(r - 221, t + 41), QPoint(r - kLabelX - 1, bottom - 1)), bold, color});
     return texts;
 }

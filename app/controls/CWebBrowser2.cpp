@@ -3,6 +3,7 @@
 #include "CLocalContentInterceptor.h"
 #include "CLockedWebPage.h"
 
+#include <QFontDatabase>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -48,6 +49,9 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     LockDown(m_profile->settings());
+    // A message without fonts of its own reads in the desktop's font, as mail programs show it.
+    m_profile->settings()->setFontFamily(QWebEngineSettings::StandardFont,
+                                         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 
     m_page = new CLockedWebPage(m_profile, m_view);
     LockDown(m_page->settings());

@@ -72,8 +72,10 @@ TEST_F(PreviewViewTest, RecipientLinesMoveTheBodyDown)
     EXPECT_EQ(Body(), QRect(14, 130, kWidth - 28, kHeight - 14 - 130));
     EXPECT_EQ(m_view.SeparatorY(), 95);
 
-    m_view.SetRecipients(QStringLiteral("to@example.com"), QStringLiteral("cc@example.com"),
+    m_view.SetRecipients(QStringLiteral("to@example.com"), QStringLiteral("Cy<cc@example.com>;Di<di@example.com>"),
                          QStringLiteral("bcc@example.com"));
+    // Address lists read as a mail program shows them.
+    EXPECT_EQ(Text(QStringLiteral("Cy <cc@example.com>; Di <di@example.com>")).Rect.left(), 51);
     EXPECT_EQ(Text(QStringLiteral("Cc:")).Rect.top(), 74);
     EXPECT_EQ(Text(QStringLiteral("Bcc:")).Rect.top(), 88);
     EXPECT_EQ(Body().top(), 160);
