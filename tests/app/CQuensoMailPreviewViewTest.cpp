@@ -3,6 +3,7 @@
 #include "CQuensoMailPreviewView.h"
 #include "CAttachmentListCtrl.h"
 #include "CBodyPreviewDlg.h"
+#include "CShell.h"
 #include "CSysIconList.h"
 #include "CWebBrowser2.h"
 
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -212,4 +214,48 @@ TEST(CBodyPreviewDlg, AttachmentCopiesAreReadOnlyPlainFilesInAFolderOfTheirOwn)
     EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther), 0);
     const QString second = body.CopyAttachment({QStringLiteral("../name.txt"), part, QStringLiteral("text/plain")});
     EXPECT_NE(QFileInfo(second).absolutePath(), QFileInfo(copy).absolutePath());
+}
+
+TEST_F(PreviewViewTest, ADoubleClickedAttachmentOpensAsAPrivateCopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("{MESSAGE}.mht"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "Subject: s\r\nContent-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\n"
+        "body\r\n--m\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"../notes.txt\"\r\n"
+        "\r\nattached words\r\n--m--\r\n");
+    file.close();
+    m_view.ShowPage(path);
+    m_view.SetAttachmentList({QStringLiteral("../notes.txt")});
+    CShell::ClearOpenedTargets();
+    CAttachmentListCtrl* list = m_view.AttachmentList();
+    Q_EMIT list->itemDoubleClicked(list->item(0));
+    const QStringList opened = CShell::OpenedTargets();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("_notes.txt"));
+    QFile copy(opened[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll().trimmed(), QByteArray("attached words"));
+    EXPECT_EQ(QFileInfo(opened[0]).permissions() & (QFile::WriteOwner | QFile::WriteOther), 0);
+}
+
+TEST_F(PreviewViewTest, BackspaceEnterAndEscapeStopAtTheBody)
+{
+    struct KeyCounter : QObject
+    {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            keys += event->type() == QEvent::KeyPress ? 1 : 0;
+            return false;
+        }
+    } counter;
+    m_view.installEventFilter(&counter);
+    m_view.ShowItemText(QStringLiteral("text"));
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Escape})
+        QTest::keyClick(m_view.GetBodyDlg()->TextBox(), key);
+    QTest::keyClick(m_view.GetBodyDlg()->TextBox(), Qt::Key_F5);
+    EXPECT_EQ(counter.keys, 1) << "only the other key reaches the view";
 }
