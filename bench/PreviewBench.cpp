@@ -119,7 +119,8 @@ int CountPageFolders()
     return count;
 }
 
-// Waits for the page to finish loading and then for the browser surface's next paint.
+// Times a click: from Arm to the first paint of the browser surface after the page has loaded.
+// A page whose content was painted before the load event and not again counts from the load.
 class PaintWatch : public QObject
 {
 public:
@@ -127,7 +128,7 @@ public:
     {
         connect(web, &QWebEngineView::loadFinished, this, [this] {
             m_loaded = true;
-            m_loadedMs = double(m_clock.nsecsElapsed()) / 1e6;
+            m_loadedMs = Now();
         });
     }
 
@@ -135,35 +136,52 @@ public:
     {
         m_clock.start();
         m_loaded = false;
-        m_painted = false;
+        m_paintedBeforeLoad = false;
+        m_paintedMs = -1;
         if (QWidget* surface = m_web->focusProxy())
             surface->installEventFilter(this);
     }
 
-    bool Wait(int timeoutMs)
+    // Milliseconds to the painted page, or -1 when it did not load and paint in time.
+    double Wait(int timeoutMs)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_painted && timer.elapsed() < timeoutMs)
+        while (m_paintedMs < 0 && Now() < timeoutMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
+            if (m_paintedMs < 0 && m_loaded && m_paintedBeforeLoad && Now() - m_loadedMs > 500) {
+                m_paintedMs = m_loadedMs;
+                ++m_paintedWithLoad;
+            }
+        }
+        if (m_paintedMs < 0)
+            ++(m_loaded ? m_loadedNotPainted : m_notLoaded);
+        return m_paintedMs;
     }
+
+    double m_loadedMs = 0;
+    int m_paintedWithLoad = 0;
+    int m_loadedNotPainted = 0;
+    int m_notLoaded = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_loaded && (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest))
-            m_painted = true;
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) {
+            if (!m_loaded)
+                m_paintedBeforeLoad = true;
+            else if (m_paintedMs < 0)
+                m_paintedMs = Now();
+        }
         return QObject::eventFilter(watched, event);
     }
 
-public:
-    double m_loadedMs = 0; // from Arm to the end of the load
 private:
+    double Now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
     QElapsedTimer m_clock;
     QWebEngineView* m_web;
     bool m_loaded = false;
-    bool m_painted = false;
+    bool m_paintedBeforeLoad = false;
+    double m_paintedMs = -1;
 };
 
 struct Bench
@@ -216,7 +234,7 @@ struct Bench
         if (!location || engine->OpenItem(1, *location).isEmpty())
             return -1;
         lastOpenMs = double(timer.nsecsElapsed()) / 1e6;
-        return watch->Wait(30000) ? double(timer.nsecsElapsed()) / 1e6 : -1;
+        return watch->Wait(30000);
     }
 
     double MedianClick(int row, int clicks)
@@ -291,8 +309,10 @@ int main(int argc, char** argv)
     }
     const qint64 after = ResidentKilobytes();
     std::printf("{\"bench\":\"preview-series\",\"previews\":%d,\"failed\":%d,\"seconds\":%.1f,\"rss_before_kb\":%lld,"
-                "\"rss_after_kb\":%lld,\"rss_growth_kb\":%lld,\"page_folders_left\":%d}\n",
+                "\"rss_after_kb\":%lld,\"rss_growth_kb\":%lld,\"page_folders_left\":%d,\"not_loaded\":%d,"
+                "\"loaded_not_painted\":%d,\"painted_with_load\":%d}\n",
                 previews, failed, double(timer.elapsed()) / 1000, static_cast<long long>(before),
-                static_cast<long long>(after), static_cast<long long>(after - before), CountPageFolders());
+                static_cast<long long>(after), static_cast<long long>(after - before), CountPageFolders(),
+                bench.watch->m_notLoaded, bench.watch->m_loadedNotPainted, bench.watch->m_paintedWithLoad);
     return 0;
 }
