@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 
-Q_LOGGING_CATEGORY(lcBody, "olm.preview.body", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcBody, "olm.preview.body", QtInfoMsg)
 
 namespace {
 
@@ -117,7 +117,7 @@ QString CBodyPreviewDlg::UnpackMessage(const QString& path)
     const QString folder = m_pFolders->NewPageFolder();
     CMessageUnpacker unpacker;
     if (folder.isEmpty() || !unpacker.UnpackFile(path, folder)) {
-        qCWarning(lcBody) << "message not unpacked:" << path;
+        qCDebug(lcBody) << "message not unpacked:" << path;
         m_browser->SetAllowedFolder(QString());
         return {};
     }
@@ -162,7 +162,7 @@ QString CBodyPreviewDlg::CopyAttachment(const CMessageUnpacker::Attachment& part
         return {};
     const QString copy = CDirUtil::FilePath(folder, SafeFileName(part.Name));
     if (!QFile::copy(part.Path, copy)) {
-        qCWarning(lcBody) << "attachment not copied:" << part.Path;
+        qCDebug(lcBody) << "attachment not copied:" << part.Path;
         return {};
     }
     QFile::setPermissions(copy, QFile::ReadOwner);

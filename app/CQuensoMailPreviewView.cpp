@@ -3,6 +3,7 @@
 #include "CAttachmentListCtrl.h"
 #include "CBodyPreviewDlg.h"
 #include "CIconStatic.h"
+#include "CMessageBox.h"
 #include "CShell.h"
 #include "CSysIconList.h"
 #include "ControlId.h"
@@ -13,7 +14,9 @@
 #include <QRegularExpression>
 #include <QStyle>
 
-Q_LOGGING_CATEGORY(lcPreview, "olm.preview", QtWarningMsg)
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPreview, "olm.preview", QtInfoMsg)
 
 namespace {
 
@@ -278,13 +281,12 @@ void CQuensoMailPreviewView::paintEvent(QPaintEvent* /*event*/)
 void CQuensoMailPreviewView::OpenAttachment(const QString& givenName, const QString& shownName)
 {
     const QList<CMessageUnpacker::Attachment>& parts = m_bodyDlg->Attachments();
-    for (const CMessageUnpacker::Attachment& part : parts) {
-        if (part.Name != givenName && part.Name != shownName)
-            continue;
-        const QString copy = m_bodyDlg->CopyAttachment(part);
-        if (copy.isEmpty() || !CShell::Open(copy))
-            qCWarning(lcPreview) << "attachment not opened:" << givenName;
+    const auto part = std::find_if(parts.cbegin(), parts.cend(), [&](const CMessageUnpacker::Attachment& each) {
+        return each.Name == givenName || each.Name == shownName;
+    });
+    const QString copy = part == parts.cend() ? QString() : m_bodyDlg->CopyAttachment(*part);
+    if (!copy.isEmpty() && CShell::Open(copy))
         return;
-    }
-    qCWarning(lcPreview) << "attachment not in the message shown:" << givenName;
+    qCDebug(lcPreview) << "attachment not opened:" << givenName << (part == parts.cend() ? "not in the message" : "");
+    CMessageBox::Show(this, QStringLiteral("The attachment cannot be opened."));
 }

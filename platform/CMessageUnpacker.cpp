@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcUnpack, "olm.preview.unpack", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcUnpack, "olm.preview.unpack", QtInfoMsg)
 
 namespace {
 
@@ -201,7 +201,7 @@ struct CMessageUnpacker::Walk
     {
         const QString path = CDirUtil::FilePath(folder, NewGuidName() + suffix);
         if (!WriteFile(path, bytes)) {
-            qCWarning(lcUnpack) << "part not written:" << path;
+            qCDebug(lcUnpack) << "part not written:" << path;
             return;
         }
         const char* id = GMIME_IS_PART(object) ? g_mime_part_get_content_id(GMIME_PART(object))
@@ -219,7 +219,7 @@ bool CMessageUnpacker::UnpackFile(const QString& messagePath, const QString& fol
 {
     QFile file(messagePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcUnpack) << "message not readable:" << messagePath;
+        qCDebug(lcUnpack) << "message not readable:" << messagePath;
         return Unpack(QByteArray(), folder);
     }
     return Unpack(file.readAll(), folder);

@@ -3,6 +3,7 @@
 #include "CQuensoMailPreviewView.h"
 #include "CAttachmentListCtrl.h"
 #include "CBodyPreviewDlg.h"
+#include "CMessageBox.h"
 #include "CShell.h"
 #include "CSysIconList.h"
 #include "CWebBrowser2.h"
@@ -258,4 +259,14 @@ TEST_F(PreviewViewTest, BackspaceEnterAndEscapeStopAtTheBody)
         QTest::keyClick(m_view.GetBodyDlg()->TextBox(), key);
     QTest::keyClick(m_view.GetBodyDlg()->TextBox(), Qt::Key_F5);
     EXPECT_EQ(counter.keys, 1) << "only the other key reaches the view";
+}
+
+TEST_F(PreviewViewTest, AnAttachmentThatIsNotInTheMessageShownSaysSo)
+{
+    CMessageBox::ClearShownTexts();
+    CShell::ClearOpenedTargets();
+    m_view.SetAttachmentList({QStringLiteral("missing.pdf")});
+    Q_EMIT m_view.AttachmentList()->itemDoubleClicked(m_view.AttachmentList()->item(0));
+    EXPECT_TRUE(CShell::OpenedTargets().isEmpty());
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{QStringLiteral("The attachment cannot be opened.")});
 }
