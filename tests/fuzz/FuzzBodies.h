@@ -29,3 +29,8 @@ inline constexpr char kAttachmentSeparator[] = "\n--attachment--\n";
 inline constexpr int kMaxFuzzAttachments = 8;
 QString FuzzAttachmentUrl(int n);
 QByteArray JoinItemInput(int kind, const QByteArray& xml, const QList<QByteArray>& attachments);
+
+// The bytes as a message shown in the preview: unpacked into the preview's page folder, twice
+// in a row as two messages are, and the folders removed as the preview removes them. False
+// also when a part or the page was written outside the page folder.
+bool FuzzUnpackMessage(const QByteArray& input, const QString& folder);

@@ -69,3 +69,9 @@ TEST_F(FuzzReplay, Snapshot)
     Replay(SnapshotSeeds(), &FuzzSnapshotFile);
     Replay(Regressions("fuzz_snapshot"), &FuzzSnapshotFile);
 }
+
+TEST_F(FuzzReplay, UnpackMessage)
+{
+    Replay(UnpackMessageSeeds(), &FuzzUnpackMessage);
+    Replay(Regressions("fuzz_unpack_message"), &FuzzUnpackMessage);
+}
