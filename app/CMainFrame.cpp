@@ -447,9 +447,10 @@ void CMainFrame::ListFolder(TreeItem item)
     m_pOperations->ListFolder(item);
 }
 
-void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date)
+void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                                   const QString& key2)
 {
-    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date);
+    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date, key2);
 }
 
 void CMainFrame::SetShowPlanner(unsigned char show)
