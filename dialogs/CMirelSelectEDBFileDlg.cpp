@@ -23,11 +23,14 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcFileSelection, "olm.dialogs.fileselection", QtWarningMsg)
 
 namespace {
 
@@ -178,6 +181,7 @@ void CMirelSelectEDBFileDlg::OnInitDialog()
     m_lstFiles->setColumnWidth(0, 1000);
     m_lstFiles->setColumnHidden(1, true);
     m_lstFiles->verticalHeader()->hide();
+    m_lstFiles->verticalHeader()->setDefaultSectionSize(qMax(18, fontMetrics().height() + 4));
     m_lstFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lstFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lstFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -315,6 +319,8 @@ bool CMirelSelectEDBFileDlg::IsFileInUse(const QString& path) const
 
 bool CMirelSelectEDBFileDlg::Fail(const QString& text)
 {
+    qCDebug(lcFileSelection) << "refused:" << text << "archive" << m_strOlmPath << "temporary folder"
+                             << m_strWorkFolder;
     CMessageBox::Show(this, text);
     return false;
 }

@@ -2,6 +2,7 @@
 // "information") or the search window ("search FOLDER") for a look at them.
 #include "CDlgFirstPageSelection.h"
 #include "CHistoryCombo.h"
+#include "CMessageBox.h"
 #include "CMirelPropSheet.h"
 #include "CMirelSelectEDBFileDlg.h"
 #include "CProfile.h"
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
     CProfile profile(dir.filePath(QStringLiteral("profile.ini")));
     CProfile::SetCurrent(&profile);
 
+    if (what == QStringLiteral("network")) {
+        CMessageBox::Show(nullptr, QStringLiteral("You are selecting the file from network. \r\nIt's advisable to copy "
+                                                  "the file to local computer for better saving results "));
+        return 0;
+    }
     if (what == QStringLiteral("search")) {
         CSearchOlmFilesDlg dialog;
         if (args.size() > 2) {
