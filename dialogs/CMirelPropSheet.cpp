@@ -84,8 +84,20 @@ CMirelPropPage* CMirelPropSheet::GetActivePage() const
 
 void CMirelPropSheet::SetActivePage(int index)
 {
-    if (page(index) != nullptr && index != currentId())
+    if (page(index) == nullptr || index == currentId())
+        return;
+    // The wizard's visit history is rebuilt as "first page, then this one", so that its own
+    // bookkeeping never steps back past what it has seen.
+    const int start = startId();
+    m_bRestarting = true;
+    setStartId(0);
+    restart();
+    setStartId(start);
+    m_bRestarting = false;
+    if (index != currentId())
         setCurrentId(index);
+    else
+        OnPageChanged(index);
 }
 
 void CMirelPropSheet::SetWizardButtons(int flags)
@@ -141,6 +153,8 @@ void CMirelPropSheet::OnBack()
 
 void CMirelPropSheet::OnPageChanged(int id)
 {
+    if (m_bRestarting)
+        return;
     auto* page = qobject_cast<CMirelPropPage*>(this->page(id));
     if (page == nullptr)
         return;

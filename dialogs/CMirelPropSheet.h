@@ -63,4 +63,5 @@ private:
 
     CMessageTable m_messages;
     int m_nWizardButtons = 0;
+    bool m_bRestarting = false;
 };

@@ -197,6 +197,9 @@ void CMirelSelectEDBFileDlg::OnInitDialog()
     m_lblBrowseHint->setText(QStringLiteral(
         "Please click the Browse button to select source OLM file or click search to find OLM file(s)."));
     m_lblTempHint->setText(QStringLiteral("Select the path for saving temporary files created during repair process"));
+    QPalette darkGreen = m_lblTempHint->palette();
+    darkGreen.setColor(QPalette::WindowText, QColor(0, 60, 0));
+    m_lblTempHint->setPalette(darkGreen);
     setWindowTitle(QStringLiteral("Select corrupted source OLM file"));
     QFont bold = font();
     bold.setBold(true);

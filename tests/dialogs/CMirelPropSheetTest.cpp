@@ -108,6 +108,13 @@ TEST_F(CMirelPropSheetTest, StepsByPageIndexNotByHistory)
     Click(QWizard::BackButton);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
     EXPECT_EQ(pages[1]->activations, 3);
+    // A jump forward past pages never seen still steps back one page at a time.
+    SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
+    for (const int expected : {2, 1, 0, 0}) {
+        Click(QWizard::BackButton);
+        EXPECT_EQ(sheet.GetActiveIndex(), expected);
+    }
+    EXPECT_EQ(pages[0]->activations, 3);
 }
 
 TEST_F(CMirelPropSheetTest, ButtonsFollowThePostedFlagsAfterTheWizardsOwnUpdate)
