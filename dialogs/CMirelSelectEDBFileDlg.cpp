@@ -298,8 +298,8 @@ void CMirelSelectEDBFileDlg::BrowseFolderInto(CHistoryCombo* combo)
 
 QString CMirelSelectEDBFileDlg::FindCompanionStm(const QString& folder)
 {
-    const QStringList matches =
-        QDir(folder).entryList({QStringLiteral("*.stm")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList matches = QDir(folder).entryList(
+        {QStringLiteral("*.stm")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     return matches.isEmpty() ? QString() : folder + matches.constFirst();
 }
 
