@@ -5,7 +5,6 @@
 #include "CArchiveOperations.h"
 #include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
-#include "CFileArchiveChooser.h"
 #include "CFolderNavigatorPane.h"
 #include "CMessageBox.h"
 #include "CProcessingDlg.h"
@@ -20,6 +19,7 @@
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CViewerApp.h"
+#include "CWizardArchiveChooser.h"
 #include "CommandIds.h"
 #include "ControlId.h"
 #include "PreviewItemRecord.h"
@@ -85,7 +85,7 @@ T* Pane(QSplitter* splitter, int index)
 } // namespace
 
 CMainFrame::CMainFrame()
-    : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pChooser(std::make_unique<CFileArchiveChooser>())
+    : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pChooser(std::make_unique<CWizardArchiveChooser>())
 {
     g_pMainFrame = this;
     if (auto* app = CViewerApp::Instance()) {
