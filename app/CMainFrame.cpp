@@ -5,7 +5,6 @@
 #include "CArchiveOperations.h"
 #include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
-#include "CFileArchiveChooser.h"
 #include "CFolderNavigatorPane.h"
 #include "CFrameCommands.h"
 #include "CMessageBox.h"
@@ -23,6 +22,7 @@
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CViewerApp.h"
+#include "CWizardArchiveChooser.h"
 #include "CommandIds.h"
 #include "ControlId.h"
 #include "PreviewItemRecord.h"
@@ -91,7 +91,7 @@ T* Pane(QSplitter* splitter, int index)
 
 CMainFrame::CMainFrame()
     : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pCommands(new CFrameCommands(*this)),
-      m_pChooser(std::make_unique<CFileArchiveChooser>())
+      m_pChooser(std::make_unique<CWizardArchiveChooser>())
 {
     g_pMainFrame = this;
     if (auto* app = CViewerApp::Instance()) {
