@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CImapUploadTarget.h"
+
+#include <QByteArray>
+#include <QString>
+
+typedef void CURL;
+
+// An IMAP account over libcurl, always over TLS: implicit TLS ("imaps") on port 993, STARTTLS
+// required on any other port; when the first way fails to connect, the other is tried once.
+// Certificates are verified. The user and password go to libcurl as options, never into a
+// URL, and the password is kept nowhere but in libcurl's handle for the life of the login.
+class CImapClient : public CImapUploadTarget
+{
+public:
+    CImapClient();
+    ~CImapClient() override;
+    CImapClient(const CImapClient&) = delete;
+    CImapClient& operator=(const CImapClient&) = delete;
+
+    // Certificates are checked against this file instead of the system's store.
+    void SetCaFile(const QString& path) { m_caFile = path; }
+    // Limit for reaching the server: connection, TLS, greeting and login.
+    void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+
+    // Reaches the server over TLS without logging in. Refuses a host that is not a plain host
+    // name or address and a port outside 1-65535.
+    bool Connect(const QString& host, int port);
+    // Logs in on the connected server.
+    bool Login(const QString& user, const QString& password);
+    bool IsLoggedIn() const { return m_loggedIn; }
+    // Logs out and closes every connection.
+    void Disconnect();
+    // True when the connection runs TLS from its first byte.
+    bool ImplicitTls() const { return m_implicitTls; }
+
+    bool AppendMessage(const QString& mailbox, const QByteArray& message) override;
+    QString LastErrorText() const override { return m_lastError; }
+
+    // A host name (letters, digits, ".", "-", "_") or an IP address, IPv6 with or without brackets.
+    static bool IsAcceptableHost(const QString& host);
+
+private:
+    QByteArray Url(const QByteArray& encodedMailbox) const;
+    bool Probe();
+    bool Append(const QByteArray& encodedMailbox, const QByteArray& message);
+    bool Create(const QByteArray& encodedMailbox);
+    bool Perform(const char* what);
+    void PrepareRequest();
+    void Fail(const QString& text);
+    static size_t ReadMessage(char* buffer, size_t size, size_t count, void* user);
+    void KeepServerLine(const char* data, size_t size);
+    friend struct CImapClientCallbacks;
+
+    CURL* m_curl = nullptr;
+    QString m_caFile;
+    int m_connectTimeoutMs = 15000;
+    QByteArray m_host;
+    int m_port = 0;
+    bool m_implicitTls = false;
+    bool m_connected = false;
+    bool m_loggedIn = false;
+    QString m_lastError;
+    QByteArray m_lastServerLine;
+    int m_lastCode = 0;
+    char m_errorBuffer[256] = {};
+    const QByteArray* m_upload = nullptr;
+    qsizetype m_uploadPos = 0;
+};
