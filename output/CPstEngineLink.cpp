@@ -228,15 +228,21 @@ bool CPstEngineLink::SendCommand(quint32 number, const QByteArray& record)
         return false;
     }
     ReadAvailable();
-    const AwaitingAnswer awaiting(m_awaitingAnswer);
-    m_socket->write(WriterLink::EncodeFrame(number, record));
     bool done = false;
-    if (!WaitForAnswer(done)) {
+    bool answered = false;
+    {
+        const AwaitingAnswer awaiting(m_awaitingAnswer);
+        m_socket->write(WriterLink::EncodeFrame(number, record));
+        answered = WaitForAnswer(done);
+    }
+    if (!answered) {
         qCWarning(lcWriterLink) << "no answer to command" << number;
         DropConnection();
         SetErrorText(kCannotCommunicate);
         return false;
     }
+    // Replies that came in behind the answer.
+    ReadAvailable();
     return done;
 }
 

@@ -43,6 +43,11 @@ bool ReadItem(const QByteArray& input, const QString&)
     return FuzzItemReader(input);
 }
 
+bool ReadWriterFrames(const QByteArray& input, const QString&)
+{
+    return FuzzWriterFrames(input);
+}
+
 } // namespace
 
 TEST_F(FuzzReplay, OpenArchive)
@@ -61,4 +66,10 @@ TEST_F(FuzzReplay, ItemToMessage)
 {
     Replay(ItemToMessageSeeds(), &FuzzItemToMessage);
     Replay(Regressions("fuzz_item_to_message"), &FuzzItemToMessage);
+}
+
+TEST_F(FuzzReplay, WriterFrames)
+{
+    Replay(WriterFramesSeeds(), &ReadWriterFrames);
+    Replay(Regressions("fuzz_writer_frames"), &ReadWriterFrames);
 }

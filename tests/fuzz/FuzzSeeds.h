@@ -16,3 +16,4 @@ struct FuzzInput
 QList<FuzzInput> OpenArchiveSeeds();
 QList<FuzzInput> ItemReaderSeeds();
 QList<FuzzInput> ItemToMessageSeeds();
+QList<FuzzInput> WriterFramesSeeds();

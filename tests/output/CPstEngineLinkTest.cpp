@@ -4,6 +4,8 @@
 #include "PrivateTmpDirTest.h"
 #include "WriterLinkProtocol.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,7 +19,7 @@ namespace {
 const char* const kDoubleVariables[] = {
     "OLM_WRITER_DOUBLE_DELAY_MS",   "OLM_WRITER_DOUBLE_ANSWERS",      "OLM_WRITER_DOUBLE_REPLIES",
     "OLM_WRITER_DOUBLE_STORE_SIZE", "OLM_WRITER_DOUBLE_IGNORE_CLOSE", "OLM_WRITER_DOUBLE_LOG",
-    "OLM_WRITER_DOUBLE_ARGS",
+    "OLM_WRITER_DOUBLE_ARGS",       "OLM_WRITER_DOUBLE_LATE_REPLIES",
 };
 
 // A field as the writer reads it, built without the protocol's helpers.
@@ -219,6 +221,20 @@ TEST_F(LinkTest, OnlyRepliesOfTheirExactSizeReachTheSink)
         EXPECT_EQ(WriterLink::GetText(m_replies[i + 1].payload, 0, 300), QStringLiteral("first-%1").arg(i / 2 + 1));
         EXPECT_EQ(WriterLink::GetText(m_replies[i + 1].payload, 600, 300), QStringLiteral("second-%1").arg(i / 2 + 1));
     }
+}
+
+TEST_F(LinkTest, RepliesBetweenCommandsReachTheSinkFromTheEventLoop)
+{
+    qputenv("OLM_WRITER_DOUBLE_LATE_REPLIES", "4:1204");
+    ASSERT_TRUE(StartDefault());
+    const QDeadlineTimer deadline(10000);
+    while (m_replies.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(m_replies.size(), 1) << "the reply after the open-store answer";
+    EXPECT_EQ(WriterLink::GetText(m_replies[0].payload, 0, 300), QStringLiteral("first-1"));
+    EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3)) << "the reply is not taken for an answer";
+    m_link->CloseEngine();
+    EXPECT_EQ(m_replies.size(), 2);
 }
 
 TEST_F(LinkTest, ARefusalFailsTheCommandAndKeepsTheErrorText)

@@ -5,6 +5,7 @@
 //                                1 (done), 0 (refused), hang (no answer), kill (SIGKILL itself),
 //                                short (an answer frame too short), drop (close the connection)
 //   OLM_WRITER_DOUBLE_REPLIES    replies sent before each answer, "number:size,..."
+//   OLM_WRITER_DOUBLE_LATE_REPLIES  replies sent after each answer, the same way
 //   OLM_WRITER_DOUBLE_STORE_SIZE the size carried by a store-size reply
 //   OLM_WRITER_DOUBLE_LOG        every frame received, raw, appended to this file
 //   OLM_WRITER_DOUBLE_ARGS       the arguments, one a line
@@ -101,9 +102,9 @@ private:
         return answer.isEmpty() ? QByteArray("1") : answer;
     }
 
-    void SendReplies(QLocalSocket* socket)
+    void SendReplies(QLocalSocket* socket, const char* variable)
     {
-        const QByteArray replies = Env("OLM_WRITER_DOUBLE_REPLIES");
+        const QByteArray replies = Env(variable);
         if (replies.isEmpty())
             return;
         for (const QByteArray& reply : replies.split(',')) {
@@ -125,7 +126,7 @@ private:
             socket->disconnectFromServer();
             return;
         }
-        SendReplies(socket);
+        SendReplies(socket, "OLM_WRITER_DOUBLE_REPLIES");
         if (answer == "short") {
             socket->write(WriterLink::EncodeFrame(WriterLink::kAnswer, QByteArray(2, '\1')));
             return;
@@ -134,6 +135,7 @@ private:
         if (done && number == WriterLink::kSaveItem)
             WriteTarget(record);
         socket->write(WriterLink::EncodeFrame(WriterLink::kAnswer, WriterLink::AnswerPayload(done)));
+        SendReplies(socket, "OLM_WRITER_DOUBLE_LATE_REPLIES");
         socket->flush();
     }
 
