@@ -132,9 +132,12 @@ bool CImapClient::Login(const QString& user, const QString& password)
     // libcurl keeps its own copy; ours is cleared at once.
     std::memset(passwordBytes.data(), 0, size_t(passwordBytes.size()));
     m_loggedIn = Probe();
-    if (!m_loggedIn)
+    if (!m_loggedIn) {
         curl_easy_setopt(m_curl, CURLOPT_PASSWORD, "");
-    return m_loggedIn;
+        return false;
+    }
+    AskSeparator();
+    return true;
 }
 
 void CImapClient::Disconnect()
@@ -146,6 +149,7 @@ void CImapClient::Disconnect()
     }
     m_connected = false;
     m_loggedIn = false;
+    m_separator = '/';
 }
 
 bool CImapClient::AppendMessage(const QString& mailbox, const QByteArray& message)
@@ -154,7 +158,8 @@ bool CImapClient::AppendMessage(const QString& mailbox, const QByteArray& messag
         Fail(QStringLiteral("Not logged in"));
         return false;
     }
-    const QByteArray encoded = EncodeImapMailboxName(mailbox.isEmpty() ? QStringLiteral("INBOX") : mailbox);
+    const QByteArray encoded =
+        EncodeImapMailboxName(mailbox.isEmpty() ? QStringLiteral("INBOX") : ServerMailboxName(mailbox));
     if (Append(encoded, message))
         return true;
     if (m_lastCode != CURLE_UPLOAD_FAILED)
@@ -166,6 +171,43 @@ bool CImapClient::AppendMessage(const QString& mailbox, const QByteArray& messag
         return false;
     }
     return Append(encoded, message);
+}
+
+QString CImapClient::ServerMailboxName(const QString& mailbox) const
+{
+    if (m_separator == '/' || m_separator == '\0')
+        return mailbox;
+    const QChar separator = QLatin1Char(m_separator);
+    QStringList levels = mailbox.split(QLatin1Char('/'));
+    for (QString& level : levels)
+        level.replace(separator, QLatin1Char('_'));
+    return levels.join(separator);
+}
+
+void CImapClient::AskSeparator()
+{
+    // '* LIST (\Noselect) "." ""' names the separator; NIL, a flat server.
+    PrepareRequest();
+    const QByteArray url = Url(QByteArray());
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "LIST \"\" \"\"");
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CImapClient::KeepResponse);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    m_response.clear();
+    if (!Perform("LIST"))
+        return;
+    const qsizetype list = m_response.indexOf("* LIST (");
+    const qsizetype flagsEnd = list < 0 ? -1 : m_response.indexOf(") ", list);
+    if (flagsEnd < 0)
+        return;
+    const QByteArray rest = m_response.mid(flagsEnd + 2, 4);
+    if (rest.startsWith("NIL"))
+        m_separator = '\0';
+    else if (rest.size() >= 3 && rest.at(0) == '"' && rest.at(1) != '\\')
+        m_separator = rest.at(1);
+    else if (rest.size() >= 4 && rest.at(0) == '"')
+        m_separator = rest.at(2); // an escaped separator
+    qCInfo(lcImap) << "the server separates levels with" << QByteArray(1, m_separator);
 }
 
 QByteArray CImapClient::Url(const QByteArray& encodedMailbox) const
@@ -255,6 +297,14 @@ void CImapClient::Fail(const QString& text)
 {
     qCInfo(lcImap) << text;
     m_lastError = text;
+}
+
+size_t CImapClient::KeepResponse(char* data, size_t size, size_t count, void* user)
+{
+    auto* self = static_cast<CImapClient*>(user);
+    if (self->m_response.size() < 65536)
+        self->m_response.append(data, qsizetype(size * count));
+    return size * count;
 }
 
 size_t CImapClient::ReadMessage(char* buffer, size_t size, size_t count, void* user)

@@ -35,7 +35,12 @@ public:
     // True when the connection runs TLS from its first byte.
     bool ImplicitTls() const { return m_implicitTls; }
 
+    // The levels of the mailbox name are separated by "/"; they are sent with the server's own
+    // separator, which a level's name can't hold (it becomes "_" there).
     bool AppendMessage(const QString& mailbox, const QByteArray& message) override;
+    // The server's hierarchy separator as it answered after the login; 0 for a flat server.
+    char Separator() const { return m_separator; }
+    QString ServerMailboxName(const QString& mailbox) const;
     QString LastErrorText() const override { return m_lastError; }
 
     // A host name (letters, digits, ".", "-", "_") or an IP address, IPv6 with or without brackets.
@@ -44,11 +49,13 @@ public:
 private:
     QByteArray Url(const QByteArray& encodedMailbox) const;
     bool Probe();
+    void AskSeparator();
     bool Append(const QByteArray& encodedMailbox, const QByteArray& message);
     bool Create(const QByteArray& encodedMailbox);
     bool Perform(const char* what);
     void PrepareRequest();
     void Fail(const QString& text);
+    static size_t KeepResponse(char* data, size_t size, size_t count, void* user);
     static size_t ReadMessage(char* buffer, size_t size, size_t count, void* user);
     void KeepServerLine(const char* data, size_t size);
     friend struct CImapClientCallbacks;
@@ -64,6 +71,8 @@ private:
     QString m_lastError;
     QByteArray m_lastServerLine;
     int m_lastCode = 0;
+    QByteArray m_response;
+    char m_separator = '/';
     char m_errorBuffer[256] = {};
     const QByteArray* m_upload = nullptr;
     qsizetype m_uploadPos = 0;

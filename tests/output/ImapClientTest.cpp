@@ -145,6 +145,17 @@ TEST_F(ImapClientTest, MissingMailboxesAreCreatedUnderTheirNonAsciiNames)
     EXPECT_EQ(s_server->Fetch(encoded, 2), Message("into it again"));
 }
 
+TEST_F(ImapClientTest, LevelsOfTheNameFollowTheServersSeparator)
+{
+    auto client = LoggedIn(s_server->PlainPort());
+    ASSERT_EQ(client->Separator(), '.') << "Dovecot's Maildir++ default";
+    ASSERT_TRUE(client->AppendMessage(QStringLiteral("Archive/2011/Mr. Smith"), Message("nested")))
+        << qPrintable(client->LastErrorText());
+    EXPECT_TRUE(s_server->Mailboxes().contains(QStringLiteral("Archive.2011.Mr_ Smith")))
+        << qPrintable(s_server->Mailboxes().join(QLatin1Char('|')));
+    EXPECT_EQ(s_server->Fetch("Archive.2011.Mr_ Smith", 1), Message("nested"));
+}
+
 TEST(ImapClientWithoutTls, AServerWithoutTlsIsRefusedBeforeAnyLoginIsSent)
 {
     DovecotServer server(false);
