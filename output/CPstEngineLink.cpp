@@ -109,7 +109,7 @@ bool CPstEngineLink::Start(const QString& destinationFolder, const QString& stor
     const QString program = ProgramPath();
     m_strWindowName = QStringLiteral("<GUID>") + NewGuidName();
     const QFileInfo programFile(program);
-    if (!programFile.isFile()) {
+    if (!programFile.isFile() || !programFile.isExecutable()) {
         qCInfo(lcWriterLink) << "no writer program at" << program;
         SetErrorText(kUnableToOpen);
         return false;

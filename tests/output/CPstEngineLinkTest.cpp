@@ -196,11 +196,19 @@ TEST_F(LinkTest, AWriterListeningAfterTwoSecondsIsFoundOneAfterFourIsNot)
 
 TEST_F(LinkTest, AMissingProgramFailsAtOnceWithoutStatus)
 {
-    m_link->SetProgramPath(Path(QStringLiteral("no such writer")));
-    EXPECT_FALSE(StartDefault());
-    EXPECT_EQ(m_link->LastError(), QStringLiteral("Unable to open outlook engne"));
-    EXPECT_TRUE(m_statuses.isEmpty());
-    EXPECT_TRUE(m_link->WindowName().startsWith(QStringLiteral("<GUID>{")));
+    QFile plain(Path(QStringLiteral("not a program")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\n");
+    plain.close();
+    for (const QString& program : {Path(QStringLiteral("no such writer")), Base(), plain.fileName()}) {
+        SCOPED_TRACE(qPrintable(program));
+        m_statuses.clear();
+        m_link->SetProgramPath(program);
+        EXPECT_FALSE(StartDefault());
+        EXPECT_EQ(m_link->LastError(), QStringLiteral("Unable to open outlook engne"));
+        EXPECT_TRUE(m_statuses.isEmpty());
+        EXPECT_TRUE(m_link->WindowName().startsWith(QStringLiteral("<GUID>{")));
+    }
 }
 
 TEST_F(LinkTest, OnlyRepliesOfTheirExactSizeReachTheSink)
