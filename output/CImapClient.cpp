@@ -78,7 +78,7 @@ bool CImapClient::IsAcceptableHost(const QString& host)
     return !host.startsWith(QLatin1Char('.')) && !host.startsWith(QLatin1Char('-'));
 }
 
-bool CImapClient::Connect(const QString& host, int port)
+bool CImapClient::Connect(const QString& host, int port, TlsFirst first)
 {
     Disconnect();
     m_lastError.clear();
@@ -100,7 +100,7 @@ bool CImapClient::Connect(const QString& host, int port)
         return false;
     }
 
-    m_implicitTls = port == 993;
+    m_implicitTls = first == TlsFirst::ByPort ? port == 993 : first == TlsFirst::Implicit;
     if (Probe()) {
         m_connected = true;
         return true;

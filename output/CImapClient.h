@@ -24,9 +24,17 @@ public:
     // Limit for reaching the server: connection, TLS, greeting and login.
     void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
 
-    // Reaches the server over TLS without logging in. Refuses a host that is not a plain host
-    // name or address and a port outside 1-65535.
-    bool Connect(const QString& host, int port);
+    enum class TlsFirst
+    {
+        ByPort,   // implicit TLS on 993, STARTTLS elsewhere
+        Implicit, // as an "imaps" address asks
+        StartTls, // as an "imap" address asks
+    };
+
+    // Reaches the server over TLS without logging in, the other way of TLS tried once when the
+    // first fails. Refuses a host that is not a plain host name or address and a port outside
+    // 1-65535.
+    bool Connect(const QString& host, int port, TlsFirst first = TlsFirst::ByPort);
     // Logs in on the connected server.
     bool Login(const QString& user, const QString& password);
     bool IsLoggedIn() const { return m_loggedIn; }

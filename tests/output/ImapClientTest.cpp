@@ -33,12 +33,12 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(s_startError.isEmpty()) << qPrintable(s_startError); }
 
-    static std::unique_ptr<CImapClient> LoggedIn(int port)
+    static std::unique_ptr<CImapClient> LoggedIn(int port, CImapClient::TlsFirst first = CImapClient::TlsFirst::ByPort)
     {
         auto client = std::make_unique<CImapClient>();
         client->SetCaFile(s_server->CaFile());
         client->SetConnectTimeout(3000);
-        EXPECT_TRUE(client->Connect(kHost, port)) << qPrintable(client->LastErrorText());
+        EXPECT_TRUE(client->Connect(kHost, port, first)) << qPrintable(client->LastErrorText());
         EXPECT_TRUE(client->Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)))
             << qPrintable(client->LastErrorText());
         return client;
@@ -117,6 +117,11 @@ TEST_F(ImapClientTest, LoginWithTlsOnItsOwnPortAfterStartTlsFails)
     ASSERT_TRUE(client->AppendMessage(QStringLiteral("Sent"), Message("over tls")))
         << qPrintable(client->LastErrorText());
     EXPECT_EQ(s_server->Fetch("Sent", 1), Message("over tls"));
+
+    // Asked for implicit TLS first, as an "imaps" address does.
+    auto direct = LoggedIn(s_server->TlsPort(), CImapClient::TlsFirst::Implicit);
+    EXPECT_TRUE(direct->ImplicitTls());
+    EXPECT_TRUE(direct->AppendMessage(QStringLiteral("Sent"), Message("again")));
 }
 
 TEST_F(ImapClientTest, AnUntrustedCertificateIsRefusedBeforeAnyLogin)
