@@ -304,3 +304,33 @@ TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)
     ASSERT_FALSE(Frames().isEmpty());
     EXPECT_EQ(Frames().last().number, WriterLink::kClose);
 }
+
+// The writer program shipped with the viewer, when the build has it: it must speak the link.
+TEST_F(LinkTest, TheShippedWriterConvertsAnItemOverTheLink)
+{
+#ifdef OLM_SHIPPED_WRITER
+    const QString program = QStringLiteral(OLM_SHIPPED_WRITER);
+#else
+    const QString program = qEnvironmentVariable("OLM_SHIPPED_WRITER");
+#endif
+    if (program.isEmpty())
+        GTEST_SKIP() << "no writer program in this build";
+    m_link->SetProgramPath(program);
+    m_link->Start(Base(), QStringLiteral("Archive.pst"), {}, {}, 0);
+    ASSERT_NE(m_link->LastError(), QStringLiteral("Unable to open outlook engne"));
+    ASSERT_NE(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+
+    const QString conversion = Path(QStringLiteral("conv/"));
+    QDir().mkpath(conversion);
+    QFile item(conversion + QStringLiteral("EmlFile.Eml"));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write("From: ana@example.com\r\nTo: bo@example.com\r\nSubject: over the link\r\n"
+               "Content-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n");
+    item.close();
+    const QString target = Path(QStringLiteral("1.eml"));
+    EXPECT_TRUE(m_link->SaveItem(conversion, target, 1024)) << qPrintable(m_link->LastError());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("over the link"));
+    m_link->CloseEngine();
+}
