@@ -4,6 +4,7 @@
 // item files of every kind, OUTDIR/fuzz_item_to_message the same items with their attachments,
 // OUTDIR/fuzz_writer_frames streams of what the writer program sends.
 #include "FuzzSeeds.h"
+#include "FuzzSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     if (!WriteSeeds(out, "fuzz_open_archive", OpenArchiveSeeds()) ||
         !WriteSeeds(out, "fuzz_item_reader", ItemReaderSeeds()) ||
         !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds()) ||
+        !WriteSeeds(out, "fuzz_snapshot", SnapshotSeeds()) ||
         !WriteSeeds(out, "fuzz_writer_frames", WriterFramesSeeds())) {
         std::fprintf(stderr, "olm-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
