@@ -124,3 +124,14 @@ QList<FuzzInput> UnpackMessageSeeds()
     seeds.append({QStringLiteral("plain.eml"), "Subject: p\r\n\r\n<b>literal</b> & text\r\n"});
     return seeds;
 }
+
+QList<FuzzInput> WriterFramesSeeds()
+{
+    QList<FuzzInput> seeds;
+    const QList<QByteArray> streams = WriterFrameStreams();
+    for (qsizetype n = 0; n < streams.size(); ++n) {
+        for (const char piece : {'\x00', '\x06', '\xff'})
+            seeds.append({QStringLiteral("stream-%1-%2.frames").arg(n).arg(int(quint8(piece))), piece + streams[n]});
+    }
+    return seeds;
+}

@@ -18,3 +18,4 @@ QList<FuzzInput> ItemReaderSeeds();
 QList<FuzzInput> ItemToMessageSeeds();
 // Messages as the preview unpacks them: built ones and raw sources of several shapes.
 QList<FuzzInput> UnpackMessageSeeds();
+QList<FuzzInput> WriterFramesSeeds();
