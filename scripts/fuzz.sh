@@ -46,6 +46,7 @@ targets=(
     "fuzz_open_archive zip.dict 65536"
     "fuzz_item_reader item_xml.dict 16384"
     "fuzz_item_to_message item_xml.dict 32768"
+    "fuzz_writer_input writer_input.dict 32768"
 )
 
 # Findings of earlier runs stay in the folder; this run counts only its own.

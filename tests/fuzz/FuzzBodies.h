@@ -29,3 +29,10 @@ inline constexpr char kAttachmentSeparator[] = "\n--attachment--\n";
 inline constexpr int kMaxFuzzAttachments = 8;
 QString FuzzAttachmentUrl(int n);
 QByteArray JoinItemInput(int kind, const QByteArray& xml, const QList<QByteArray>& attachments);
+
+// What the writer program reads for one item, converted into every output format inside
+// `folder` (each output removed again): the status file, kWriterInputSeparator, then the
+// conversion file.
+inline constexpr char kWriterInputSeparator[] = "\n--message--\n";
+bool FuzzWriterInput(const QByteArray& input, const QString& folder);
+QByteArray JoinWriterInput(const QByteArray& statusFile, const QByteArray& message);

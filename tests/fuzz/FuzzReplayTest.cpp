@@ -62,3 +62,9 @@ TEST_F(FuzzReplay, ItemToMessage)
     Replay(ItemToMessageSeeds(), &FuzzItemToMessage);
     Replay(Regressions("fuzz_item_to_message"), &FuzzItemToMessage);
 }
+
+TEST_F(FuzzReplay, WriterInput)
+{
+    Replay(WriterInputSeeds(), &FuzzWriterInput);
+    Replay(Regressions("fuzz_writer_input"), &FuzzWriterInput);
+}

@@ -16,3 +16,5 @@ struct FuzzInput
 QList<FuzzInput> OpenArchiveSeeds();
 QList<FuzzInput> ItemReaderSeeds();
 QList<FuzzInput> ItemToMessageSeeds();
+// Messages as the engine builds them for an export, with their status files.
+QList<FuzzInput> WriterInputSeeds();

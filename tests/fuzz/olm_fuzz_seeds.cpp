@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     const QDir out(QFile::decodeName(argv[1]));
     if (!WriteSeeds(out, "fuzz_open_archive", OpenArchiveSeeds()) ||
         !WriteSeeds(out, "fuzz_item_reader", ItemReaderSeeds()) ||
-        !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds())) {
+        !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds()) ||
+        !WriteSeeds(out, "fuzz_writer_input", WriterInputSeeds())) {
         std::fprintf(stderr, "olm-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
     }
