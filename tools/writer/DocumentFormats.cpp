@@ -81,6 +81,23 @@ QString DeclaredAsUtf8(const QString& html)
     return out;
 }
 
+// Browsers and the PDF step show the page's title; a body without one gets the subject.
+QString WithTitle(const QString& html, const QString& subject)
+{
+    if (html.contains(QLatin1String("<title"), Qt::CaseInsensitive))
+        return html;
+    const QString title = QStringLiteral("<title>") + subject.toHtmlEscaped() + QStringLiteral("</title>");
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression root(QStringLiteral("<html[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    if (const QRegularExpressionMatch match = head.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), title);
+    if (const QRegularExpressionMatch match = root.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), QStringLiteral("<head>") + title + QStringLiteral("</head>"));
+    return title + out;
+}
+
 QString TextAsHtml(const QString& text)
 {
     return QStringLiteral("<div style=\"white-space:pre-wrap;font-family:sans-serif\">") + text.toHtmlEscaped() +
@@ -200,6 +217,7 @@ QByteArray MakeHtmlPage(const CWriterMessage& message, const CWriterStatus& stat
     } else {
         if (embedImages)
             html = EmbedImages(html, message);
+        html = WithTitle(html, DocumentSubject(message, status));
         static const QRegularExpression bodyTag(QStringLiteral("<body[^>]*>"),
                                                 QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = bodyTag.match(html);
