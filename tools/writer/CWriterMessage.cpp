@@ -144,6 +144,27 @@ class MimeWalker
 public:
     MimeWalker(CWriterMessage& message, int messageDepth) : m_message(message), m_messageDepth(messageDepth) {}
 
+    static void Fill(CWriterMessage& out, GMimeMessage* message, const QByteArray& raw, int messageDepth)
+    {
+        out.Raw = raw;
+        out.HeaderBlock = HeaderBlockOf(raw);
+        out.Subject = FromUtf8(g_mime_message_get_subject(message));
+        QList<CWriterAddress> from;
+        AppendAddresses(g_mime_message_get_from(message), from);
+        if (from.isEmpty())
+            AppendAddresses(g_mime_message_get_sender(message), from);
+        if (!from.isEmpty())
+            out.From = from.first();
+        AppendAddresses(g_mime_message_get_to(message), out.To);
+        AppendAddresses(g_mime_message_get_cc(message), out.Cc);
+        AppendAddresses(g_mime_message_get_bcc(message), out.Bcc);
+        out.Date = MessageDate(message);
+        out.MessageId = FromUtf8(g_mime_message_get_message_id(message));
+        out.Importance = ImportanceOf(GMIME_OBJECT(message));
+        MimeWalker(out, messageDepth).Walk(g_mime_message_get_mime_part(message), false, 0);
+        MarkShownParts(out);
+    }
+
     void Walk(GMimeObject* object, bool inRelated, int depth)
     {
         if (!object || depth > CWriterMessage::kMaxPartDepth)
@@ -213,42 +234,21 @@ private:
         m_message.Attachments.push_back(std::move(entry));
     }
 
-public:
-    static void Fill(CWriterMessage& out, GMimeMessage* message, const QByteArray& raw, int messageDepth)
-    {
-        out.Raw = raw;
-        out.HeaderBlock = HeaderBlockOf(raw);
-        out.Subject = FromUtf8(g_mime_message_get_subject(message));
-        QList<CWriterAddress> from;
-        AppendAddresses(g_mime_message_get_from(message), from);
-        if (from.isEmpty())
-            AppendAddresses(g_mime_message_get_sender(message), from);
-        if (!from.isEmpty())
-            out.From = from.first();
-        AppendAddresses(g_mime_message_get_to(message), out.To);
-        AppendAddresses(g_mime_message_get_cc(message), out.Cc);
-        AppendAddresses(g_mime_message_get_bcc(message), out.Bcc);
-        out.Date = MessageDate(message);
-        out.MessageId = FromUtf8(g_mime_message_get_message_id(message));
-        out.Importance = ImportanceOf(GMIME_OBJECT(message));
-        MimeWalker(out, messageDepth).Walk(g_mime_message_get_mime_part(message), false, 0);
-        MarkShownParts(out);
-    }
-
     // A part counts as inline only when the HTML body refers to it; any other part, even one
     // of a related group, is an attachment the reader must still be able to reach.
     static void MarkShownParts(CWriterMessage& out)
     {
+        // Plain bodies of archived mail often hold the HTML markup themselves.
+        const QString& html = out.HtmlBody.isEmpty() ? out.TextBody : out.HtmlBody;
         for (CWriterAttachment& attachment : out.Attachments) {
             const bool byId = !attachment.contentId.isEmpty() &&
-                              out.HtmlBody.contains(QStringLiteral("cid:") + attachment.contentId, Qt::CaseInsensitive);
-            const bool byLocation = !attachment.contentLocation.isEmpty() &&
-                                    out.HtmlBody.contains(attachment.contentLocation, Qt::CaseInsensitive);
+                              html.contains(QStringLiteral("cid:") + attachment.contentId, Qt::CaseInsensitive);
+            const bool byLocation =
+                !attachment.contentLocation.isEmpty() && html.contains(attachment.contentLocation, Qt::CaseInsensitive);
             attachment.inlinePart = byId || byLocation;
         }
     }
 
-private:
     CWriterMessage& m_message;
     int m_messageDepth;
 };
