@@ -17,8 +17,14 @@ seconds=$2
 workers=${3:-1}
 source_dir=$PWD
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLM_FUZZ=ON \
-    -DOLM_BUILD_TESTS=OFF -DOLM_BUILD_APP=OFF -DOLM_BUILD_BENCH=OFF >/dev/null
+# A build folder configured before (the test script's sanitizer build, with its tests) keeps
+# its other settings; a new one gets the fuzz targets alone.
+if [[ -f $build/CMakeCache.txt ]]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -DOLM_FUZZ=ON >/dev/null
+else
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLM_FUZZ=ON \
+        -DOLM_BUILD_TESTS=OFF -DOLM_BUILD_APP=OFF -DOLM_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)"
 
 build=$(cd "$build" && pwd)
