@@ -5,12 +5,12 @@
 // line per format; the figure is messages per second, the conversions alone timed.
 #include "BenchSupport.h"
 
-#include "AppTempFolder.h"
 #include "CMemoryGrid.h"
 #include "CMemoryListView.h"
 #include "CMemoryPreview.h"
 #include "CWriterConversion.h"
 #include "ItemGridRow.h"
+#include "TempFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,18 @@ QString FallbackFolder(const QString& base)
     return folder;
 }
 
+// One level made with mode 0700; an existing level is kept, closed to other users.
+bool MakePrivateFolder(const QString& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st = {};
+    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(encoded.constData(), 0700) == 0;
+}
+
 } // namespace
 
 QString GetTempFolderPath()
@@ -78,4 +92,16 @@ QString EnsureTempFolder(const QString& folder)
     const QString run = temp + QStringLiteral("tempqz32125/");
     CDirUtil::MakeFolderPath(run);
     return run;
+}
+
+QString GetAppTempFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return QString();
+    const QString program = data + QStringLiteral("/olmviewer");
+    const QString temp = program + QStringLiteral("/Temp");
+    if (!MakePrivateFolder(program) || !MakePrivateFolder(temp))
+        return QString();
+    return temp + QLatin1Char('/');
 }

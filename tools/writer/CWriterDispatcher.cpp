@@ -10,7 +10,7 @@
 
 #include <QtEndian>
 
-#include "AppTempFolder.h"
+#include "TempFolder.h"
 
 using namespace WriterLink;
 

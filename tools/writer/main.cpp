@@ -1,10 +1,10 @@
 // The writer program: started by the viewer with one argument, the title it chose; listens on
 // the link's socket for that title, converts or stores the items the viewer hands it, and ends
 // with the close frame or when the viewer goes away.
-#include "AppTempFolder.h"
 #include "CWriterDispatcher.h"
 #include "CWriterServer.h"
 #include "CWriterStore.h"
+#include "TempFolder.h"
 #include "WriterLinkProtocol.h"
 
 #include <QCoreApplication>

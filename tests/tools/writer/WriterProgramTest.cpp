@@ -2,7 +2,6 @@
 // fixture archive converted into every format, the store commands' failure, bad input answered
 // without ending the program, the close frame, a dropped connection, a kill in the middle of a
 // write, and stale or live socket files.
-#include "AppTempFolder.h"
 #include "CMemoryFolderTree.h"
 #include "CMemoryGrid.h"
 #include "CMemoryListView.h"
@@ -13,6 +12,7 @@
 #include "ItemGridRow.h"
 #include "OlmFixtureBuilder.h"
 #include "PrivateTmpDirTest.h"
+#include "TempFolder.h"
 #include "WriterClient.h"
 #include "WriterLinkProtocol.h"
 #include "WriterTestSupport.h"
