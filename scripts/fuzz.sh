@@ -52,6 +52,7 @@ targets=(
     "fuzz_open_archive zip.dict 65536"
     "fuzz_item_reader item_xml.dict 16384"
     "fuzz_item_to_message item_xml.dict 32768"
+    "fuzz_snapshot - 4096"
     "fuzz_writer_input writer_input.dict 32768"
 )
 
@@ -65,7 +66,9 @@ for entry in "${targets[@]}"; do
     corpus=$build/fuzz-corpus/$target
     mkdir -p "$corpus" "$findings/$target"
     log=$logs/$target.log
-    args=("$corpus" "$seeds/$target" "-dict=$source_dir/tests/fuzz/$dict" "-max_total_time=$seconds" -timeout=10
+    dict_arg=()
+    if [[ $dict != - ]]; then dict_arg=("-dict=$source_dir/tests/fuzz/$dict"); fi
+    args=("$corpus" "$seeds/$target" "${dict_arg[@]}" "-max_total_time=$seconds" -timeout=10
           -rss_limit_mb=2048 "-max_len=$max_len" -print_final_stats=1 "-artifact_prefix=$findings/$target/")
     status=0
     if ((workers > 1)); then
