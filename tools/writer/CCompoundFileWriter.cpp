@@ -80,6 +80,11 @@ void CCompoundFileWriter::AddStream(int parent, const QString& name, const QByte
     m_entries[parent].children.append(int(m_entries.size()) - 1);
 }
 
+void CCompoundFileWriter::SetClassId(int storage, const QUuid& classId)
+{
+    m_entries[size_t(storage)].classId = classId;
+}
+
 bool CCompoundFileWriter::NameLess(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
@@ -237,6 +242,12 @@ QByteArray CCompoundFileWriter::ToBytes() const
         Put32(out, at + 68, entry.left);
         Put32(out, at + 72, entry.right);
         Put32(out, at + 76, entry.child);
+        if (!entry.classId.isNull()) {
+            Put32(out, at + 80, entry.classId.data1);
+            Put16(out, at + 84, entry.classId.data2);
+            Put16(out, at + 86, entry.classId.data3);
+            std::copy(entry.classId.data4, entry.classId.data4 + 8, out.data() + at + 88);
+        }
         Put32(out, at + 116, entry.type == 1 ? 0 : entry.start);
         Put32(out, at + 120, entry.type == 1 ? 0 : quint32(entry.size));
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     // Names are at most 31 UTF-16 units; returns the new storage's index.
     int AddStorage(int parent, const QString& name);
     void AddStream(int parent, const QString& name, const QByteArray& data);
+    // The class id of a storage (the root included), which tells readers what the storage holds.
+    void SetClassId(int storage, const QUuid& classId);
 
     // The whole file; empty when it would exceed kMaxFileSize.
     QByteArray ToBytes() const;
@@ -38,6 +41,7 @@ private:
         quint32 left = 0xFFFFFFFF;
         quint32 right = 0xFFFFFFFF;
         quint32 child = 0xFFFFFFFF;
+        QUuid classId;
         bool red = false;
         quint32 start = 0xFFFFFFFE;
         quint64 size = 0;

@@ -74,6 +74,8 @@ constexpr quint32 kObjectAttachment = 7;
 constexpr quint32 kAttachByValue = 1;
 constexpr quint32 kAttachEmbeddedMessage = 5;
 constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL;
+// The class of a storage that holds a message.
+const QUuid kMessageClassId(0x00020D0B, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 
 // A prefix followed by eight upper-case hex digits.
 QString NumberedName(const char* prefix, quint32 number)
@@ -297,6 +299,7 @@ bool CMsgFileWriter::WriteMessage(CCompoundFileWriter& file, int storage, const 
             bag.Long(kAttachMethod, kAttachEmbeddedMessage);
             bag.Object(kAttachDataObject);
             const int inner = file.AddStorage(attach, StreamName(kAttachDataObject));
+            file.SetClassId(inner, kMessageClassId);
             if (!WriteMessage(file, inner, *attachment.message, nullptr, reason))
                 return false;
         } else {
@@ -318,6 +321,7 @@ bool CMsgFileWriter::WriteMessage(CCompoundFileWriter& file, int storage, const 
 QByteArray CMsgFileWriter::Build(const CWriterMessage& message, const CWriterStatus& status, QString* reason)
 {
     CCompoundFileWriter file;
+    file.SetClassId(CCompoundFileWriter::kRoot, kMessageClassId);
     const int names = file.AddStorage(CCompoundFileWriter::kRoot, QStringLiteral("__nameid_version1.0"));
     for (const char* stream : {"__substg1.0_00020102", "__substg1.0_00030102", "__substg1.0_00040102"})
         file.AddStream(names, QString::fromLatin1(stream), QByteArray());

@@ -81,6 +81,7 @@ TEST_F(MsgFileTest, OlefileReadsEveryPropertyOfTheMessage)
     EXPECT_EQ(props[kFlags].toInt() & 1, 0) << "the item was unread";
     EXPECT_EQ(props[kImportance].toInt(), 2) << "priority 2 is high importance";
     EXPECT_TRUE(msg[QStringLiteral("nameid")].toBool());
+    EXPECT_EQ(msg[QStringLiteral("clsid")].toString(), QStringLiteral("00020D0B-0000-0000-C000-000000000046"));
 
     // Recipients table: address and type (1 To, 2 Cc, 3 Bcc) in the message's order.
     const QJsonArray recipients = msg[QStringLiteral("recipients")].toArray();

@@ -49,7 +49,8 @@ def read_message(ole, path, top):
     stream, props = read_object(ole, path, 32 if top else 24)
     next_recip, next_attach, recip_count, attach_count = struct.unpack_from("<IIII", stream, 8)
     message = {"props": props, "recipients": [], "attachments": [],
-               "counts": [recip_count, attach_count]}
+               "counts": [recip_count, attach_count],
+               "clsid": ole.getclsid("/".join(path)) if path else ole.root.clsid}
     for i in range(recip_count):
         message["recipients"].append(read_object(ole, path + ["__recip_version1.0_#%08X" % i], 8)[1])
     for i in range(attach_count):
