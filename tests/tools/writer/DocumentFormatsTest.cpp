@@ -3,6 +3,7 @@
 // image is found by its location; the HTML file stands alone.
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
+#include "HtmlToText.h"
 #include "PythonMimeParser.h"
 #include "RtfToPlainText.h"
 #include "WriterTestSupport.h"
@@ -129,4 +130,33 @@ TEST(DocumentFormatsTest, MhtmlIsARelatedMultipartWithTheImageAtItsLocation)
 TEST(DocumentFormatsTest, EmlIsTheMessageAsItStands)
 {
     EXPECT_EQ(Render(WriterFormat::kEml), RichMessage::Bytes());
+}
+
+TEST(DocumentFormatsTest, HtmlBodiesBecomeReadableText)
+{
+    const struct
+    {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<p>one</p><p>two</p>", "one\r\ntwo"},
+        {"a<br>b<BR/>c", "a\r\nb\r\nc"},
+        {"<ul><li>x</li><li>y</li></ul>", "* x\r\n* y"},
+        {"<head><title>t</title><style>p{}</style></head><script>var a;</script>body", "body"},
+        {"&lt;tag&gt; &amp; &#960; &#x1F600; &nbsp;&unknown;", "<tag> & \u03C0 \U0001F600 \u00A0&unknown;"},
+        {"  many \n\t spaces  ", "many spaces"},
+        {"<pre>keep\n  this</pre>", "keep\r\n  this"},
+        {"cut <b", "cut"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HtmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+}
+
+TEST(DocumentFormatsTest, APlainBodyThatHoldsMarkupIsTreatedAsHtml)
+{
+    const QByteArray eml = TextOnlyMessage("<html><body><p>Hello <b>there</b></p></body></html>");
+    const QString text = QString::fromUtf8(Render(WriterFormat::kTxt, eml).mid(3));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nHello there\r\n"))) << qPrintable(text);
+    const QString html = QString::fromUtf8(Render(WriterFormat::kHtml, eml).mid(3));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>Hello <b>there</b></p>")));
 }
