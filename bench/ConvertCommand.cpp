@@ -1,8 +1,9 @@
-// olm-bench convert ARCHIVE OUTDIR [--format msg,txt,rtf,doc,html,mhtml,eml]: turns every mail
-// of the archive into its message as an export does (the message copied into a conversion
-// folder, the status record written beside it), then converts it with the writer's converters
-// into OUTDIR/<n>.<format>, the way the writer program does for a save-item command. Prints one
-// line per format; the figure is messages per second, the conversions alone timed.
+// olm-bench convert ARCHIVE OUTDIR [--format msg,txt,rtf,doc,html,mhtml,eml] [--writer]: turns
+// every mail of the archive into its message as an export does (the message copied into a
+// conversion folder, the status record written beside it), then converts it into
+// OUTDIR/<n>.<format>: with the writer's converters in this process, or with --writer through
+// the writer program beside olm-bench, one save-item command over its socket per file. Prints
+// one line per format; the figure is messages per second, the conversions alone timed.
 #include "BenchSupport.h"
 
 #include "CMemoryGrid.h"
@@ -11,11 +12,17 @@
 #include "CWriterConversion.h"
 #include "ItemGridRow.h"
 #include "TempFolder.h"
+#include "WriterLinkProtocol.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
 
 #include <cstdio>
 #include <map>
@@ -57,6 +64,67 @@ bool ParseFormats(const QString& list, QList<Format>& formats)
     return !formats.isEmpty();
 }
 
+// The writer program beside olm-bench, driven over its socket as the viewer's link does.
+class WriterSession
+{
+public:
+    ~WriterSession()
+    {
+        if (m_socket.state() == QLocalSocket::ConnectedState) {
+            m_socket.write(WriterLink::EncodeFrame(WriterLink::kClose, QByteArray()));
+            m_socket.waitForBytesWritten(5000);
+        }
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+    bool Start()
+    {
+        const QString title = QStringLiteral("<GUID>") + QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        m_process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + WriterLink::WriterProgramName(),
+                        {title});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            m_socket.connectToServer(WriterLink::WriterSocketPath(title));
+            if (m_socket.waitForConnected(1000))
+                return true;
+            QThread::msleep(25);
+        }
+        return false;
+    }
+
+    bool Save(const QString& folder, const QString& target, int format, QString* reason)
+    {
+        QByteArray record(WriterLink::kSaveItemSize, '\0');
+        WriterLink::PutText(record, WriterLink::SaveItem::kFolderOffset, WriterLink::SaveItem::kFolderUnits, folder);
+        WriterLink::PutText(record, WriterLink::SaveItem::kTargetOffset, WriterLink::SaveItem::kTargetUnits, target);
+        WriterLink::PutUInt32(record, WriterLink::SaveItem::kFormatOffset, quint32(format));
+        m_socket.write(WriterLink::EncodeFrame(WriterLink::kSaveItem, record));
+        for (;;) {
+            quint32 number = 0;
+            QByteArray payload;
+            const int taken = WriterLink::TakeFrame(m_buffer, number, payload);
+            if (taken < 0 || (taken == 0 && !m_socket.waitForReadyRead(60000))) {
+                *reason = QStringLiteral("the writer program does not answer");
+                return false;
+            }
+            if (taken == 0) {
+                m_buffer += m_socket.readAll();
+                continue;
+            }
+            bool done = false;
+            if (number == WriterLink::kAnswer && WriterLink::ReadAnswer(payload, done, *reason))
+                return done;
+        }
+    }
+
+private:
+    QProcess m_process;
+    QLocalSocket m_socket;
+    QByteArray m_buffer;
+};
+
 bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -69,6 +137,7 @@ int RunConvert(const QStringList& args)
 {
     QList<Format> formats;
     QStringList rest = args;
+    const bool throughWriter = rest.removeAll(QStringLiteral("--writer")) > 0;
     const qsizetype option = rest.indexOf(QStringLiteral("--format"));
     if (option >= 0 && option + 1 < rest.size()) {
         if (!ParseFormats(rest[option + 1], formats))
@@ -78,7 +147,8 @@ int RunConvert(const QStringList& args)
         formats = QList<Format>(std::begin(kFormats), std::end(kFormats));
     }
     if (rest.size() != 2) {
-        std::fprintf(stderr, "usage: olm-bench convert ARCHIVE OUTDIR [--format msg,txt,rtf,doc,html,mhtml,eml]\n");
+        std::fprintf(stderr,
+                     "usage: olm-bench convert ARCHIVE OUTDIR [--format msg,txt,rtf,doc,html,mhtml,eml] [--writer]\n");
         return 2;
     }
     BenchArchive archive;
@@ -88,6 +158,11 @@ int RunConvert(const QStringList& args)
     const QString conversion = out.filePath(QStringLiteral(".conversion"));
     if (!QDir().mkpath(conversion)) {
         std::fprintf(stderr, "olm-bench: cannot create %s\n", qPrintable(conversion));
+        return 1;
+    }
+    WriterSession writer;
+    if (throughWriter && !writer.Start()) {
+        std::fprintf(stderr, "olm-bench: the writer program beside olm-bench does not start\n");
         return 1;
     }
     const QString statusPath = GetAppTempFolder() + QString::fromLatin1(kWriterStatusFileName);
@@ -122,7 +197,9 @@ int RunConvert(const QStringList& args)
                 Tally& tally = tallies[format.code];
                 QString reason;
                 timer.start();
-                const bool done = CWriterConversion::Convert(conversion, statusPath, target, format.code, &reason);
+                const bool done =
+                    throughWriter ? writer.Save(conversion, target, format.code, &reason)
+                                  : CWriterConversion::Convert(conversion, statusPath, target, format.code, &reason);
                 tally.nanoseconds += timer.nsecsElapsed();
                 if (!done) {
                     ++tally.failures;
@@ -142,6 +219,7 @@ int RunConvert(const QStringList& args)
         const double seconds = double(tally.nanoseconds) / 1e9;
         JsonLine()
             .Add("format", QLatin1String(format.name))
+            .Add("road", throughWriter ? QStringLiteral("writer program") : QStringLiteral("converters"))
             .Add("messages", tally.messages)
             .Add("failures", tally.failures)
             .Add("bytes", tally.bytes)

@@ -5,13 +5,14 @@
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
 # into messages (olm-bench eml, run twice so the second run is warm); then converts the 5,000 mails
-# of a fifth archive into every writer format (olm-bench convert); last, lists an inbox of
+# of a fifth archive into every writer format (olm-bench convert, in process and through the writer
+# program); last, lists an inbox of
 # 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen), beside
 # olm-bench list on the same archive.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-bench-listview
+cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-bench-listview olm_writer_program
 
 data=build/bench-data
 make_fixture=build/release/tests/fixtures/olm-make-fixture
@@ -43,6 +44,8 @@ rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
 rm -rf "$data/writer-out"
 "$bench" convert "$data/writer.olm" "$data/writer-out" | tail -n 7
+rm -rf "$data/writer-out"
+"$bench" convert "$data/writer.olm" "$data/writer-out" --writer | tail -n 7
 
 listview=$data/listview50k.olm
 if [ ! -f "$listview" ]; then
