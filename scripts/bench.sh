@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-bench-listview olm_writer_program
+cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-bench-listview
 
 data=build/bench-data
 make_fixture=build/release/tests/fixtures/olm-make-fixture
