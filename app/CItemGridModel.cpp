@@ -15,7 +15,7 @@ CGridRow* CItemGridModel::AddRow(std::unique_ptr<CGridRow> row, bool /*redraw*/)
     if (!row)
         return nullptr;
     m_rows.push_back(std::move(row));
-    if (GetRowCount() - m_nShownRows >= kBatchRows)
+    if (GetRowCount() - m_nShownRows >= m_nBatchRows)
         ShowPendingRows();
     else if (!m_batchTimer.isActive())
         m_batchTimer.start(kBatchDelayMs, this);

@@ -38,6 +38,8 @@ public:
     ~CItemGridModel() override;
 
     // Icons by image index for the cells and the header.
+    // Rows shown at once while a listing adds them (tests show each row as it comes).
+    void SetBatchRows(int rows) { m_nBatchRows = qMax(1, rows); }
     void SetRowImages(QList<QIcon> images) { m_rowImages = std::move(images); }
     void SetHeaderImages(QList<QIcon> images) { m_headerImages = std::move(images); }
     const QList<GridColumn>& Columns() const { return m_columns; }
@@ -73,5 +75,6 @@ private:
     QList<QIcon> m_headerImages;
     std::vector<std::unique_ptr<CGridRow>> m_rows;
     int m_nShownRows = 0;
+    int m_nBatchRows = kBatchRows;
     QBasicTimer m_batchTimer;
 };

@@ -69,10 +69,16 @@ CGridRow* CItemReportCtrl::GetCurRow() const
 bool CItemReportCtrl::SelectFirstRow()
 {
     m_pModel->ShowPendingRows();
-    if (m_pProxy->rowCount() == 0)
+    return SetCurSel(0);
+}
+
+bool CItemReportCtrl::SetCurSel(int line)
+{
+    m_pModel->ShowPendingRows();
+    if (line < 0 || line >= m_pProxy->rowCount())
         return false;
     const int firstShown = columnAt(0) >= 0 ? columnAt(0) : 0;
-    setCurrentIndex(m_pProxy->index(0, firstShown));
+    setCurrentIndex(m_pProxy->index(line, firstShown));
     return true;
 }
 

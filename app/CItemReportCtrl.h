@@ -30,6 +30,8 @@ public:
     CGridRow* RowAtLine(int line) const;
     // Makes the first shown line current; false when the grid shows none.
     bool SelectFirstRow();
+    // Makes the shown line current, as a click does; false when there is no such line.
+    bool SetCurSel(int line);
     // Removes every row; the filter texts stay for the next listing.
     void RemoveAll();
 

@@ -56,4 +56,5 @@ int RunExtract(const QStringList& args);
 int RunParse(const QStringList& args);
 int RunList(const QStringList& args);
 int RunEml(const QStringList& args);
+int RunExport(const QStringList& args);
 int RunConvert(const QStringList& args);

@@ -4,19 +4,24 @@
 # extract and parse on each; then lists every folder of a third archive in the real layout
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
-# into messages (olm-bench eml, run twice so the second run is warm); then converts the 5,000 mails
-# of a fifth archive into every writer format (olm-bench convert, in process and through the writer
-# program); last, lists an inbox of
-# 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen), beside
-# olm-bench list on the same archive.
+# into messages (olm-bench eml, run twice so the second run is warm). Then the main window's
+# share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
+# grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure; last, lists an
+# inbox of 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen),
+# beside olm-bench list on the same archive. The export of a fifth archive of 20,000 mails with an
+# attachment in one of four to numbered EML files, one MBOX file and a Maildir store (olm-bench
+# export) runs between them, with the work folders on the disk and on tmpfs (/dev/shm).
+# Then converts the 5,000 mails of a sixth archive into every writer format (olm-bench convert, in
+# process and through the writer program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-bench-listview
+cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-gui-bench olm-bench-listview
 
 data=build/bench-data
 make_fixture=build/release/tests/fixtures/olm-make-fixture
 bench=build/release/bin/olm-bench
+gui_bench=build/release/bin/olm-gui-bench
 mkdir -p "$data"
 
 generate() { # name, then olm-make-fixture options
@@ -30,6 +35,7 @@ generate real --messages 80000 --attachments 20000 --message-size 2900 --attachm
 generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
 generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
+generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
 generate writer --messages 5000 --attachments 1250 --message-size 7000 --attachment-size 20000
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
@@ -46,6 +52,28 @@ rm -rf "$data/writer-out"
 "$bench" convert "$data/writer.olm" "$data/writer-out" | tail -n 7
 rm -rf "$data/writer-out"
 "$bench" convert "$data/writer.olm" "$data/writer-out" --writer | tail -n 7
+
+# The engine's work and scratch folders live below TMPDIR.
+for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do
+    for target in eml mbox maildir; do
+        rm -rf "$tmp" "$data/export-out" "$data/export-out.mbox"
+        mkdir -p "$tmp"
+        case $target in
+        eml) output=(--eml "$data/export-out") ;;
+        mbox) output=(--mbox "$data/export-out.mbox") ;;
+        maildir) output=(--maildir "$data/export-out") ;;
+        esac
+        echo "export to $target, work folders in $tmp"
+        TMPDIR="$tmp" "$bench" export "$data/export.olm" "${output[@]}" | tail -n 1
+    done
+    rm -rf "$tmp"
+done
+
+[ -f "$data/inbox20k.olm" ] || "$gui_bench" write-folder "$data/inbox20k.olm" 20000 >/dev/null
+"$bench" scan "$data/real.olm" | head -n 1
+"$gui_bench" open "$data/real.olm"
+"$bench" list "$data/inbox20k.olm" | tail -n 1
+"$gui_bench" list "$data/inbox20k.olm" Local/Inbox
 
 listview=$data/listview50k.olm
 if [ ! -f "$listview" ]; then
