@@ -12,17 +12,12 @@
 #include "CWriterConversion.h"
 #include "ItemGridRow.h"
 #include "TempFolder.h"
-#include "WriterLinkProtocol.h"
+#include "WriterProgramLink.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QThread>
-#include <QUuid>
 
 #include <cstdio>
 #include <map>
@@ -64,67 +59,6 @@ bool ParseFormats(const QString& list, QList<Format>& formats)
     return !formats.isEmpty();
 }
 
-// The writer program beside olm-bench, driven over its socket as the viewer's link does.
-class WriterSession
-{
-public:
-    ~WriterSession()
-    {
-        if (m_socket.state() == QLocalSocket::ConnectedState) {
-            m_socket.write(WriterLink::EncodeFrame(WriterLink::kClose, QByteArray()));
-            m_socket.waitForBytesWritten(5000);
-        }
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-
-    bool Start()
-    {
-        const QString title = QStringLiteral("<GUID>") + QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-        m_process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + WriterLink::WriterProgramName(),
-                        {title});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            m_socket.connectToServer(WriterLink::WriterSocketPath(title));
-            if (m_socket.waitForConnected(1000))
-                return true;
-            QThread::msleep(25);
-        }
-        return false;
-    }
-
-    bool Save(const QString& folder, const QString& target, int format, QString* reason)
-    {
-        QByteArray record(WriterLink::kSaveItemSize, '\0');
-        WriterLink::PutText(record, WriterLink::SaveItem::kFolderOffset, WriterLink::SaveItem::kFolderUnits, folder);
-        WriterLink::PutText(record, WriterLink::SaveItem::kTargetOffset, WriterLink::SaveItem::kTargetUnits, target);
-        WriterLink::PutUInt32(record, WriterLink::SaveItem::kFormatOffset, quint32(format));
-        m_socket.write(WriterLink::EncodeFrame(WriterLink::kSaveItem, record));
-        for (;;) {
-            quint32 number = 0;
-            QByteArray payload;
-            const int taken = WriterLink::TakeFrame(m_buffer, number, payload);
-            if (taken < 0 || (taken == 0 && !m_socket.waitForReadyRead(60000))) {
-                *reason = QStringLiteral("the writer program does not answer");
-                return false;
-            }
-            if (taken == 0) {
-                m_buffer += m_socket.readAll();
-                continue;
-            }
-            bool done = false;
-            if (number == WriterLink::kAnswer && WriterLink::ReadAnswer(payload, done, *reason))
-                return done;
-        }
-    }
-
-private:
-    QProcess m_process;
-    QLocalSocket m_socket;
-    QByteArray m_buffer;
-};
-
 bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -160,8 +94,8 @@ int RunConvert(const QStringList& args)
         std::fprintf(stderr, "olm-bench: cannot create %s\n", qPrintable(conversion));
         return 1;
     }
-    WriterSession writer;
-    if (throughWriter && !writer.Start()) {
+    WriterProgramLink writer;
+    if (throughWriter && !writer.Launch()) {
         std::fprintf(stderr, "olm-bench: the writer program beside olm-bench does not start\n");
         return 1;
     }
@@ -198,9 +132,11 @@ int RunConvert(const QStringList& args)
                 QString reason;
                 timer.start();
                 const bool done =
-                    throughWriter ? writer.Save(conversion, target, format.code, &reason)
+                    throughWriter ? writer.SaveItem(conversion, target, format.code)
                                   : CWriterConversion::Convert(conversion, statusPath, target, format.code, &reason);
                 tally.nanoseconds += timer.nsecsElapsed();
+                if (!done && throughWriter)
+                    reason = writer.LastError();
                 if (!done) {
                     ++tally.failures;
                     JsonLine().Add("n", n).Add("format", QLatin1String(format.name)).Add("error", reason).Print();

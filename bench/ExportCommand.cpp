@@ -1,11 +1,14 @@
-// olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY]: runs the
-// real export road (a listing without a grid) over every folder of the archive, or over the one
-// whose folder path is KEY, into numbered EML files, one MBOX file or a Maildir store, and
+// olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --format FORMAT --out DIR)
+// [--folder KEY]: runs the real export road (a listing without a grid) over every folder of the
+// archive, or over the one whose folder path is KEY, into numbered EML files, one MBOX file, a
+// Maildir store, or numbered files that the writer program beside olm-bench converts each item
+// into (FORMAT msg, txt, rtf, doc, html, mhtml or eml, handed over as the viewer does), and
 // prints items saved, left out, failed and the rate; the figure is messages per second of the
 // whole run (reading, converting and writing).
 #include "BenchSupport.h"
 
 #include "CMailStore.h"
+#include "WriterProgramLink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +23,7 @@ enum class ExportTarget
     Eml,
     Mbox,
     Maildir,
+    Writer,
     // --imap URL [--user U] [--password-env VAR] [--cafile F] joins here with the IMAP client.
 };
 
@@ -29,7 +33,24 @@ struct ExportOptions
     ExportTarget target = ExportTarget::Eml;
     QString destination;
     QString folder;
+    int writerFormat = -1;
 };
+
+// The writer formats by name, as CExportSettings numbers them.
+int WriterFormatNamed(const QString& name)
+{
+    static const std::pair<const char*, int> formats[] = {
+        {"msg", CExportSettings::kFormatMsg},   {"txt", CExportSettings::kFormatText},
+        {"rtf", CExportSettings::kFormatRtf},   {"doc", CExportSettings::kFormatDoc},
+        {"html", CExportSettings::kFormatHtml}, {"mhtml", CExportSettings::kFormatMhtml},
+        {"eml", CExportSettings::kFormatEml},
+    };
+    for (const auto& [text, code] : formats) {
+        if (name == QLatin1String(text))
+            return code;
+    }
+    return -1;
+}
 
 std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
 {
@@ -45,6 +66,12 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.folder = value;
             continue;
         }
+        if (name == QLatin1String("--format")) {
+            options.writerFormat = WriterFormatNamed(value);
+            if (options.writerFormat < 0)
+                return std::nullopt;
+            continue;
+        }
         if (targetSet)
             return std::nullopt;
         if (name == QLatin1String("--eml"))
@@ -53,6 +80,8 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.target = ExportTarget::Mbox;
         else if (name == QLatin1String("--maildir"))
             options.target = ExportTarget::Maildir;
+        else if (name == QLatin1String("--out"))
+            options.target = ExportTarget::Writer;
         else
             return std::nullopt;
         options.destination = value;
@@ -60,11 +89,13 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
     }
     if (!targetSet || args.size() % 2 == 0)
         return std::nullopt;
+    if ((options.target == ExportTarget::Writer) != (options.writerFormat >= 0))
+        return std::nullopt;
     return options;
 }
 
 // Sets the engine's export settings and targets for the chosen output; false when it can't.
-bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store)
+bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, WriterProgramLink& writer)
 {
     CExportSettings& settings = engine.m_export;
     switch (options.target) {
@@ -82,6 +113,18 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             return false;
         }
         engine.m_strStoreFolder = store.MakeFolder({});
+        return true;
+    case ExportTarget::Writer:
+        settings.m_bPstSave = true;
+        settings.m_nOutputFormat = options.writerFormat;
+        settings.m_strOutputFolder = QDir(options.destination).absolutePath() + QLatin1Char('/');
+        if (!QDir().mkpath(settings.m_strOutputFolder))
+            return false;
+        if (!writer.Launch()) {
+            std::fprintf(stderr, "olm-bench: %s\n", qPrintable(writer.LastError()));
+            return false;
+        }
+        engine.m_pstLink = &writer;
         return true;
     }
     return false;
@@ -110,8 +153,8 @@ int RunExport(const QStringList& args)
 {
     const std::optional<ExportOptions> options = ParseExportOptions(args);
     if (!options) {
-        std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) "
-                             "[--folder KEY]\n");
+        std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | "
+                             "--format msg|txt|rtf|doc|html|mhtml|eml --out DIR) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -120,7 +163,8 @@ int RunExport(const QStringList& args)
     COlmEngine& engine = archive.Engine();
     engine.ScanSignatures();
     CMailStore store;
-    if (!SetUpTarget(engine, *options, store)) {
+    WriterProgramLink writer;
+    if (!SetUpTarget(engine, *options, store, writer)) {
         for (const QString& reason : engine.m_exportCounts.m_failures)
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(reason));
         std::fprintf(stderr, "olm-bench: cannot set up %s\n", qPrintable(options->destination));
@@ -140,6 +184,9 @@ int RunExport(const QStringList& args)
         }
     }
     engine.EndExportRun();
+    // The writer ends with this function; the engine, which outlives it, must not reach it.
+    engine.m_pstLink = nullptr;
+    writer.CloseEngine();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const CExportCounts& counts = engine.m_exportCounts;
     for (const QString& reason : counts.m_failures)
