@@ -12,7 +12,8 @@
 # attachment in one of four to numbered EML files, one MBOX file and a Maildir store (olm-bench
 # export) runs between them, with the work folders on the disk and on tmpfs (/dev/shm).
 # Then converts the 5,000 mails of a sixth archive into every writer format (olm-bench convert, in
-# process and through the writer program).
+# process and through the writer program), and exports it through the writer program in each
+# format (olm-bench export --format).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -52,6 +53,11 @@ rm -rf "$data/writer-out"
 "$bench" convert "$data/writer.olm" "$data/writer-out" | tail -n 7
 rm -rf "$data/writer-out"
 "$bench" convert "$data/writer.olm" "$data/writer-out" --writer | tail -n 7
+for format in msg txt rtf doc html mhtml eml; do
+    rm -rf "$data/writer-out"
+    echo "export through the writer program as $format"
+    "$bench" export "$data/writer.olm" --format "$format" --out "$data/writer-out" | tail -n 1
+done
 
 # The engine's work and scratch folders live below TMPDIR.
 for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do
