@@ -126,7 +126,8 @@ QList<FuzzInput> WriterInputSeeds()
                 continue;
             const QString status = engine.m_status.Format();
             const QByteArray statusFile(reinterpret_cast<const char*>(status.utf16()), status.size() * 2);
-            seeds.append({QStringLiteral("item-%1.writer").arg(seeds.size()), JoinWriterInput(statusFile, file.readAll())});
+            seeds.append(
+                {QStringLiteral("item-%1.writer").arg(seeds.size()), JoinWriterInput(statusFile, file.readAll())});
         }
         engine.m_pListGrid = nullptr;
     }
