@@ -10,6 +10,7 @@
 #include "CFrameCommands.h"
 #include "CMessageBox.h"
 #include "CMessageFilterSet.h"
+#include "COlmEngine.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -27,6 +28,7 @@
 #include "PreviewItemRecord.h"
 #include "ProductInfo.h"
 #include "WindowMessages.h"
+#include "WriterLinkProtocol.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,6 +39,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QtEndian>
 
 #include <vector>
 
@@ -463,6 +466,23 @@ void CMainFrame::RedirectPreview(unsigned char redirect, CQuensoMailPreviewView*
 qintptr CMainFrame::OnOpenSelectFile()
 {
     OnSelectFile();
+    return 0;
+}
+
+qintptr CMainFrame::OnCopyData(quint32 number, const QByteArray& bytes)
+{
+    using namespace WriterLink;
+    if (m_pstReplyEngine == nullptr)
+        return 0;
+    if (number == kReplyStoreSize && bytes.size() == kReplyStoreSizeSize) {
+        m_pstReplyEngine->m_nPstSize = qFromLittleEndian<qint64>(bytes.constData());
+        return 1;
+    }
+    if (number == kReplyNames && bytes.size() == kReplyNamesSize) {
+        m_pstNames1.append(GetText(bytes, Names::kFirstOffset, Names::kFirstUnits));
+        m_pstNames2.append(GetText(bytes, Names::kSecondOffset, Names::kSecondUnits));
+        return 1;
+    }
     return 0;
 }
 

@@ -101,6 +101,9 @@ public:
     // Window messages.
     qintptr OnOpenSelectFile();
     qintptr OnStopProcess();
+    // A reply of the writer program: the store's size (3, exactly 8 bytes) or two names (4, exactly
+    // 1,204 bytes); anything else is ignored. Returns 1 when the reply was taken.
+    qintptr OnCopyData(quint32 number, const QByteArray& bytes);
     qintptr OnListFolder(TreeItem item);
     qintptr OnPreviewItem(int itemType, const PreviewItemRecord* record);
     qintptr OnParseFileRoot(TreeItem root);
@@ -137,7 +140,8 @@ public:
     CRichText* RichText() const { return m_richText; }
 
     int m_nReportMode = 0;
-    COlmEngine* m_pstReplyEngine = nullptr;    // nothing sets it yet
+    // The engine of the save run whose writer may send replies; replies without one change nothing.
+    COlmEngine* m_pstReplyEngine = nullptr;
     QStringList m_pstNames1;
     QStringList m_pstNames2;
 
