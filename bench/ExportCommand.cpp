@@ -1,14 +1,17 @@
 // olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U]
-// [--password-env VAR] [--cafile F]) [--folder KEY]: runs the real export road (a listing without
-// a grid) over every folder of the archive, or over the one whose folder path is KEY, into
-// numbered EML files, one MBOX file, a Maildir store or an IMAP account (imap://HOST[:PORT] with
-// STARTTLS, imaps://HOST[:PORT]; the password is read from the environment variable VAR), and
+// [--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY]: runs the real
+// export road (a listing without a grid) over every folder of the archive, or over the one whose
+// folder path is KEY, into numbered EML files, one MBOX file, a Maildir store, an IMAP account
+// (imap://HOST[:PORT] with STARTTLS, imaps://HOST[:PORT]; the password is read from the
+// environment variable VAR), or numbered files that the writer program beside olm-bench converts
+// each item into (FORMAT msg, txt, rtf, doc, html, mhtml or eml, handed over as the viewer does), and
 // prints items saved, left out, failed and the rate; the figure is messages per second of the
 // whole run (reading, converting and writing).
 #include "BenchSupport.h"
 
 #include "CImapClient.h"
 #include "CMailStore.h"
+#include "WriterProgramLink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +28,7 @@ enum class ExportTarget
     Mbox,
     Maildir,
     Imap,
+    Writer,
 };
 
 struct ExportOptions
@@ -36,7 +40,24 @@ struct ExportOptions
     QString user;
     QString passwordVariable;
     QString caFile;
+    int writerFormat = -1;
 };
+
+// The writer formats by name, as CExportSettings numbers them.
+int WriterFormatNamed(const QString& name)
+{
+    static const std::pair<const char*, int> formats[] = {
+        {"msg", CExportSettings::kFormatMsg},   {"txt", CExportSettings::kFormatText},
+        {"rtf", CExportSettings::kFormatRtf},   {"doc", CExportSettings::kFormatDoc},
+        {"html", CExportSettings::kFormatHtml}, {"mhtml", CExportSettings::kFormatMhtml},
+        {"eml", CExportSettings::kFormatEml},
+    };
+    for (const auto& [text, code] : formats) {
+        if (name == QLatin1String(text))
+            return code;
+    }
+    return -1;
+}
 
 std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
 {
@@ -64,6 +85,12 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.caFile = value;
             continue;
         }
+        if (name == QLatin1String("--format")) {
+            options.writerFormat = WriterFormatNamed(value);
+            if (options.writerFormat < 0)
+                return std::nullopt;
+            continue;
+        }
         if (targetSet)
             return std::nullopt;
         if (name == QLatin1String("--eml"))
@@ -74,12 +101,16 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.target = ExportTarget::Maildir;
         else if (name == QLatin1String("--imap"))
             options.target = ExportTarget::Imap;
+        else if (name == QLatin1String("--out"))
+            options.target = ExportTarget::Writer;
         else
             return std::nullopt;
         options.destination = value;
         targetSet = true;
     }
     if (!targetSet || args.size() % 2 == 0)
+        return std::nullopt;
+    if ((options.target == ExportTarget::Writer) != (options.writerFormat >= 0))
         return std::nullopt;
     return options;
 }
@@ -108,7 +139,8 @@ bool ConnectImap(const ExportOptions& options, CImapClient& imap)
 }
 
 // Sets the engine's export settings and targets for the chosen output; false when it can't.
-bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap)
+bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap,
+                 WriterProgramLink& writer)
 {
     CExportSettings& settings = engine.m_export;
     switch (options.target) {
@@ -132,6 +164,18 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             return false;
         settings.m_nSaveType = CExportSettings::kSaveTypeImap;
         engine.m_pImap = &imap;
+        return true;
+    case ExportTarget::Writer:
+        settings.m_bPstSave = true;
+        settings.m_nOutputFormat = options.writerFormat;
+        settings.m_strOutputFolder = QDir(options.destination).absolutePath() + QLatin1Char('/');
+        if (!QDir().mkpath(settings.m_strOutputFolder))
+            return false;
+        if (!writer.Launch()) {
+            std::fprintf(stderr, "olm-bench: %s\n", qPrintable(writer.LastError()));
+            return false;
+        }
+        engine.m_pstLink = &writer;
         return true;
     }
     return false;
@@ -161,7 +205,8 @@ int RunExport(const QStringList& args)
     const std::optional<ExportOptions> options = ParseExportOptions(args);
     if (!options) {
         std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
-                             "[--user U] [--password-env VAR] [--cafile F]) [--folder KEY]\n");
+                             "[--user U] [--password-env VAR] [--cafile F] | --format msg|txt|rtf|doc|html|mhtml|eml "
+                             "--out DIR) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -171,7 +216,8 @@ int RunExport(const QStringList& args)
     engine.ScanSignatures();
     CMailStore store;
     CImapClient imap;
-    if (!SetUpTarget(engine, *options, store, imap)) {
+    WriterProgramLink writer;
+    if (!SetUpTarget(engine, *options, store, imap, writer)) {
         for (const QString& reason : engine.m_exportCounts.m_failures)
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(reason));
         // An IMAP address is not echoed: it may hold a password that was refused.
@@ -193,6 +239,9 @@ int RunExport(const QStringList& args)
         }
     }
     engine.EndExportRun();
+    // The writer ends with this function; the engine, which outlives it, must not reach it.
+    engine.m_pstLink = nullptr;
+    writer.CloseEngine();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const CExportCounts& counts = engine.m_exportCounts;
     for (const QString& reason : counts.m_failures)

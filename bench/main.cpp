@@ -11,8 +11,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},
-        {"list", &RunList}, {"eml", &RunEml},         {"export", &RunExport},
+        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},     {"list", &RunList},
+        {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
                          "olm-bench eml ARCHIVE OUTDIR, "
                          "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U] "
-                         "[--password-env VAR] [--cafile F]) [--folder KEY]\n");
+                         "[--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY], "
+                         "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer]\n");
     return 2;
 }

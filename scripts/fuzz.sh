@@ -55,6 +55,7 @@ targets=(
     "fuzz_snapshot - 4096"
     "fuzz_unpack_message mime.dict 32768"
     "fuzz_writer_frames writer_frames.dict 40000"
+    "fuzz_writer_input writer_input.dict 32768"
 )
 
 # Findings of earlier runs stay in the folder; this run counts only its own.

@@ -9,6 +9,7 @@
 #include "CMessageUnpacker.h"
 #include "COlmEngine.h"
 #include "CPreviewFolders.h"
+#include "CWriterConversion.h"
 #include "FolderIconKind.h"
 #include "ItemGridRow.h"
 #include "ItemPreviewText.h"
@@ -269,4 +270,31 @@ bool FuzzUnpackMessage(const QByteArray& input, const QString& folder)
         }
     }
     return RemoveLeftFiles(folder) && inside;
+}
+
+QByteArray JoinWriterInput(const QByteArray& statusFile, const QByteArray& message)
+{
+    return statusFile + QByteArray(kWriterInputSeparator) + message;
+}
+
+bool FuzzWriterInput(const QByteArray& input, const QString& folder)
+{
+    const qsizetype separator = input.indexOf(kWriterInputSeparator);
+    const QByteArray status = separator < 0 ? QByteArray() : input.left(separator);
+    const QByteArray message =
+        separator < 0 ? input : input.mid(separator + qsizetype(sizeof(kWriterInputSeparator)) - 1);
+    const QString statusPath = CDirUtil::FilePath(folder, QStringLiteral("status.t"));
+    const QString messagePath = CDirUtil::FilePath(folder, CWriterConversion::ConversionFileName());
+    const QString target = CDirUtil::FilePath(folder, QStringLiteral("out"));
+    if (WriteWholeFile(statusPath, status) && WriteWholeFile(messagePath, message)) {
+        for (const int format : {WriterFormat::kTxt, WriterFormat::kRtf, WriterFormat::kDoc, WriterFormat::kHtml,
+                                 WriterFormat::kMsg, WriterFormat::kMhtml, WriterFormat::kEml}) {
+            QString reason;
+            CWriterConversion::Convert(folder, statusPath, target, format, &reason);
+            QFile::remove(target);
+        }
+    }
+    QFile::remove(statusPath);
+    QFile::remove(messagePath);
+    return RemoveLeftFiles(folder);
 }

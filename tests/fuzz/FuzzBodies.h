@@ -42,3 +42,10 @@ bool FuzzUnpackMessage(const QByteArray& input, const QString& folder);
 bool FuzzWriterFrames(const QByteArray& input);
 // Streams of replies and answers, well-formed and not, as seeds.
 QList<QByteArray> WriterFrameStreams();
+
+// What the writer program reads for one item, converted into every output format inside
+// `folder` (each output removed again): the status file, kWriterInputSeparator, then the
+// conversion file.
+inline constexpr char kWriterInputSeparator[] = "\n--message--\n";
+bool FuzzWriterInput(const QByteArray& input, const QString& folder);
+QByteArray JoinWriterInput(const QByteArray& statusFile, const QByteArray& message);

@@ -86,3 +86,9 @@ TEST_F(FuzzReplay, WriterFrames)
     Replay(WriterFramesSeeds(), &ReadWriterFrames);
     Replay(Regressions("fuzz_writer_frames"), &ReadWriterFrames);
 }
+
+TEST_F(FuzzReplay, WriterInput)
+{
+    Replay(WriterInputSeeds(), &FuzzWriterInput);
+    Replay(Regressions("fuzz_writer_input"), &FuzzWriterInput);
+}

@@ -1,7 +1,16 @@
 #include "FuzzSeeds.h"
 
+#include "CMemoryFolderTree.h"
+#include "CMemoryGrid.h"
+#include "CMemoryListView.h"
+#include "CMemoryPreview.h"
+#include "COlmEngine.h"
 #include "FuzzBodies.h"
+#include "ItemGridRow.h"
 #include "OlmFixtureBuilder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -133,5 +142,42 @@ QList<FuzzInput> WriterFramesSeeds()
         for (const char piece : {'\x00', '\x06', '\xff'})
             seeds.append({QStringLiteral("stream-%1-%2.frames").arg(n).arg(int(quint8(piece))), piece + streams[n]});
     }
+    return seeds;
+}
+
+QList<FuzzInput> WriterInputSeeds()
+{
+    QList<FuzzInput> seeds;
+    QTemporaryDir folder;
+    const QString archive = folder.filePath(QStringLiteral("seeds.olm"));
+    if (!OlmFixtureBuilder(SmallOptions(OlmFixtureVariant::RealLayout, true)).WriteTo(archive))
+        return seeds;
+    COlmEngine engine(folder.filePath(QStringLiteral("work/")));
+    CMemoryFolderTree tree;
+    if (!engine.OpenArchive(archive) || !engine.ScanArchive(&tree, true))
+        return seeds;
+    CMemoryListView view;
+    CMemoryPreview preview;
+    engine.m_pListView = &view;
+    engine.m_pPreview = &preview;
+    for (qsizetype f = 0; f < engine.m_folderKeys.size(); ++f) {
+        CMemoryGrid grid(12);
+        engine.ListFolderItems(engine.m_folderKeys[f], &grid, false, nullptr);
+        engine.m_pListGrid = &grid;
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            const auto location = engine.ItemLocationOfRow(grid.Row(row));
+            const QString eml = location ? engine.OpenItem(0, *location) : QString();
+            QFile file(eml);
+            if (eml.isEmpty() || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QString status = engine.m_status.Format();
+            const QByteArray statusFile(reinterpret_cast<const char*>(status.utf16()), status.size() * 2);
+            seeds.append(
+                {QStringLiteral("item-%1.writer").arg(seeds.size()), JoinWriterInput(statusFile, file.readAll())});
+        }
+        engine.m_pListGrid = nullptr;
+    }
+    engine.m_pListView = nullptr;
+    engine.m_pPreview = nullptr;
     return seeds;
 }

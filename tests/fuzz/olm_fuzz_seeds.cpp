@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds()) ||
         !WriteSeeds(out, "fuzz_snapshot", SnapshotSeeds()) ||
         !WriteSeeds(out, "fuzz_unpack_message", UnpackMessageSeeds()) ||
-        !WriteSeeds(out, "fuzz_writer_frames", WriterFramesSeeds())) {
+        !WriteSeeds(out, "fuzz_writer_frames", WriterFramesSeeds()) ||
+        !WriteSeeds(out, "fuzz_writer_input", WriterInputSeeds())) {
         std::fprintf(stderr, "olm-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
     }
