@@ -115,10 +115,12 @@ void CAnalysePage::ShowCounts()
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setTitleText(QStringLiteral("Counts"));
-    values->setRange(0, qMax(1, largest));
-    values->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    // Whole numbers on round steps, set once the series is attached (attaching resets the range).
+    values->setRange(0, qMax(1, largest));
+    values->applyNiceNumbers();
+    values->setLabelFormat(QStringLiteral("%.0f"));
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignRight);
     m_chartView->update();

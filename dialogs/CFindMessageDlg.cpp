@@ -221,6 +221,9 @@ void CFindMessageDlg::CreateSearchControls()
     SetControlId(m_tree, kTreeId);
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(QSize(16, 16));
+    // Long archive paths and deep folders scroll instead of being cut off.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lookInLayout->addWidget(m_tree);
     lookIn->setFixedWidth(240);
     bottom->addWidget(lookIn);
