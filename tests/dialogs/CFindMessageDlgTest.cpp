@@ -14,6 +14,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -254,6 +255,12 @@ TEST_F(FindDialogTest, TwoDoubleClickedHitsOpenTwoWindowsWithTheirOwnMessages)
     Type(dialog, "m_from", QStringLiteral("ann"));
     dialog.OnFindNow();
     ASSERT_EQ(dialog.ResultGrid()->Model()->rowCount(), 12);
+
+    // A double-click on the header opens nothing.
+    ASSERT_TRUE(dialog.ResultGrid()->SetCurSel(0));
+    QHeaderView* header = dialog.ResultGrid()->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(4) + 5, 5));
+    EXPECT_TRUE(dialog.FoundWindows().isEmpty());
 
     QList<CFoundMessageWnd*> windows;
     for (int line : {0, 5}) {
