@@ -347,6 +347,18 @@ QString CArchiveOperations::WorkBaseOfRoot(TreeItem root) const
     return base;
 }
 
+// The open replaced the root with a new one: a pair naming the old one would name nothing.
+void CArchiveOperations::ForgetPendingRoot(TreeItem root)
+{
+    for (qsizetype i = m_unparsedRoots.size() - 1; i >= 0; --i) {
+        if (m_unparsedRoots.at(i) != root)
+            continue;
+        m_unparsedRoots.removeAt(i);
+        if (i < m_unparsedWorkBases.size())
+            m_unparsedWorkBases.removeAt(i);
+    }
+}
+
 QString CArchiveOperations::MakeBackupWorkFolder(const QString& base)
 {
     QString folder = base;
@@ -394,6 +406,7 @@ void CArchiveOperations::OnParseFileRoot(TreeItem root)
     CBusyScope busy(*this);
     OpenOlmFile(QString(), archivePath, QString(), workFolder, 0, 0, QString(), 0);
     tree->DeleteItem(root);
+    ForgetPendingRoot(root);
     m_frame.CollapseNavigatorPane();
 }
 

@@ -117,6 +117,7 @@ private:
     void ClearPreviewHeader();
     void RestorePlaceholder(TreeItem root);
     QString WorkBaseOfRoot(TreeItem root) const;
+    void ForgetPendingRoot(TreeItem root);
     bool OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root, int scanMode);
     void RemoveEngine(COlmEngine* engine);
     void LayOutListView(unsigned char listing);

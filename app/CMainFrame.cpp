@@ -5,7 +5,9 @@
 #include "CArchiveOperations.h"
 #include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
+#include "CFindMessageDlg.h"
 #include "CFolderNavigatorPane.h"
+#include "CFolderTreeCtrl.h"
 #include "CFrameCommands.h"
 #include "CMessageBox.h"
 #include "CMessageFilterSet.h"
@@ -21,6 +23,7 @@
 #include "CRichText.h"
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
+#include "CUnparsedFilesDlg.h"
 #include "CViewerApp.h"
 #include "CWizardArchiveChooser.h"
 #include "CommandIds.h"
@@ -36,6 +39,7 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -247,8 +251,11 @@ void CMainFrame::CreateCommands()
     statusBar->setCheckable(true);
     statusBar->setChecked(true);
     AddCommand(kToggleTaskPane, QStringLiteral("Task Bar"), QStringLiteral("Show or hide the task pane"));
-    AddCommand(kFindMessage, QStringLiteral("&Find Message"), QStringLiteral("Find Message(s)"))
-        ->setIconText(QStringLiteral("Find"));
+    QAction* find = AddCommand(kFindMessage, QStringLiteral("&Find Message"), QStringLiteral("Find Message(s)"));
+    find->setIconText(QStringLiteral("Find"));
+    // Ctrl+F is an accelerator of the frame; the menu entry does not show it.
+    auto* findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(findKey, &QShortcut::activated, find, &QAction::trigger);
     AddCommand(kAbout, QStringLiteral("About"), QStringLiteral("About"));
     QAction* help =
         AddCommand(kSoftwareHelp, QStringLiteral("Software &Help\tCtrl+H"), QStringLiteral("Display Software Help"));
@@ -278,6 +285,11 @@ void CMainFrame::CreateCommands()
     SetCommandHandler(kToggleTaskPane, [this] { OnToggleTaskPane(); });
     SetCommandHandler(kAbout, [this] { OnAbout(); });
     SetCommandHandler(kCustomize, [this] { OnCustomize(); });
+    SetCommandHandler(kFindMessage, [this] { OnFindMessage(); });
+    SetCommandHandler(kReportItemTypes, [this] { OnReportItemTypes(); });
+    SetCommandHandler(kReportByDate, [this] { OnReportByDate(); });
+    SetCommandHandler(kReportBySender, [this] { OnReportBySender(); });
+    SetCommandHandler(kReportInteraction, [this] { OnReportInteraction(); });
 }
 
 void CMainFrame::CreateMenuBar()
@@ -421,6 +433,89 @@ void CMainFrame::OnAbout()
 void CMainFrame::OnSelectFile()
 {
     m_pOperations->OnSelectFile(*m_pChooser);
+}
+
+void CMainFrame::OnFindMessage()
+{
+    if (g_bBusy != 0) {
+        CMessageBox::Show(this, QStringLiteral("Please wait while current process finishes..."));
+        return;
+    }
+    m_pOperations->m_bStop = 0;
+    OpenPendingRootsForFind();
+    const CFolderTreeCtrl* tree = FolderView()->Tree();
+    const TreeItem firstRoot = tree->FirstChild(0);
+    if (firstRoot == 0 || tree->ItemText(firstRoot).isEmpty())
+        return;
+    ReportTexts texts;
+    if (const CViewerApp* app = CViewerApp::Instance())
+        texts = {app->m_strReportTitle, app->m_strReportColumn1, app->m_strReportColumn2};
+    CFindMessageDlg dialog(*this, m_nReportMode, texts, this);
+    dialog.exec();
+}
+
+// Offers the archives chosen but not opened yet, and opens those the user picks.
+void CMainFrame::OpenPendingRootsForFind()
+{
+    CArchiveOperations& operations = *m_pOperations;
+    const CFolderTreeCtrl* tree = FolderView()->Tree();
+    const auto isPending = [tree](TreeItem root) {
+        return tree->Contains(root) && tree->ItemText(tree->FirstChild(root)) == CQuensoFolderView::kToParse;
+    };
+    QStringList paths;
+    for (TreeItem root : std::as_const(operations.m_unparsedRoots)) {
+        if (isPending(root))
+            paths.append(tree->ItemText(root));
+    }
+    if (paths.isEmpty())
+        return;
+    CUnparsedFilesDlg chooser(this);
+    chooser.SetInputList(paths);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    for (const QString& path : chooser.ResultList()) {
+        // A copy: each open drops its root from the list.
+        const QList<TreeItem> roots = operations.m_unparsedRoots;
+        for (TreeItem root : roots) {
+            if (operations.m_bStop != 0)
+                return;
+            if (isPending(root) && tree->ItemText(root) == path)
+                OnParseFileRoot(root);
+        }
+    }
+}
+
+void CMainFrame::RunReport(int mode, const QString& title, const QString& column1, const QString& column2)
+{
+    if (CViewerApp* app = CViewerApp::Instance()) {
+        app->m_strReportTitle = title;
+        app->m_strReportColumn1 = column1;
+        app->m_strReportColumn2 = column2;
+    }
+    m_nReportMode = mode;
+    OnFindMessage();
+    m_nReportMode = 0;
+}
+
+void CMainFrame::OnReportItemTypes()
+{
+    RunReport(1, QStringLiteral("Total item types"), QStringLiteral("Class"), QStringLiteral("Count"));
+}
+
+void CMainFrame::OnReportByDate()
+{
+    RunReport(2, QStringLiteral("Mail flow density by date"), QStringLiteral("Date"), QStringLiteral("Count"));
+}
+
+void CMainFrame::OnReportBySender()
+{
+    RunReport(3, QStringLiteral("Mail flow density by senders"), QStringLiteral("Sender"), QStringLiteral("Count"));
+}
+
+void CMainFrame::OnReportInteraction()
+{
+    RunReport(4, QStringLiteral("Interaction between users"), QStringLiteral("Sender->Receiver"),
+              QStringLiteral("Count"));
 }
 
 void CMainFrame::OpenChosenArchives(const CArchiveSelection& selection)

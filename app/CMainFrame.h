@@ -72,6 +72,12 @@ public:
     void OnCustomize();
     void OnAbout();
     void OnSelectFile();
+    // Find, and the four analysis reports that open the Find dialog in a report mode.
+    void OnFindMessage();
+    void OnReportItemTypes();
+    void OnReportByDate();
+    void OnReportBySender();
+    void OnReportInteraction();
 
     // The archives chosen in the file selection: one archive opened at once, or several that
     // become "TO PARSE" roots. Select File ends here; the file-selection wizard calls it too.
@@ -173,6 +179,8 @@ private:
     void HandArchiveMessages();
     void EndHelperWindows();
     static void SetLeadingPaneSize(QSplitter* splitter, int size);
+    void OpenPendingRootsForFind();
+    void RunReport(int mode, const QString& title, const QString& column1, const QString& column2);
 
     CRichBodyCtrl* m_richBody = nullptr;
     CTaskPane* m_taskPane = nullptr;

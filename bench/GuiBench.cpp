@@ -4,8 +4,14 @@
 //   olm-gui-bench list ARCHIVE LABELS   opens it, then lists the folder (labels below the root joined
 //                                       by "/", such as Local/Inbox) into the message grid
 //   olm-gui-bench write-folder OUT N    writes an archive whose Local Inbox holds N mails
+//   olm-gui-bench find ARCHIVE WORD     opens it, then runs the Find dialog over every folder with
+//                                       the word in "Subject :", to the summary
+//   olm-gui-bench report ARCHIVE MODE   opens it, then runs analysis report MODE (1-4) over every folder
+#include "CAnalysePage.h"
 #include "CArchiveOperations.h"
+#include "CFindMessageDlg.h"
 #include "CFolderTreeCtrl.h"
+#include "CItemReportCtrl.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "COlmEngine.h"
@@ -19,7 +25,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <memory>
@@ -28,7 +36,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: olm-gui-bench open ARCHIVE | list ARCHIVE LABELS | write-folder OUT N\n");
+    std::fprintf(stderr, "usage: olm-gui-bench open ARCHIVE | list ARCHIVE LABELS | write-folder OUT N | "
+                         "find ARCHIVE WORD | report ARCHIVE MODE\n");
     return 2;
 }
 
@@ -139,6 +148,61 @@ int RunList(const QStringList& args)
     return 0;
 }
 
+// Every folder of every archive checked, as a user does by checking the roots.
+void CheckEveryFolder(CFindMessageDlg& dialog)
+{
+    for (int i = 0; i < dialog.MirrorTree()->topLevelItemCount(); ++i)
+        dialog.MirrorTree()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+int RunFind(const QStringList& args)
+{
+    if (args.size() != 2)
+        return Usage();
+    BenchFrame bench;
+    const double openSeconds = bench.Open(args[0]);
+    CFindMessageDlg dialog(bench.Frame(), ReportModeSearch);
+    dialog.show();
+    CheckEveryFolder(dialog);
+    dialog.findChild<QLineEdit*>(QStringLiteral("m_subject"))->setText(args[1]);
+    CMessageBox::ClearShownTexts();
+    QElapsedTimer timer;
+    timer.start();
+    dialog.OnFindNow();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const int rows = dialog.ResultGrid()->Model()->GetRowCount();
+    const QStringList shown = CMessageBox::ShownTexts();
+    std::printf("{\"word\":\"%s\", \"tree_items\":%d, \"hits\":%d, \"open_s\":%.3f, \"find_s\":%.3f, "
+                "\"summary\":\"%s\"}\n",
+                qPrintable(args[1]), CountItems(bench.Tree(), 0), rows, openSeconds, seconds,
+                qPrintable(shown.value(shown.size() - 1)));
+    return 0;
+}
+
+int RunReport(const QStringList& args)
+{
+    bool ok = false;
+    const int mode = args.size() == 2 ? args[1].toInt(&ok) : 0;
+    if (!ok || mode < ReportModeItemTypes || mode > ReportModeInteraction)
+        return Usage();
+    BenchFrame bench;
+    const double openSeconds = bench.Open(args[0]);
+    CFindMessageDlg dialog(bench.Frame(), mode,
+                           {QStringLiteral("Report"), QStringLiteral("Key"), QStringLiteral("Count")});
+    dialog.show();
+    CheckEveryFolder(dialog);
+    QElapsedTimer timer;
+    timer.start();
+    dialog.AnalysePage()->OnAnalyse();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    int counted = 0;
+    for (int count : dialog.Criteria().m_statCounts)
+        counted += count;
+    std::printf("{\"mode\":%d, \"rows\":%d, \"counted\":%d, \"open_s\":%.3f, \"report_s\":%.3f}\n", mode,
+                dialog.AnalysePage()->Grid()->Model()->GetRowCount(), counted, openSeconds, seconds);
+    return 0;
+}
+
 int RunWriteFolder(const QStringList& args)
 {
     bool ok = false;
@@ -180,5 +244,9 @@ int main(int argc, char** argv)
         return RunList(args);
     if (command == QLatin1String("write-folder"))
         return RunWriteFolder(args);
+    if (command == QLatin1String("find"))
+        return RunFind(args);
+    if (command == QLatin1String("report"))
+        return RunReport(args);
     return Usage();
 }

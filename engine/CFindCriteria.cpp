@@ -2,10 +2,12 @@
 
 void CFindCriteria::Reset()
 {
+    m_strFolder.clear();
     m_strFrom.clear();
     m_strTo.clear();
     m_strSubject.clear();
     m_bAttachments = 0;
+    m_bFlagged = 0;
     m_bUseBefore = 0;
     m_bUseAfter = 0;
     m_nMode = ReportModeSearch;

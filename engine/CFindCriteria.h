@@ -27,12 +27,14 @@ public:
     // Adds 1 to the count of the name (compared exactly), appending it with 1 the first time.
     void CountName(const QString& name);
 
-    QString m_strFrom; // upper-cased by the dialog
+    QString m_strFolder; // the text of the folder being searched, shown in its hits
+    QString m_strFrom;   // upper-cased by the dialog
     QString m_strTo;
     QString m_strSubject;
     QDateTime m_dtBefore; // local time
     QDateTime m_dtAfter;
     int m_bAttachments = 0;
+    int m_bFlagged = 0; // collected from the dialog; no test reads it
     int m_bUseBefore = 0;
     int m_bUseAfter = 0;
     int m_nMode = ReportModeSearch;

@@ -155,7 +155,7 @@ bool CFolderLister::ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid
             if (!NumericTextEquals(reader.m_strIsRead, 1))
                 ++m_engine.m_nUnread;
         }
-        AddMailRow(reader, *grid, location, received, search);
+        AddMailRow(reader, *grid, location, received, search, criteria ? criteria->m_strFolder : QString());
         return true;
     }
     // A search finds mail only.
@@ -182,7 +182,7 @@ bool CFolderLister::ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid
 }
 
 void CFolderLister::AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,
-                               const QString& received, bool search)
+                               const QString& received, bool search, const QString& folderText)
 {
     std::unique_ptr<CGridRow> row = grid.CreateRow(grid.GetColumnCount());
     // Item files write numbers in floating-point notation: "1E0" is read, "2E0" high.
@@ -202,6 +202,9 @@ void CFolderLister::AddMailRow(const COlmItemReader& reader, CGridTarget& grid, 
     if (search) {
         SetCellText(*row, kCellMessageId, received);
         SetCellText(*row, kCellArchivePath, m_engine.m_strArchivePath);
+        // The hit's "Folder" column shows the searched folder over the hidden offset.
+        if (CGridCell* cell = row->GetItem(kCellOffset))
+            cell->SetShownText(folderText);
     }
     if (!read)
         ShadeItemCells(*row);

@@ -41,7 +41,7 @@ private:
     void ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid, bool search,
                     CFindCriteria* criteria);
     void AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,
-                    const QString& received, bool search);
+                    const QString& received, bool search, const QString& folderText);
     template <typename Record>
     void ProcessRecords(const QList<Record>& records, Record& current, const QString& reportClass,
                         COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,

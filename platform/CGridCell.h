@@ -26,6 +26,8 @@ public:
     void SetValue(const QString& text);
     // A number kept for the program that shows nothing; replaces a text.
     void SetHiddenValue(quint64 value);
+    // A text shown in the cell that keeps its hidden value.
+    void SetShownText(const QString& text) { m_text = text; }
     void SetImage(int image);
     void SetBackgroundColor(GridColor color);
 

@@ -6,7 +6,8 @@
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
 # into messages (olm-bench eml, run twice so the second run is warm). Then the main window's
 # share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
-# grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure; last, lists an
+# grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure, and Find and the sender
+# report over every folder of the first archive; last, lists an
 # inbox of 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen),
 # beside olm-bench list on the same archive. The export of a fifth archive of 20,000 mails with an
 # attachment in one of four to numbered EML files, one MBOX file and a Maildir store (olm-bench
@@ -78,6 +79,10 @@ done
 [ -f "$data/inbox20k.olm" ] || "$gui_bench" write-folder "$data/inbox20k.olm" 20000 >/dev/null
 "$bench" scan "$data/real.olm" | head -n 1
 "$gui_bench" open "$data/real.olm"
+# Find over every folder (subject contains a word) and the sender report, beside the engine's listing.
+"$bench" list "$data/real.olm" | tail -n 1
+"$gui_bench" find "$data/real.olm" report
+"$gui_bench" report "$data/real.olm" 3
 "$bench" list "$data/inbox20k.olm" | tail -n 1
 "$gui_bench" list "$data/inbox20k.olm" Local/Inbox
 

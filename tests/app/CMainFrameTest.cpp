@@ -151,11 +151,12 @@ TEST_F(CMainFrameTest, HasTheTaskPaneWithTheAnalysisReports)
 
 TEST_F(CMainFrameTest, CommandsWithoutAHandlerYetStayDisabled)
 {
-    for (int id : {32860, 32879, 5000, 5001, 5002, 5003}) {
+    for (int id : {32860}) {
         EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
         EXPECT_FALSE(frame->OnCommand(id)) << id;
     }
-    for (int id : {32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32871, 32877, 31446, 31447})
+    for (int id : {32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32871, 32877, 31446, 31447, 32879, 5000,
+                   5001, 5002, 5003})
         EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
     bool ran = false;
     frame->SetCommandHandler(32879, [&ran] { ran = true; });

@@ -152,8 +152,12 @@ TEST_F(Listing, SearchFillsItsOwnCellsAndCountsFoundAndUnreadMailOnly)
 
     CFindCriteria criteria;
     criteria.m_strFrom = QStringLiteral("SMITH"); // the dialog stores upper-cased texts
+    criteria.m_strFolder = QStringLiteral("Inbox");
     const CMemoryGrid& grid = List(kInboxPath, true, &criteria);
     ASSERT_EQ(grid.RowCount(), 1);
+    // The "Folder" column shows the searched folder and still holds the item's offset.
+    EXPECT_EQ(grid.Text(0, kCellOffset), QStringLiteral("Inbox"));
+    EXPECT_TRUE(grid.HiddenValue(0, kCellOffset).has_value());
     EXPECT_EQ(grid.Text(0, kCellSubject), QStringLiteral("Plans"));
     EXPECT_EQ(grid.Text(0, kCellMessageId), grid.Text(0, kCellDateTime));
     EXPECT_FALSE(grid.Text(0, kCellDateTime).isEmpty());
