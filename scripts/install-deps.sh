@@ -13,6 +13,7 @@ packages=(
     xvfb xauth
     clang libclang-rt-14-dev
     python3 tzdata
+    pst-utils python3-pypff pff-tools
 )
 
 missing=()
