@@ -147,7 +147,7 @@ private:
         if (!inner)
             return;
         PstAttachment file;
-        file.fileName = Utf8(g_mime_part_get_filename(reinterpret_cast<GMimePart*>(part)));
+        file.fileName = Utf8(g_mime_object_get_content_disposition_parameter(GMIME_OBJECT(part), "filename"));
         file.mimeType = QStringLiteral("message/rfc822");
         file.data = SerializedMessage(inner);
         if (m_depth < kMaxNesting)
