@@ -12,6 +12,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
         {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse}, {"list", &RunList}, {"eml", &RunEml},
+#ifdef OLM_BENCH_PST
+        {"pst", &RunPst},
+#endif
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
@@ -19,6 +22,6 @@ int main(int argc, char** argv)
             return run(args.mid(1));
     }
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
-                         "olm-bench eml ARCHIVE OUTDIR\n");
+                         "olm-bench eml ARCHIVE OUTDIR, olm-bench pst ARCHIVE OUT.pst\n");
     return 2;
 }
