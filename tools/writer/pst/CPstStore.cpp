@@ -21,20 +21,6 @@ namespace {
 constexpr qint32 kValidFolderMask = 0x01 | 0x08 | 0x80; // top of store, deleted items, search root
 constexpr int kMaxNameSuffix = 10000;
 
-// The status record's lines, in order.
-enum StatusLine
-{
-    StatusType,
-    StatusName,
-    StatusTime,
-    StatusClassAndSubject,
-    StatusReadState,
-    StatusCounter,
-    StatusPriority,
-    StatusText,
-    StatusLineCount,
-};
-
 QStringList FolderLevels(const QString& path)
 {
     QString normalized = path;
@@ -295,46 +281,38 @@ bool CPstStore::SelectFolder(const QString& path, int kind)
     return true;
 }
 
-void CPstStore::ApplyStatus(PstMessageData& message, const QString& statusText) const
+void CPstStore::ApplyStatus(PstMessageData& message, const PstItemStatus& status)
 {
-    if (statusText.isEmpty())
-        return;
-    const QStringList lines = statusText.split(QStringLiteral("\r\n"));
-    auto line = [&lines](int index) { return index < lines.size() ? lines[index] : QString(); };
-    const QString classAndSubject = line(StatusClassAndSubject);
-    const qsizetype marker = classAndSubject.indexOf(QStringLiteral("<SUBJECT>"));
-    const QString messageClass = marker >= 0 ? classAndSubject.left(marker).trimmed() : QString();
-    if (!messageClass.isEmpty())
-        message.messageClass = messageClass;
-    if (message.subject.isEmpty() && marker >= 0)
-        message.subject = classAndSubject.mid(marker + 9);
-    bool ok = false;
-    const qint64 fileTime = line(StatusTime).trimmed().toLongLong(&ok);
-    if (ok && fileTime > 0) {
+    if (!status.messageClass.isEmpty())
+        message.messageClass = status.messageClass;
+    if (message.subject.isEmpty())
+        message.subject = status.subject;
+    if (status.itemTime > 0) {
         // 100-ns intervals since 1601 to milliseconds since 1970.
-        message.received = QDateTime::fromMSecsSinceEpoch((fileTime - 116444736000000000LL) / 10000, QTimeZone::utc());
+        message.received =
+            QDateTime::fromMSecsSinceEpoch((status.itemTime - 116444736000000000LL) / 10000, QTimeZone::utc());
         if (!message.sent.isValid())
             message.sent = message.received;
     }
-    const int readState = line(StatusReadState).trimmed().toInt();
-    if (readState == 2)
+    if (status.readState == 2)
         message.read = false;
-    else if (readState == 1)
+    else if (status.readState == 1)
         message.read = true;
     // The archive's priority numbers: 2 high, 4 low.
-    const int priority = line(StatusPriority).trimmed().toInt();
-    if (priority == 2)
+    if (status.priority == 2)
         message.importance = 2;
-    else if (priority == 4)
+    else if (status.priority == 4)
         message.importance = 0;
-    if (message.bodyText.isEmpty() && message.bodyHtml.isEmpty()) {
-        const QStringList text = lines.mid(StatusText);
-        message.bodyText = text.join(QStringLiteral("\r\n"));
-    }
-    Q_UNUSED(StatusLineCount);
+    if (message.bodyText.isEmpty() && message.bodyHtml.isEmpty())
+        message.bodyText = status.text;
 }
 
 bool CPstStore::SaveItem(const QByteArray& mime, const QString& statusText)
+{
+    return SaveItem(mime, PstItemStatus::Parse(statusText));
+}
+
+bool CPstStore::SaveItem(const QByteArray& mime, const PstItemStatus& status)
 {
     if (!m_file.IsOpen())
         return Fail(QStringLiteral("no store is open"));
@@ -345,7 +323,7 @@ bool CPstStore::SaveItem(const QByteArray& mime, const QString& statusText)
     std::unique_ptr<PstMessageData> message = CPstMimeReader::Read(mime);
     if (!message)
         return Fail(QStringLiteral("the item is not a MIME message"));
-    ApplyStatus(*message, statusText);
+    ApplyStatus(*message, status);
 
     Folder& folder = *m_folders.at(m_selected);
     const quint32 nid = m_file.NewNid(Pst::NidTypeNormalMessage);

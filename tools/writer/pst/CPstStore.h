@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CPstFile.h"
+#include "PstItemStatus.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,8 +46,9 @@ public:
     // Selects the folder at this path below the top of the store ("\" or "/" between levels),
     // making the missing levels with the container class of the kind.
     bool SelectFolder(const QString& path, int kind);
-    // Stores a MIME message into the selected folder; the status record (the writer link's
-    // status file text) gives class, read state, time and priority where it has them.
+    // Stores a MIME message into the selected folder; the status record gives class, read
+    // state, time and priority where it has them.
+    bool SaveItem(const QByteArray& mime, const PstItemStatus& status);
     bool SaveItem(const QByteArray& mime, const QString& statusText);
     bool SaveItemFile(const QString& mimePath, const QString& statusText);
 
@@ -71,7 +73,7 @@ private:
     void WriteHierarchyTable(Folder& folder);
     void WriteContentsTable(Folder& folder);
     Folder* FindChild(const Folder& parent, const QString& name);
-    void ApplyStatus(PstMessageData& message, const QString& statusText) const;
+    static void ApplyStatus(PstMessageData& message, const PstItemStatus& status);
     QByteArray EntryId(quint32 nid) const;
     bool Fail(const QString& error);
 
