@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,6 +384,48 @@ TEST_F(PstStoreTest, AWriterKilledDuringAnItemLeavesTheItemsBefore)
     exported.sort();
     EXPECT_EQ(Joined(exported), Joined(expected));
     EXPECT_EQ(PstJudge::Folder(pypff, kTop + QStringLiteral("/Inbox"))[QStringLiteral("count")].toInt(), kSaved);
+}
+
+TEST_F(PstStoreTest, AFullDiskFailsTheItemAndKeepsTheItemsBefore)
+{
+    // A file size limit stands in for a full disk: the write that passes it fails.
+    const QString path = PathOf(QStringLiteral("full.pst"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1500 * 1024, 1500 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CPstStore store;
+        if (!store.Create(path, QStringLiteral("Archive")) || !store.SelectFolder(QStringLiteral("Inbox"), 1))
+            _exit(250);
+        int saved = 0;
+        for (; saved < 200; ++saved) {
+            MimeMail mail;
+            mail.subject = QStringLiteral("Full %1").arg(saved);
+            mail.attachments = {{QStringLiteral("f.bin"), Pattern(50000, saved)}};
+            if (!store.SaveItem(Mime(mail), QString()))
+                break;
+        }
+        MimeMail after;
+        after.subject = QStringLiteral("After");
+        const bool refused = !store.SaveItem(Mime(after), QString()) && !store.Close();
+        _exit(refused && saved < 200 ? saved : 251);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int saved = WEXITSTATUS(status);
+    ASSERT_LT(saved, 200) << "every later item is refused, and so is the close";
+    ASSERT_GT(saved, 5);
+
+    QJsonObject pypff, readpst;
+    ExpectReadable(path, &pypff, &readpst);
+    QStringList expected;
+    for (int i = 0; i < saved; ++i)
+        expected << QStringLiteral("Full %1").arg(i);
+    EXPECT_EQ(Joined(PstJudge::AllSubjects(pypff)), Joined(expected));
+    EXPECT_EQ(PstJudge::AllSubjects(readpst).size(), saved);
 }
 
 TEST_F(PstStoreTest, StoresClosedAtASizeLimitAreEachWholeAndHoldEveryItemOnce)

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <bit>
 
-Q_LOGGING_CATEGORY(lcPstFile, "olm.pst.file", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPstFile, "olm.pst.file", QtInfoMsg)
 
 namespace {
 
@@ -63,7 +63,7 @@ CPstFile::~CPstFile() = default;
 void CPstFile::Fail(const QString& error)
 {
     if (!m_failed)
-        qCWarning(lcPstFile) << "store file failed:" << error;
+        qCDebug(lcPstFile) << "store file failed:" << error;
     m_failed = true;
     if (m_error.isEmpty())
         m_error = error;

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcPstMime, "olm.pst.mime", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPstMime, "olm.pst.mime", QtInfoMsg)
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
-Q_LOGGING_CATEGORY(lcPstStore, "olm.pst.store", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPstStore, "olm.pst.store", QtInfoMsg)
 
 namespace {
 
@@ -55,7 +55,7 @@ CPstStore::~CPstStore() = default;
 
 bool CPstStore::Fail(const QString& error)
 {
-    qCWarning(lcPstStore) << error;
+    qCDebug(lcPstStore) << error;
     if (m_error.isEmpty())
         m_error = error;
     return false;
