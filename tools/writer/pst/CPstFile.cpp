@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <bit>
 
 Q_LOGGING_CATEGORY(lcPstFile, "olm.pst.file", QtInfoMsg)
 
@@ -153,12 +152,32 @@ void CPstFile::MarkBits(quint64 ib, quint64 size, bool used)
         Region& region = m_regions[size_t(unit / unitsPerRegion)];
         const quint64 bit = unit % unitsPerRegion;
         const quint8 mask = quint8(0x80 >> (bit % 8));
-        if (used)
-            region.bits[size_t(bit / 8)] |= mask;
-        else
-            region.bits[size_t(bit / 8)] &= quint8(~mask);
+        quint8& byte = region.bits[size_t(bit / 8)];
+        if (used && !(byte & mask))
+            ++m_usedUnits;
+        else if (!used && (byte & mask))
+            --m_usedUnits;
+        byte = used ? quint8(byte | mask) : quint8(byte & ~mask);
         region.dirty = true;
     }
+}
+
+void CPstFile::InsertExtent(quint64 ib, quint64 size)
+{
+    m_free[ib] = size;
+    m_freeBySize.emplace(size, ib);
+}
+
+void CPstFile::EraseExtent(std::map<quint64, quint64>::iterator extent)
+{
+    auto [first, last] = m_freeBySize.equal_range(extent->second);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == extent->first) {
+            m_freeBySize.erase(it);
+            break;
+        }
+    }
+    m_free.erase(extent);
 }
 
 void CPstFile::AddFree(quint64 ib, quint64 size)
@@ -169,36 +188,37 @@ void CPstFile::AddFree(quint64 ib, quint64 size)
         if (prev->first + prev->second == ib) {
             ib = prev->first;
             size += prev->second;
-            m_free.erase(prev);
+            EraseExtent(prev);
         }
     }
+    next = m_free.lower_bound(ib);
     if (next != m_free.end() && ib + size == next->first) {
         size += next->second;
-        m_free.erase(next);
+        EraseExtent(next);
     }
-    m_free[ib] = size;
+    InsertExtent(ib, size);
 }
 
 quint64 CPstFile::Allocate(quint64 size, quint64 align)
 {
     size = AlignUp(size, Pst::kBlockAlign);
     for (int attempt = 0; attempt < 2 && !m_failed; ++attempt) {
-        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-            const quint64 start = AlignUp(it->first, align);
-            const quint64 end = it->first + it->second;
+        // The smallest extent that holds the size at the alignment.
+        for (auto bySize = m_freeBySize.lower_bound(size); bySize != m_freeBySize.end(); ++bySize) {
+            const quint64 extentStart = bySize->second;
+            const quint64 end = extentStart + bySize->first;
+            const quint64 start = AlignUp(extentStart, align);
             if (start + size > end)
                 continue;
-            const quint64 before = start - it->first;
-            const quint64 extentStart = it->first;
-            m_free.erase(it);
-            if (before > 0)
-                m_free[extentStart] = before;
+            EraseExtent(m_free.find(extentStart));
+            if (start > extentStart)
+                InsertExtent(extentStart, start - extentStart);
             if (start + size < end)
-                m_free[start + size] = end - start - size;
+                InsertExtent(start + size, end - start - size);
             MarkBits(start, size, true);
             return start;
         }
-        if (size > Pst::kAMapCoverage - 2 * Pst::kPageSize || !Grow())
+        if (size > Pst::kAMapCoverage - 4 * Pst::kPageSize || !Grow())
             break;
     }
     Fail(QStringLiteral("no room for %1 bytes").arg(size));
@@ -425,11 +445,7 @@ quint64 CPstFile::FileSize() const
 
 quint64 CPstFile::FreeBytesInMaps() const
 {
-    quint64 used = 0;
-    for (const Region& region : m_regions)
-        for (quint8 byte : region.bits)
-            used += quint64(std::popcount(byte));
-    return quint64(m_regions.size()) * Pst::kAMapCoverage - used * Pst::kBlockAlign;
+    return quint64(m_regions.size()) * Pst::kAMapCoverage - m_usedUnits * Pst::kBlockAlign;
 }
 
 QByteArray CPstFile::BuildHeader(const PstBlockRef& nbt, const PstBlockRef& bbt) const

@@ -80,6 +80,8 @@ private:
     quint64 Allocate(quint64 size, quint64 align);
     void MarkBits(quint64 ib, quint64 size, bool used);
     void AddFree(quint64 ib, quint64 size);
+    void InsertExtent(quint64 ib, quint64 size);
+    void EraseExtent(std::map<quint64, quint64>::iterator extent);
     void Release(quint64 ib, quint64 size);
     void ReleasePending();
     bool Grow();
@@ -104,6 +106,8 @@ private:
     std::array<quint32, 32> m_nextNidIndex{};
 
     std::vector<Region> m_regions;
-    std::map<quint64, quint64> m_free; // offset -> length
+    std::map<quint64, quint64> m_free;            // offset -> length
+    std::multimap<quint64, quint64> m_freeBySize; // length -> offset, for a best fit
+    quint64 m_usedUnits = 0;                      // 64-byte units marked in the maps
     std::vector<std::pair<quint64, quint64>> m_pending;
 };
