@@ -4,7 +4,8 @@
 # extract and parse on each; then lists every folder of a third archive in the real layout
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
-# into messages (olm-bench eml, run twice so the second run is warm).
+# into messages (olm-bench eml, run twice so the second run is warm); then stores every item of a
+# fifth archive of 20,000 mails into one PST file (olm-bench pst).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -26,6 +27,7 @@ generate real --messages 80000 --attachments 20000 --message-size 2900 --attachm
 generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
 generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
+generate pst --messages 20000 --attachments 2000
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -37,3 +39,7 @@ done
 rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" >/dev/null
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
+if "$bench" 2>&1 | grep -q "olm-bench pst"; then
+    rm -f "$data/pst.pst"
+    "$bench" pst "$data/pst.olm" "$data/pst.pst"
+fi
