@@ -39,7 +39,5 @@ done
 rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" >/dev/null
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
-if "$bench" 2>&1 | grep -q "olm-bench pst"; then
-    rm -f "$data/pst.pst"
-    "$bench" pst "$data/pst.olm" "$data/pst.pst"
-fi
+rm -f "$data/pst.pst"
+"$bench" pst "$data/pst.olm" "$data/pst.pst"
