@@ -2,8 +2,12 @@
 
 #include "CAboutDlg.h"
 #include "CApplicationLook.h"
+#include "CArchiveOperations.h"
 #include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
+#include "CFileArchiveChooser.h"
+#include "CFolderNavigatorPane.h"
+#include "CMessageBox.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -18,6 +22,7 @@
 #include "CViewerApp.h"
 #include "CommandIds.h"
 #include "ControlId.h"
+#include "PreviewItemRecord.h"
 #include "ProductInfo.h"
 #include "WindowMessages.h"
 
@@ -37,6 +42,11 @@ CMainFrame* g_pMainFrame = nullptr;
 unsigned char g_bBusy = 0;
 unsigned char g_bPreviewHidden = 0;
 QString g_strAppDir;
+CQuensoMailPreviewView* g_pPreviewView = nullptr;
+CFolderTreeCtrl* g_pFolderTree = nullptr;
+TreeItem g_hRequestedFolder = 0;
+TreeItem g_hListingFolder = 0;
+unsigned char g_bListing = 0;
 
 namespace {
 
@@ -75,6 +85,7 @@ T* Pane(QSplitter* splitter, int index)
 } // namespace
 
 CMainFrame::CMainFrame()
+    : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pChooser(std::make_unique<CFileArchiveChooser>())
 {
     g_pMainFrame = this;
     if (auto* app = CViewerApp::Instance()) {
@@ -83,6 +94,9 @@ CMainFrame::CMainFrame()
         app->AddNamedPropertyNameRows();
     }
     g_bBusy = 0;
+    g_bListing = 0;
+    g_hRequestedFolder = 0;
+    g_hListingFolder = 0;
     setWindowTitle(ProductInfo::ProductName());
     setMinimumSize(kMinWidth, kMinHeight);
     if (const QScreen* screen = this->screen())
@@ -90,10 +104,24 @@ CMainFrame::CMainFrame()
 
     m_messages.On(WM_OPEN_SELECT_FILE, [this](quintptr, qintptr) { return OnOpenSelectFile(); });
     m_messages.On(WM_STOP_PROCESS, [this](quintptr, qintptr) { return OnStopProcess(); });
+    HandArchiveMessages();
 }
 
+void CMainFrame::HandArchiveMessages()
+{
+    m_messages.On(WM_LIST_FOLDER, [this](quintptr item, qintptr) { return OnListFolder(TreeItem(item)); });
+    m_messages.On(WM_PREVIEW_ITEM, [this](quintptr type, qintptr record) {
+        return OnPreviewItem(int(type), reinterpret_cast<const PreviewItemRecord*>(record));
+    });
+    m_messages.On(WM_PARSE_FILE_ROOT, [this](quintptr root, qintptr) { return OnParseFileRoot(TreeItem(root)); });
+    m_messages.On(WM_OPEN_DONE, [this](quintptr, qintptr) { return OnOpenDone(); });
+}
+
+// The engines go first: they remove their work files while the windows still exist.
 CMainFrame::~CMainFrame()
 {
+    m_pOperations.reset();
+    g_pFolderTree = nullptr;
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
@@ -151,6 +179,12 @@ bool CMainFrame::OnCreateClient()
     for (QSplitter* splitter : {m_splitMain, m_splitLeft, m_splitRight}) {
         splitter->setStretchFactor(0, 0);
         splitter->setStretchFactor(1, 1);
+    }
+    // The navigator lists the folders of the tree and asks the frame for room.
+    if (CFolderNavigatorPane* navigator = OtherItemView()->m_pNavigator) {
+        navigator->SetTree(FolderView()->Tree());
+        connect(navigator, &CFolderNavigatorPane::ExpandRequested, this, &CMainFrame::ExpandNavigatorPane);
+        connect(navigator, &CFolderNavigatorPane::CollapseRequested, this, &CMainFrame::CollapseNavigatorPane);
     }
     m_splitMain->setSizes({kLeftColumnWidth, width() - kLeftColumnWidth});
     m_splitLeft->setSizes({clientHeight / 2, clientHeight / 2});
@@ -363,9 +397,50 @@ void CMainFrame::OnAbout()
     about.exec();
 }
 
-// Choosing archives comes with the archive operations; the command and the start-up
-// request reach this point and do nothing yet.
-void CMainFrame::OnSelectFile() {}
+void CMainFrame::OnSelectFile()
+{
+    m_pOperations->OnSelectFile(*m_pChooser);
+}
+
+void CMainFrame::OpenChosenArchives(const CArchiveSelection& selection)
+{
+    m_pOperations->OpenChosenArchives(selection);
+}
+
+void CMainFrame::SetArchiveChooser(std::unique_ptr<CArchiveChooser> chooser)
+{
+    if (chooser != nullptr)
+        m_pChooser = std::move(chooser);
+}
+
+bool CMainFrame::OpenOlmFile(const QString& logPath, const QString& archivePath, const QString& stmPath,
+                             const QString& workFolder, int scanMode, unsigned char restored,
+                             const QString& snapshotPath, unsigned char silent)
+{
+    return m_pOperations->OpenOlmFile(logPath, archivePath, stmPath, workFolder, scanMode, restored, snapshotPath,
+                                      silent);
+}
+
+void CMainFrame::ListFolder(TreeItem item)
+{
+    m_pOperations->ListFolder(item);
+}
+
+void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date)
+{
+    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date);
+}
+
+void CMainFrame::SetShowPlanner(unsigned char show)
+{
+    m_pOperations->m_bCalendarFolder = show;
+}
+
+void CMainFrame::RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
+                                 const QString& archivePath)
+{
+    m_pOperations->RedirectPreview(redirect, view, saved, archivePath);
+}
 
 qintptr CMainFrame::OnOpenSelectFile()
 {
@@ -375,8 +450,76 @@ qintptr CMainFrame::OnOpenSelectFile()
 
 qintptr CMainFrame::OnStopProcess()
 {
-    m_bStop = 1;
+    m_pOperations->OnStopProcess();
     return 1;
+}
+
+qintptr CMainFrame::OnListFolder(TreeItem item)
+{
+    m_pOperations->OnListFolder(item);
+    return 1;
+}
+
+qintptr CMainFrame::OnPreviewItem(int itemType, const PreviewItemRecord* record)
+{
+    m_pOperations->OnPreviewItem(itemType, record);
+    return 1;
+}
+
+qintptr CMainFrame::OnParseFileRoot(TreeItem root)
+{
+    m_pOperations->OnParseFileRoot(root);
+    return 1;
+}
+
+qintptr CMainFrame::OnOpenDone()
+{
+    m_pOperations->OnOpenDone();
+    return 1;
+}
+
+bool CMainFrame::IsStopRequested() const
+{
+    return m_pOperations->IsStopRequested();
+}
+
+unsigned char CMainFrame::StopFlag() const
+{
+    return m_pOperations->m_bStop;
+}
+
+bool CMainFrame::OnClose()
+{
+    const auto answer = CMessageBox::Show(this, QStringLiteral("Are you sure, you want to close this application ?"),
+                                          CMessageBox::Buttons::YesNo, CMessageBox::Icon::Question);
+    if (answer != CMessageBox::Answer::Yes)
+        return false;
+    if (!m_pOperations->OnCloseConfirmed())
+        return false;
+    EndHelperWindows();
+    m_bClosing = 1;
+    return true;
+}
+
+void CMainFrame::CloseFrame()
+{
+    if (m_bClosing != 0)
+        return;
+    EndHelperWindows();
+    m_bClosing = 1;
+    close();
+}
+
+void CMainFrame::EndHelperWindows()
+{
+    if (m_pProcessingDlg != nullptr) {
+        m_pProcessingDlg->m_bKeepVisible = 0;
+        m_pProcessingDlg->done(QDialog::Accepted);
+    }
+    if (m_pSplash != nullptr)
+        m_pSplash->hide();
+    if (CQuensoOtherItemView* view = OtherItemView())
+        view->m_pNavigator->hide();
 }
 
 void CMainFrame::HidePreviewPane()
@@ -440,9 +583,15 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_bClosing == 0 && !OnClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        QCoreApplication::quit();
+    if (!event->isAccepted())
+        return;
+    Q_EMIT FrameClosed();
+    QCoreApplication::quit();
 }
 
 // The splash collapses at the first resize; the navigator row keeps 120 (compact) or

@@ -1,21 +1,32 @@
 #pragma once
 
+#include "CArchiveSelection.h"
+#include "CFolderTreeTarget.h"
+#include "CListViewFrameLink.h"
 #include "CMessageTable.h"
 #include "CStopRequestSource.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
+class CArchiveChooser;
+class CArchiveOperations;
 class CBrowseEdit;
 class CCustomizeDlg;
+class CFolderTreeCtrl;
+class CMessageFilterSet;
+class COlmEngine;
 class CProcessingDlg;
 class CQuensoFolderView;
 class CQuensoListView;
+class CQuensoMailPreviewView;
 class CQuensoMailPreviewViewEX;
 class CQuensoOtherItemView;
 class CRichBodyCtrl;
@@ -26,11 +37,13 @@ class QAction;
 class QActionGroup;
 class QSplitter;
 class QToolBar;
+struct PreviewItemRecord;
 
 // The main window: menus, toolbar, status bar, the task pane of analysis reports, the
 // hidden helper controls, the splash and "Processing..." windows, and the four panes
-// (folder tree over navigator on the left, item list over preview on the right).
-class CMainFrame : public QMainWindow, public CStopRequestSource
+// (folder tree over navigator on the left, item list over preview on the right). The
+// archive work runs in CArchiveOperations; the frame's handlers forward to it.
+class CMainFrame : public QMainWindow, public CStopRequestSource, public CListViewFrameLink
 {
     Q_OBJECT
 
@@ -59,9 +72,35 @@ public:
     void OnAbout();
     void OnSelectFile();
 
+    // The archives chosen in the file selection: one archive opened at once, or several that
+    // become "TO PARSE" roots. Select File ends here; the file-selection wizard calls it too.
+    void OpenChosenArchives(const CArchiveSelection& selection);
+    // The chooser that Select File asks; tests install one that answers at once.
+    void SetArchiveChooser(std::unique_ptr<CArchiveChooser> chooser);
+
+    // Archive operations.
+    bool OpenOlmFile(const QString& logPath, const QString& archivePath, const QString& stmPath,
+                     const QString& workFolder, int scanMode, unsigned char restored, const QString& snapshotPath,
+                     unsigned char silent);
+    void ListFolder(TreeItem item);
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date) override;
+    void SetShowPlanner(unsigned char show) override;
+    void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
+                         const QString& archivePath);
+    CArchiveOperations& Operations() const { return *m_pOperations; }
+
     // Window messages.
     qintptr OnOpenSelectFile();
     qintptr OnStopProcess();
+    qintptr OnListFolder(TreeItem item);
+    qintptr OnPreviewItem(int itemType, const PreviewItemRecord* record);
+    qintptr OnParseFileRoot(TreeItem root);
+    qintptr OnOpenDone();
+    // Asks, then closes, or leaves the close pending while an operation runs; false when the
+    // window stays open.
+    bool OnClose();
+    // The frame's own close, without asking: ends the helper windows and closes once.
+    void CloseFrame();
 
     // Layout of the left and right columns.
     void HidePreviewPane();
@@ -69,10 +108,10 @@ public:
     void CollapseNavigatorPane();
     void ExpandNavigatorPane();
 
-    bool IsStopRequested() const override { return m_bStop != 0; }
+    bool IsStopRequested() const override;
     // The argument that goes with PumpMessagesAndCheckStop.
     void* PumpArgument() { return static_cast<CStopRequestSource*>(this); }
-    unsigned char StopFlag() const { return m_bStop; }
+    unsigned char StopFlag() const;
     bool SettingFlag(int index) const { return m_settingFlags.at(static_cast<std::size_t>(index)) != 0; }
 
     QSplitter* MainSplitter() const { return m_splitMain; }
@@ -87,6 +126,16 @@ public:
     CProcessingDlg* ProcessingDialog() const { return m_pProcessingDlg; }
     CSplashDlg* Splash() const { return m_pSplash; }
     CRichText* RichText() const { return m_richText; }
+
+    int m_nReportMode = 0;
+    CMessageFilterSet* m_pFilterSet = nullptr; // nothing attaches a filter yet
+    COlmEngine* m_pstReplyEngine = nullptr;    // nothing sets it yet
+    QStringList m_pstNames1;
+    QStringList m_pstNames2;
+
+Q_SIGNALS:
+    // The window has accepted its close.
+    void FrameClosed();
 
 protected:
     bool event(QEvent* event) override;
@@ -105,6 +154,8 @@ private:
     void ReadSettingFlags();
     void OnSize();
     void ApplyInitialSplit();
+    void HandArchiveMessages();
+    void EndHelperWindows();
     static void SetLeadingPaneSize(QSplitter* splitter, int size);
 
     CRichBodyCtrl* m_richBody = nullptr;
@@ -117,8 +168,10 @@ private:
     CProcessingDlg* m_pProcessingDlg = nullptr;
     CSplashDlg* m_pSplash = nullptr;
     std::array<unsigned char, 5> m_settingFlags{};
-    unsigned char m_bStop = 0;
     unsigned char m_bNavigatorCompact = 1;
+    unsigned char m_bClosing = 0;
+    std::unique_ptr<CArchiveOperations> m_pOperations;
+    std::unique_ptr<CArchiveChooser> m_pChooser;
     CRichText* m_richText = nullptr;
     QSplitter* m_splitLeft = nullptr;
 
@@ -136,3 +189,8 @@ extern CMainFrame* g_pMainFrame;
 extern unsigned char g_bBusy;
 extern unsigned char g_bPreviewHidden;
 extern QString g_strAppDir;
+extern CQuensoMailPreviewView* g_pPreviewView;
+extern CFolderTreeCtrl* g_pFolderTree;
+extern TreeItem g_hRequestedFolder; // the folder of the last listing request
+extern TreeItem g_hListingFolder;   // the folder being listed
+extern unsigned char g_bListing;

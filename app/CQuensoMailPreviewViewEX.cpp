@@ -1,20 +1,23 @@
 #include "CQuensoMailPreviewViewEX.h"
 
+#include "CMainFrame.h"
+#include "CQuensoMailPreviewView.h"
 #include "ControlId.h"
 
-#include <QTextBrowser>
-#include <QUrl>
-
-CQuensoMailPreviewViewEX::CQuensoMailPreviewViewEX(QWidget* parent) : QTabWidget(parent)
+CQuensoMailPreviewViewEX::CQuensoMailPreviewViewEX(QWidget* parent)
+    : QTabWidget(parent), m_pPreview(new CQuensoMailPreviewView(this))
 {
     setMinimumSize(1, 1);
     setTabPosition(QTabWidget::South);
-    // A plain text browser fetches nothing from outside the resources.
-    m_pStartPage = new QTextBrowser(this);
-    m_pStartPage->setObjectName(QStringLiteral("m_pStartPage"));
-    m_pStartPage->setOpenLinks(false);
-    m_pStartPage->setSource(QUrl(QStringLiteral("qrc:/pages/start.html")));
-    const int tab = addTab(m_pStartPage, QStringLiteral("Simple View"));
-    SetControlId(widget(tab), 100);
+    m_pPreview->setObjectName(QStringLiteral("m_pPreview"));
+    const int tab = addTab(m_pPreview, QStringLiteral("Simple View"));
+    SetControlId(widget(tab), kTabId);
     setCurrentIndex(0);
+    g_pPreviewView = m_pPreview;
+}
+
+CQuensoMailPreviewViewEX::~CQuensoMailPreviewViewEX()
+{
+    if (g_pPreviewView == m_pPreview)
+        g_pPreviewView = nullptr;
 }

@@ -2,17 +2,19 @@
 
 #include <QTabWidget>
 
-class QTextBrowser;
+class CQuensoMailPreviewView;
 
-// The lower right pane: a single tab, "Simple View", that holds the item preview. Until
-// an archive is open it shows the start page.
+// The lower right pane: a single tab, "Simple View", that holds the main item preview and
+// publishes it as g_pPreviewView.
 class CQuensoMailPreviewViewEX : public QTabWidget
 {
     Q_OBJECT
 
 public:
-    explicit CQuensoMailPreviewViewEX(QWidget* parent = nullptr);
+    static constexpr int kTabId = 100;
 
-private:
-    QTextBrowser* m_pStartPage;
+    explicit CQuensoMailPreviewViewEX(QWidget* parent = nullptr);
+    ~CQuensoMailPreviewViewEX() override;
+
+    CQuensoMailPreviewView* m_pPreview;
 };

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class CFolderNavigatorPane;
 
 // The lower left pane, host of the navigator that lists folders of one kind.
 class CQuensoOtherItemView : public QWidget
@@ -12,6 +12,8 @@ class CQuensoOtherItemView : public QWidget
 public:
     explicit CQuensoOtherItemView(QWidget* parent = nullptr);
 
-private:
-    QLabel* m_wndEmpty;
+    CFolderNavigatorPane* m_pNavigator;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };

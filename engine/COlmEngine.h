@@ -3,7 +3,9 @@
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
 #include "CFindCriteria.h"
+#include "CFolderLister.h"
 #include "CFolderTreeTarget.h"
+#include "CItemConverter.h"
 #include "CItemStatusRecord.h"
 #include "CKitZip.h"
 #include "CNoteRecord.h"
@@ -27,10 +29,12 @@ struct CEmlBuildArgs;
 class CEntryExtractor;
 class CGridRow;
 class CGridTarget;
+class CImapUploadTarget;
 class CListViewTarget;
 class CPreviewTarget;
 class CProgressTarget;
 class CReadAhead;
+class CWriterLinkTarget;
 struct ZipLocalEntry;
 struct ZipLocalHeader;
 
@@ -232,29 +236,21 @@ public:
     bool m_bUseCkZip = false;
     CKitZip m_kitZip;
 
+    // --- Export: the road without a grid hands each converted item to the outputs.
+
+    // The writer link of a PST save or a conversion run, set by the run's owner; closed by the
+    // destructor when set. Not owned.
+    CWriterLinkTarget* m_pstLink = nullptr;
+    // The connected IMAP account of an upload run, set by the run's owner. Not owned.
+    CImapUploadTarget* m_pImap = nullptr;
+
 private:
+    friend class CFolderLister;
+    friend class CItemConverter;
+
     TreeItem FolderKeyOf(const QString& path, const QString& kindText);
     bool ParseKitZipItem(const QString& folder, qint64 index);
-    void ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid, bool search,
-                    CFindCriteria* criteria);
-    void AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,
-                    const QString& received, bool search);
-    template <typename Record>
-    void ProcessRecords(const QList<Record>& records, Record& current, const QString& reportClass,
-                        COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
-                        CFindCriteria* criteria);
     bool PumpSaysStop();
-    QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
-    QString ResetItemFolders();
-    bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
-    QString ExtractEntryFile(const QString& folder, qint64 offset);
-    QString BuildPlaceholderBody(const QString& folder);
-    bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
-    void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
-    void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
-    const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
-    const CTaskRecord* FindTask(const QString& modDate) const;
-    const CNoteRecord* FindNote(const QString& modDate) const;
     CEntryExtractor Extractor() const;
     bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;
     void IndexEntryAt(CReadAhead& reader, qint64 offset);
@@ -275,4 +271,7 @@ private:
     // Tree nodes by parent and label, for the tree they were read from.
     QHash<TreeItem, QHash<QString, TreeItem>> m_childrenByLabel;
     CFolderTreeTarget* m_childrenTree = nullptr;
+
+    CFolderLister m_lister{*this};
+    CItemConverter m_converter{*this};
 };

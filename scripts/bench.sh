@@ -5,15 +5,20 @@
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
 # into messages (olm-bench eml, run twice so the second run is warm); then stores every item of a
-# fifth archive of 20,000 mails into one PST file (olm-bench pst).
+# fifth archive of 20,000 mails into one PST file (olm-bench pst). Then the main window's
+# share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
+# grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure; last, lists an
+# inbox of 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen),
+# beside olm-bench list on the same archive.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture
+cmake --build build/release -j "$(nproc)" --target olm-bench olm-make-fixture olm-gui-bench olm-bench-listview
 
 data=build/bench-data
 make_fixture=build/release/tests/fixtures/olm-make-fixture
 bench=build/release/bin/olm-bench
+gui_bench=build/release/bin/olm-gui-bench
 mkdir -p "$data"
 
 generate() { # name, then olm-make-fixture options
@@ -41,3 +46,16 @@ rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
 rm -f "$data/pst.pst"
 "$bench" pst "$data/pst.olm" "$data/pst.pst"
+
+[ -f "$data/inbox20k.olm" ] || "$gui_bench" write-folder "$data/inbox20k.olm" 20000 >/dev/null
+"$bench" scan "$data/real.olm" | head -n 1
+"$gui_bench" open "$data/real.olm"
+"$bench" list "$data/inbox20k.olm" | tail -n 1
+"$gui_bench" list "$data/inbox20k.olm" Local/Inbox
+
+listview=$data/listview50k.olm
+if [ ! -f "$listview" ]; then
+    QT_QPA_PLATFORM=offscreen build/release/bin/olm-bench-listview make 50000 "$listview"
+fi
+"$bench" list "$listview" | tail -n 1
+QT_QPA_PLATFORM=offscreen build/release/bin/olm-bench-listview run "$listview"

@@ -17,8 +17,14 @@ seconds=$2
 workers=${3:-1}
 source_dir=$PWD
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLM_FUZZ=ON \
-    -DOLM_BUILD_TESTS=OFF -DOLM_BUILD_APP=OFF -DOLM_BUILD_BENCH=OFF >/dev/null
+# A build folder configured before (the test script's sanitizer build, with its tests) keeps
+# its other settings; a new one gets the fuzz targets alone.
+if [[ -f $build/CMakeCache.txt ]]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -DOLM_FUZZ=ON >/dev/null
+else
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLM_FUZZ=ON \
+        -DOLM_BUILD_TESTS=OFF -DOLM_BUILD_APP=OFF -DOLM_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)"
 
 build=$(cd "$build" && pwd)
@@ -46,6 +52,7 @@ targets=(
     "fuzz_open_archive zip.dict 65536"
     "fuzz_item_reader item_xml.dict 16384"
     "fuzz_item_to_message item_xml.dict 32768"
+    "fuzz_snapshot - 4096"
 )
 
 # Findings of earlier runs stay in the folder; this run counts only its own.
@@ -58,7 +65,9 @@ for entry in "${targets[@]}"; do
     corpus=$build/fuzz-corpus/$target
     mkdir -p "$corpus" "$findings/$target"
     log=$logs/$target.log
-    args=("$corpus" "$seeds/$target" "-dict=$source_dir/tests/fuzz/$dict" "-max_total_time=$seconds" -timeout=10
+    dict_arg=()
+    if [[ $dict != - ]]; then dict_arg=("-dict=$source_dir/tests/fuzz/$dict"); fi
+    args=("$corpus" "$seeds/$target" "${dict_arg[@]}" "-max_total_time=$seconds" -timeout=10
           -rss_limit_mb=2048 "-max_len=$max_len" -print_final_stats=1 "-artifact_prefix=$findings/$target/")
     status=0
     if ((workers > 1)); then

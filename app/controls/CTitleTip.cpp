@@ -77,15 +77,34 @@ void CTitleTip::Show(const QRect& rect, const QString& title, int xOffset, const
     show();
     raise();
     grabMouse();
+    qApp->installEventFilter(this);
 }
 
 void CTitleTip::Hide()
 {
     if (!m_bCreated)
         return;
+    qApp->removeEventFilter(this);
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
     hide();
+}
+
+bool CTitleTip::eventFilter(QObject* /*watched*/, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ApplicationDeactivate:
+        Hide();
+        break;
+    case QEvent::ApplicationStateChange:
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            Hide();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void CTitleTip::paintEvent(QPaintEvent* /*event*/)

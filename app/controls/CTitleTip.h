@@ -30,6 +30,9 @@ public:
     static QString TipText(const QString& title);
 
 protected:
+    // While shown: a key press hides the tip and goes on to the window that has the focus;
+    // the program losing the focus hides it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -263,7 +263,9 @@ void DamageSweep::Sweep(OlmFixtureVariant variant, SweepFigures& figures)
                 flips.append({at, kFlipMasks[1 + flips.size() % (masks - 1)]});
         }
     }
-    for (const auto& [at, mask] : std::as_const(flips)) {
+    for (const auto& flip : std::as_const(flips)) {
+        const auto at = flip.first;
+        const auto mask = flip.second;
         SCOPED_TRACE("byte " + std::to_string(at) + " flipped with " + std::to_string(mask));
         QByteArray damaged = intact;
         damaged[at] = char(quint8(damaged[at]) ^ mask);

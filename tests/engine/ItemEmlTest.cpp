@@ -1,6 +1,7 @@
 #include "AttachmentListText.h"
 #include "CDirUtil.h"
 #include "CEmlBuildArgs.h"
+#include "CMessageFilterSet.h"
 #include "ItemEmlTestSupport.h"
 #include "ItemTestSupport.h"
 #include "OlmDateText.h"
@@ -367,3 +368,25 @@ TEST_F(ItemToMessage, BodyFilesHoldEveryCodeUnitAndAFailedBuildGivesNoMessage)
     EXPECT_TRUE(engine.WriteBodyFile(text).isEmpty());
     EXPECT_TRUE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
 }
+
+namespace {
+
+TEST_F(ItemToMessage, ExportGateWithAFilterSetRefusesTheSendersItLeavesOut)
+{
+    COlmEngine& engine = Engine();
+    FillMail(engine.m_reader);
+    engine.m_status.MessageClass = QStringLiteral("IPM.Note");
+    CMessageFilterSet filter;
+    filter.m_sender.m_nMode = 1;
+    filter.m_sender.m_texts = {QStringLiteral("ann lee")};
+    engine.m_messageFilter = [&filter](const QString& from, const QString& to, const QString& subject,
+                                       const QDateTime& date, const QString& messageClass) {
+        return filter.Passes(from, to, subject, date, messageClass);
+    };
+    engine.m_pListGrid = nullptr;
+    EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
+    engine.m_reader.m_strFrom = QStringLiteral("Carl Cole<carl@example.org>");
+    EXPECT_TRUE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
+}
+
+} // namespace

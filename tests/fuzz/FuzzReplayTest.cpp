@@ -3,6 +3,7 @@
 // file behind. The sanitizer build runs this too.
 #include "FuzzBodies.h"
 #include "FuzzSeeds.h"
+#include "FuzzSnapshot.h"
 #include "PrivateTmpDirTest.h"
 
 #include <QDir>
@@ -61,4 +62,10 @@ TEST_F(FuzzReplay, ItemToMessage)
 {
     Replay(ItemToMessageSeeds(), &FuzzItemToMessage);
     Replay(Regressions("fuzz_item_to_message"), &FuzzItemToMessage);
+}
+
+TEST_F(FuzzReplay, Snapshot)
+{
+    Replay(SnapshotSeeds(), &FuzzSnapshotFile);
+    Replay(Regressions("fuzz_snapshot"), &FuzzSnapshotFile);
 }

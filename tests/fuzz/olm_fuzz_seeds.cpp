@@ -3,6 +3,7 @@
 // OUTDIR/fuzz_open_archive holds an archive of every fixture variant, OUTDIR/fuzz_item_reader
 // item files of every kind, OUTDIR/fuzz_item_to_message the same items with their attachments.
 #include "FuzzSeeds.h"
+#include "FuzzSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
     const QDir out(QFile::decodeName(argv[1]));
     if (!WriteSeeds(out, "fuzz_open_archive", OpenArchiveSeeds()) ||
         !WriteSeeds(out, "fuzz_item_reader", ItemReaderSeeds()) ||
-        !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds())) {
+        !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds()) ||
+        !WriteSeeds(out, "fuzz_snapshot", SnapshotSeeds())) {
         std::fprintf(stderr, "olm-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
     }

@@ -1,0 +1,84 @@
+#include "CFilterHeader.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int kFilterHeight = 22;
+}
+
+CFilterHeader::CFilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(false);
+    connect(this, &QHeaderView::sectionResized, this, &CFilterHeader::PlaceFilterEdits);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] {
+        if (m_bFilterBar)
+            CreateFilterEdits();
+    });
+}
+
+void CFilterHeader::EnableFilterBar(const QString& prompt, const QList<int>& columns)
+{
+    m_bFilterBar = true;
+    m_strPrompt = prompt;
+    m_filterColumns = columns;
+    setViewportMargins(0, 0, 0, kFilterHeight);
+    CreateFilterEdits();
+    updateGeometry();
+}
+
+QLineEdit* CFilterHeader::FilterEdit(int column) const
+{
+    return column >= 0 && column < m_edits.size() ? m_edits.at(column).data() : nullptr;
+}
+
+QSize CFilterHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    if (m_bFilterBar)
+        size.setHeight(size.height() + kFilterHeight);
+    return size;
+}
+
+void CFilterHeader::updateGeometries()
+{
+    QHeaderView::updateGeometries();
+    PlaceFilterEdits();
+}
+
+void CFilterHeader::CreateFilterEdits()
+{
+    for (const QPointer<QLineEdit>& edit : std::as_const(m_edits))
+        delete edit.data();
+    m_edits.clear();
+    for (int column = 0; column < count(); ++column) {
+        if (!m_filterColumns.isEmpty() && !m_filterColumns.contains(column)) {
+            m_edits.append(nullptr);
+            continue;
+        }
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("filter%1").arg(column));
+        edit->setPlaceholderText(m_strPrompt);
+        edit->setClearButtonEnabled(false);
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, column](const QString& text) { Q_EMIT FilterChanged(column, text); });
+        m_edits.append(edit);
+    }
+    PlaceFilterEdits();
+}
+
+void CFilterHeader::PlaceFilterEdits()
+{
+    const int top = viewport()->geometry().bottom() + 1;
+    for (int column = 0; column < m_edits.size(); ++column) {
+        QLineEdit* edit = m_edits.at(column);
+        if (edit == nullptr)
+            continue;
+        const int width = sectionSize(column);
+        if (isSectionHidden(column) || width <= 0) {
+            edit->hide();
+            continue;
+        }
+        edit->setGeometry(sectionViewportPosition(column), top, width, kFilterHeight);
+        edit->show();
+    }
+}

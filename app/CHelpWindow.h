@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QTextBrowser;
+
+// The help: one window of pages built into the program, one page per topic id, with an index.
+// Pages hold no script and link only to each other.
+class CHelpWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Topics that the pages ask for under an older number.
+    static int RemapTopic(int topic);
+    // The page of a topic, and the page of the index.
+    static QString TopicPage(int topic);
+    static QString IndexPage();
+
+    explicit CHelpWindow(QWidget* parent = nullptr);
+
+    // Shows the page; false (nothing shown) when the program has no such page.
+    bool ShowPage(const QString& page);
+    QString CurrentPage() const;
+
+private:
+    QTextBrowser* m_browser;
+};

@@ -1,0 +1,82 @@
+#include "CSettingsDlg.h"
+
+#include "CDialogUnits.h"
+#include "CProfile.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+struct BoxLayout
+{
+    int id;
+    const char* text;
+    int x, y, width, height;
+};
+
+// In the order of the five settings.
+const BoxLayout kBoxes[CSettingsDlg::kSettingCount] = {
+    {1052, "Ask for EDB database version", 7, 16, 269, 10},
+    {1085, "Show all type of items in folder", 7, 32, 293, 10},
+    {1084, "Show all messages in folder without checking the content existence", 16, 100, 282, 10},
+    {1086, "Consider all Pages of database as badly corrupted", 7, 48, 173, 10},
+    {1087, "Get \"From\" field from message table", 7, 64, 216, 10},
+};
+
+} // namespace
+
+QString CSettingsDlg::SectionName(int index)
+{
+    return QStringLiteral("CQuensoAdvanceSettingDlg%1").arg(index + 1);
+}
+
+QString CSettingsDlg::KeyName(int index)
+{
+    return QStringLiteral("Check%1").arg(index + 1);
+}
+
+CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("settingsDlg"));
+    setWindowTitle(QStringLiteral("Settings"));
+    const CDialogUnits du(font());
+    setFixedSize(du.X(316), du.Y(158));
+    auto* group = new QGroupBox(QStringLiteral("Advance Scan  mode setting"), this);
+    group->setGeometry(du.Rect(7, 82, 302, 40));
+    group->lower();
+    for (int i = 0; i < kSettingCount; ++i) {
+        const BoxLayout& box = kBoxes[i];
+        m_boxes[std::size_t(i)] = new QCheckBox(QString::fromLatin1(box.text), this);
+        m_boxes[std::size_t(i)]->setObjectName(QStringLiteral("check%1").arg(box.id));
+        m_boxes[std::size_t(i)]->setGeometry(du.Rect(box.x, box.y, box.width, box.height));
+    }
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setGeometry(du.Rect(98, 129, 50, 14));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setGeometry(du.Rect(168, 129, 50, 14));
+    connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
+}
+
+int CSettingsDlg::exec()
+{
+    for (int i = 0; i < kSettingCount; ++i)
+        m_boxes[std::size_t(i)]->setChecked(m_bCheck[std::size_t(i)] != 0);
+    return QDialog::exec();
+}
+
+void CSettingsDlg::accept()
+{
+    CProfile* profile = CProfile::Current();
+    for (int i = 0; i < kSettingCount; ++i) {
+        m_bCheck[std::size_t(i)] = m_boxes[std::size_t(i)]->isChecked() ? 1 : 0;
+        if (profile)
+            profile->WriteProfileInt(SectionName(i), KeyName(i), m_bCheck[std::size_t(i)]);
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CFolderTreeTarget.h"
+#include "COlmItemLocation.h"
+
+#include <QList>
+#include <QString>
+
+class CFindCriteria;
+class CGridTarget;
+class COlmEngine;
+class COlmItemReader;
+
+// Folder listing for one engine: rows of a grid for the message list and the Find dialog,
+// cards for contacts, counts for the analysis reports. The engine keeps the listing's state
+// (the grid, the counters); this class holds the steps.
+class CFolderLister
+{
+public:
+    explicit CFolderLister(COlmEngine& engine) : m_engine(engine) {}
+
+    CFolderLister(const CFolderLister&) = delete;
+    CFolderLister& operator=(const CFolderLister&) = delete;
+
+    void ListFolderItems(TreeItem item, CGridTarget* grid, bool search, CFindCriteria* criteria);
+    bool ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location, bool search,
+                            CFindCriteria* criteria);
+    void EmitItem(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location, const QString& text1,
+                  const QString& text2, const QString& text3, const QString& text4, int importance);
+    void ProcessContacts(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                         CFindCriteria* criteria);
+    void ProcessEvents(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                       CFindCriteria* criteria);
+    void ProcessTasks(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                      CFindCriteria* criteria);
+    void ProcessNotes(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                      CFindCriteria* criteria);
+    void CountItemStatistics(const QString& classText, const COlmItemReader& reader, CFindCriteria& criteria);
+
+private:
+    void ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid, bool search,
+                    CFindCriteria* criteria);
+    void AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,
+                    const QString& received, bool search);
+    template <typename Record>
+    void ProcessRecords(const QList<Record>& records, Record& current, const QString& reportClass,
+                        COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
+                        CFindCriteria* criteria);
+
+    COlmEngine& m_engine;
+};

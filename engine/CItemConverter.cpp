@@ -1,0 +1,378 @@
+#include "CItemConverter.h"
+
+#include "AttachmentListText.h"
+#include "CDirUtil.h"
+#include "CEmailMessage.h"
+#include "CEmlBuildArgs.h"
+#include "CEmlBuilder.h"
+#include "COlmEngine.h"
+#include "CPreviewTarget.h"
+#include "EmlFileOperations.h"
+#include "EngineLog.h"
+#include "ItemPreviewText.h"
+#include "NewGuidName.h"
+#include "NumericText.h"
+#include "OlmDateText.h"
+#include "TempFolder.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+// What one item gives its message, before the bodies become files.
+struct CItemMessageParts
+{
+    QString Sender;
+    QString To;
+    QString Cc;
+    QString Bcc;
+    QString PlainBody;
+    QString HtmlBody;
+    QString Subject;
+    QString DateText; // UTC display text
+};
+
+CItemMessageParts MailParts(const COlmItemReader& reader)
+{
+    CItemMessageParts parts{reader.m_strFrom, reader.m_strTo, reader.m_strCc,      reader.m_strBcc,
+                            QString(),        QString(),      reader.m_strSubject, reader.m_strReceived};
+    // HasHTML ("1E0" in real files) picks the body; an item that carries only the other one is
+    // built from that, not from the placeholder.
+    const bool html = NumericTextEquals(reader.m_strHasHtml, 1);
+    if (html && !reader.m_strHtmlBody.isEmpty()) {
+        parts.HtmlBody = reader.m_strHtmlBody;
+    } else if (!html && !reader.m_strBody.isEmpty()) {
+        parts.PlainBody = reader.m_strBody;
+    } else {
+        parts.HtmlBody = reader.m_strHtmlBody;
+        parts.PlainBody = reader.m_strBody;
+    }
+    return parts;
+}
+
+// A record without sender and recipients; dateText is UTC.
+CItemMessageParts RecordParts(const QString& subject, const QString& dateText, const QString& plainBody,
+                              const QString& htmlBody)
+{
+    return {QString(), QString(), QString(), QString(), plainBody, htmlBody, subject, dateText};
+}
+
+CItemMessageParts MessagePartsOf(const COlmItemReader& reader)
+{
+    switch (reader.m_nKind) {
+    case ItemKindContacts: {
+        const CContactRecord& c = reader.m_contact;
+        return RecordParts(c.DisplayName, c.ModDate, c.NotesPlain, c.Notes);
+    }
+    case ItemKindCalendar: {
+        const CCalendarEventRecord& e = reader.m_event;
+        return RecordParts(e.Summary, LocalDisplayTextToUtc(e.ModDate), e.DescriptionPlain, e.Description);
+    }
+    case ItemKindTasks: {
+        const CTaskRecord& t = reader.m_task;
+        return RecordParts(t.Name, LocalDisplayTextToUtc(t.ModDate), t.NotePlain, t.Note);
+    }
+    case ItemKindNotes: {
+        const CNoteRecord& n = reader.m_note;
+        // No element fills a note's HTML text: a note is built from its plain text.
+        return RecordParts(n.Title, LocalDisplayTextToUtc(n.ModDate), n.NonHTMLText, QString());
+    }
+    default:
+        return MailParts(reader);
+    }
+}
+
+// Writes the text as UTF-16LE code units, all of them, without a byte-order mark; a file that
+// cannot be written whole is removed.
+bool WriteUtf16File(const QString& path, const QString& text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written)
+        file.remove();
+    return written;
+}
+
+template <typename Record, typename Matches>
+const Record* FirstRecord(const QList<Record>& records, Matches matches)
+{
+    const auto found = std::find_if(records.cbegin(), records.cend(), matches);
+    return found == records.cend() ? nullptr : &*found;
+}
+
+} // namespace
+
+QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
+{
+    m_engine.m_failedAttachments.clear();
+    const CItemMessageParts parts = MessagePartsOf(reader);
+    if (reader.m_nKind == ItemKindMail) {
+        m_engine.m_strCurTo = parts.To;
+        m_engine.m_strCurCc = parts.Cc;
+        m_engine.m_strCurBcc = parts.Bcc;
+    }
+    const std::optional<qint64> itemTime = FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC));
+    m_engine.m_status.ItemTime = itemTime.value_or(0);
+    m_engine.m_status.Sender = parts.Sender;
+    // An item without a date is handed to the gate with an invalid one, not with 1601.
+    if (!m_engine.m_pListGrid && !m_engine.m_bSelectById && m_engine.m_messageFilter &&
+        !m_engine.m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject,
+                                  itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(),
+                                  m_engine.m_status.MessageClass)) {
+        qCDebug(lcEngine) << "item" << parts.Subject << "skipped: left out by the export filter";
+        return {};
+    }
+
+    CEmlBuildArgs args;
+    args.Folder = EnsureTempFolder(m_engine.m_strWorkFolder);
+    if (args.Folder.isEmpty()) {
+        qCDebug(lcEngine) << "item" << parts.Subject << "skipped: the work folder cannot be made";
+        return {};
+    }
+    CollectAttachments(reader.m_strAttachmentList, args, folder);
+    args.DateText = parts.DateText;
+    args.From = parts.Sender;
+    args.Subject = parts.Subject;
+    // A body that cannot be written falls through to the next choice.
+    args.UnicodeBody = true;
+    args.BodyFile = WriteBodyFile(parts.HtmlBody);
+    if (args.BodyFile.isEmpty()) {
+        args.BodyFile = WriteBodyFile(parts.PlainBody);
+        args.PlainBody = !args.BodyFile.isEmpty();
+    }
+    if (args.BodyFile.isEmpty()) {
+        args.UnicodeBody = false;
+        args.BodyFile = BuildPlaceholderBody(args.Folder);
+        if (args.BodyFile.isEmpty()) {
+            qCDebug(lcEngine) << "item" << parts.Subject << "skipped: no body file can be written";
+            return {};
+        }
+    }
+    CEmlBuilder builder;
+    const QString eml = builder.BuildEml(args);
+    m_engine.m_failedAttachments = builder.FailedAttachments();
+    if (eml.isEmpty())
+        qCDebug(lcEngine) << "item" << parts.Subject << "skipped: its message cannot be built";
+    else if (!m_engine.m_failedAttachments.isEmpty())
+        qCDebug(lcEngine) << "item" << parts.Subject << "built without attachments" << m_engine.m_failedAttachments;
+    return eml;
+}
+
+// An item without a body text gets four tabs and three blanks.
+QString CItemConverter::BuildPlaceholderBody(const QString& folder)
+{
+    const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".txt"));
+    return WriteUtf16File(path, QStringLiteral("\t\t\t\t   ")) ? path : QString();
+}
+
+QString CItemConverter::WriteBodyFile(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QString folder = EnsureTempFolder(m_engine.m_strWorkFolder);
+    if (folder.isEmpty())
+        return {};
+    const QString path = CDirUtil::FilePath(folder, NewGuidName());
+    return WriteUtf16File(path, text) ? path : QString();
+}
+
+void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder)
+{
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    for (const QString& element : SplitAngleElements(list)) {
+        QStringList names;
+        QStringList values;
+        ParseOpfAttributes(element, names, values);
+        const QString url = LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentURL"));
+        if (url.isEmpty())
+            continue;
+        // A URL that names no entry of the folder is not attached from another entry.
+        const std::optional<qint64> offset = folder.FindEntryByUrl(url);
+        args.ContentIds << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentID"));
+        args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
+        args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
+        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset) : QString());
+    }
+}
+
+QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset)
+{
+    if (folder.isEmpty())
+        return {};
+    return m_engine.m_bUseCkZip ? m_engine.ExtractKitZipEntry(folder, offset)
+                                : m_engine.ReadEntryAt(folder, offset, COlmEngine::kExtractEntry);
+}
+
+QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocation& location)
+{
+    QStringList attachmentNames;
+    const QString eml = location.m_pFolderEntry ? ConvertItemAt(location, attachmentNames) : QString();
+    // An export run goes on with the reader's kind: its walk converts one record after the other.
+    if (!m_engine.m_pListGrid)
+        return eml;
+    // The kind of the file just read says which texts go with the page: the folder kind test
+    // knows only the folder texts of the kit ZIP path, which start with the kind's word.
+    if (!eml.isEmpty())
+        ShowItemPreview(eml, attachmentNames, m_engine.m_reader.m_nKind);
+    m_engine.m_reader.m_nKind = ItemKindMail;
+    return eml;
+}
+
+QString CItemConverter::ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames)
+{
+    const QString scratch = ResetItemFolders();
+    if (m_engine.m_pListGrid || m_engine.m_bSelectById) {
+        // An item that cannot be read has no message; an empty one would stand in for it.
+        if (!ReadItemAgain(scratch, location.m_offset)) {
+            qCDebug(lcEngine) << "item at" << location.m_offset << "skipped: it cannot be read again";
+            return {};
+        }
+    } else if (m_engine.m_reader.m_nKind != ItemKindMail) {
+        m_engine.m_reader.ClearMessageFields();
+    }
+    if (m_engine.m_bSelectById) {
+        SelectRecordById(m_engine.m_reader.m_nKind);
+    } else if (m_engine.m_pListGrid && m_engine.m_pPreview) {
+        // The previewed row's record, so that the message is built from it and not from
+        // whatever record the file left current.
+        SelectRecordByKeys(m_engine.m_reader.m_nKind, m_engine.m_pPreview->GetItemKey(),
+                           m_engine.m_pPreview->GetItemKey2());
+    }
+    m_engine.m_strCurTo.clear();
+    m_engine.m_strCurCc.clear();
+    m_engine.m_strCurBcc.clear();
+    const QString eml = BuildItemEml(m_engine.m_reader, *location.m_pFolderEntry);
+    if (eml.isEmpty())
+        return {};
+    if (!FinishItemMessage(eml, attachmentNames)) {
+        qCDebug(lcEngine) << "item at" << location.m_offset << "skipped: its message cannot be readdressed";
+        return {};
+    }
+    return eml;
+}
+
+// Every item starts from an empty work folder and an empty scratch folder; returns the latter.
+QString CItemConverter::ResetItemFolders()
+{
+    CDirUtil::EmptyFolder(m_engine.m_strWorkFolder);
+    EnsureTempFolder(m_engine.m_strWorkFolder);
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    CDirUtil::EmptyFolder(scratch);
+    return scratch;
+}
+
+bool CItemConverter::ReadItemAgain(const QString& scratchFolder, qint64 offset)
+{
+    m_engine.m_reader.ClearMessageFields();
+    return m_engine.m_bUseCkZip ? m_engine.ParseKitZipItem(scratchFolder, offset)
+                                : m_engine.ParseItemAt(scratchFolder, offset);
+}
+
+// Sets the reader's sender and subject again and adds the recipients, in one load and save of
+// the built message; the attachment names are read from the same message. An empty sender or
+// subject (items other than mail) leaves the one the build gave.
+bool CItemConverter::FinishItemMessage(const QString& emlPath, QStringList& attachmentNames)
+{
+    CEmailMessage email;
+    if (!email.LoadEml(emlPath))
+        return false;
+    if (!m_engine.m_reader.m_strSubject.isEmpty())
+        email.SetSubject(m_engine.m_reader.m_strSubject);
+    if (!m_engine.m_reader.m_strFrom.isEmpty())
+        email.SetFrom(m_engine.m_reader.m_strFrom);
+    ReaddressEml(email, m_engine.m_strCurTo, m_engine.m_strCurCc, m_engine.m_strCurBcc);
+    ListEmlAttachmentNames(email, attachmentNames);
+    return email.SaveEml(emlPath);
+}
+
+void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind)
+{
+    if (!m_engine.m_pPreview)
+        return;
+    m_engine.m_pPreview->ShowPage(emlPath);
+    m_engine.m_pPreview->SetAttachmentList(attachmentNames);
+    switch (kind) {
+    case ItemKindMail:
+        m_engine.m_pPreview->SetRecipients(m_engine.m_reader.m_strTo, m_engine.m_reader.m_strCc,
+                                           m_engine.m_reader.m_strBcc);
+        break;
+    case ItemKindCalendar:
+        if (const CCalendarEventRecord* event =
+                FindEvent(m_engine.m_pPreview->GetItemKey(), m_engine.m_pPreview->GetItemKey2())) {
+            m_engine.m_pPreview->SetRecipients(event->AttendeeList, QString(), QString());
+            m_engine.m_pPreview->SetDetailsText(FormatCalendarText(*event));
+            m_engine.m_pPreview->ShowItemText(event->DescriptionPlain);
+        }
+        break;
+    case ItemKindTasks:
+        if (const CTaskRecord* task = FindTask(m_engine.m_pPreview->GetItemKey())) {
+            m_engine.m_pPreview->SetDetailsText(FormatTaskText(*task));
+            m_engine.m_pPreview->ShowItemText(task->NotePlain);
+        }
+        break;
+    case ItemKindNotes:
+        if (const CNoteRecord* note = FindNote(m_engine.m_pPreview->GetItemKey()))
+            m_engine.m_pPreview->ShowItemText(note->NonHTMLText);
+        break;
+    default:
+        break; // the contact's text travels in the message body
+    }
+}
+
+void CItemConverter::SelectRecordById(int kind)
+{
+    SelectRecordByKeys(kind, m_engine.m_strCurItemId, m_engine.m_strCurItemId2);
+}
+
+void CItemConverter::SelectRecordByKeys(int kind, const QString& key, const QString& key2)
+{
+    switch (kind) {
+    case ItemKindContacts:
+        if (const CContactRecord* contact =
+                FirstRecord(m_engine.m_contacts, [&](const CContactRecord& c) { return c.ModDate == key; }))
+            m_engine.m_reader.m_contact.Assign(*contact);
+        break;
+    case ItemKindCalendar:
+        if (const CCalendarEventRecord* event = FindEvent(key, key2)) {
+            m_engine.m_status.Text = event->FormatEventItemList();
+            m_engine.m_reader.m_event.Assign(*event);
+        }
+        break;
+    case ItemKindTasks:
+        if (const CTaskRecord* task = FindTask(key)) {
+            m_engine.m_status.Text = task->FormatTaskItemList();
+            m_engine.m_reader.m_task.Assign(*task);
+        }
+        break;
+    case ItemKindNotes:
+        if (const CNoteRecord* note = FindNote(key))
+            m_engine.m_reader.m_note.Assign(*note);
+        break;
+    default:
+        break;
+    }
+}
+
+const CCalendarEventRecord* CItemConverter::FindEvent(const QString& modDate, const QString& uuid) const
+{
+    return FirstRecord(m_engine.m_events,
+                       [&](const CCalendarEventRecord& e) { return e.ModDate == modDate && e.UUID == uuid; });
+}
+
+const CTaskRecord* CItemConverter::FindTask(const QString& modDate) const
+{
+    return FirstRecord(m_engine.m_tasks, [&](const CTaskRecord& t) { return t.ModDate == modDate; });
+}
+
+const CNoteRecord* CItemConverter::FindNote(const QString& modDate) const
+{
+    return FirstRecord(m_engine.m_notes, [&](const CNoteRecord& n) { return n.ModDate == modDate; });
+}

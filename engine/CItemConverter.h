@@ -1,0 +1,47 @@
+#pragma once
+
+#include "COlmItemLocation.h"
+
+#include <QString>
+#include <QStringList>
+
+struct CEmlBuildArgs;
+class CCalendarEventRecord;
+class CNoteRecord;
+class COlmEngine;
+class COlmFolderEntry;
+class COlmItemReader;
+class CTaskRecord;
+
+// Item to message, and item preview, for one engine: an item of the archive as a MIME message
+// file in the work folder, shown in the preview or handed to an export. The engine keeps the
+// state (the reader, the recipients, the selection keys); this class holds the steps.
+class CItemConverter
+{
+public:
+    explicit CItemConverter(COlmEngine& engine) : m_engine(engine) {}
+
+    CItemConverter(const CItemConverter&) = delete;
+    CItemConverter& operator=(const CItemConverter&) = delete;
+
+    QString BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder);
+    void CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder);
+    QString WriteBodyFile(const QString& text);
+    QString OpenItem(int itemType, const COlmItemLocation& location);
+    void SelectRecordById(int kind);
+
+private:
+    QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
+    QString ResetItemFolders();
+    bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
+    QString ExtractEntryFile(const QString& folder, qint64 offset);
+    QString BuildPlaceholderBody(const QString& folder);
+    bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
+    void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
+    void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
+    const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
+    const CTaskRecord* FindTask(const QString& modDate) const;
+    const CNoteRecord* FindNote(const QString& modDate) const;
+
+    COlmEngine& m_engine;
+};
