@@ -12,16 +12,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
         {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse}, {"list", &RunList}, {"eml", &RunEml},
-#ifdef OLM_BENCH_PST
-        {"pst", &RunPst},
-#endif
     };
     const QStringList args = app.arguments().mid(1);
+#ifdef OLM_BENCH_PST
+    if (!args.isEmpty() && args[0] == QLatin1String("pst"))
+        return RunPst(args.mid(1));
+#endif
     for (const auto& [name, run] : commands) {
         if (!args.isEmpty() && args[0] == QLatin1String(name))
             return run(args.mid(1));
     }
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
-                         "olm-bench eml ARCHIVE OUTDIR, olm-bench pst ARCHIVE OUT.pst\n");
+                         "olm-bench eml ARCHIVE OUTDIR\n");
     return 2;
 }
