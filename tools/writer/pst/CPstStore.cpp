@@ -298,10 +298,10 @@ void CPstStore::ApplyStatus(PstMessageData& message, const PstItemStatus& status
         message.read = false;
     else if (status.readState == 1)
         message.read = true;
-    // The archive's priority numbers: 2 high, 4 low.
-    if (status.priority == 2)
+    // Priority numbers run from 1 (highest) to 5 (lowest); archives write 2 for high and 4 for low.
+    if (status.priority == 1 || status.priority == 2)
         message.importance = 2;
-    else if (status.priority == 4)
+    else if (status.priority == 4 || status.priority == 5)
         message.importance = 0;
     if (message.bodyText.isEmpty() && message.bodyHtml.isEmpty())
         message.bodyText = status.text;

@@ -5,7 +5,7 @@
 
 // What the viewer's status record says of the item being stored: eight lines, CR LF between
 // them: type, name, time (a FILETIME number), "<class><SUBJECT><subject>", read state (1 read,
-// 2 unread, 0 not known), a counter, the priority (2 high, 4 low), then the item's text.
+// 2 unread, 0 not known), a counter, the priority (1 highest to 5 lowest), then the item's text.
 struct PstItemStatus
 {
     QString type;
