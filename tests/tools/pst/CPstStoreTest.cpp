@@ -395,7 +395,16 @@ TEST_F(PstStoreTest, AFullDiskFailsTheItemAndKeepsTheItemsBefore)
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1500 * 1024, 1500 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            // No room for even the empty store: nothing is left behind.
+            const rlimit tiny{64 * 1024, 1500 * 1024}; // the hard limit stays, so it can be raised again
+            setrlimit(RLIMIT_FSIZE, &tiny);
+            CPstStore none;
+            if (none.Create(PathOf(QStringLiteral("none.pst")), QStringLiteral("Archive")) || none.IsOpen() ||
+                QFileInfo::exists(PathOf(QStringLiteral("none.pst"))))
+                _exit(252);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         CPstStore store;
         if (!store.Create(path, QStringLiteral("Archive")) || !store.SelectFolder(QStringLiteral("Inbox"), 1))
             _exit(250);

@@ -75,9 +75,10 @@ bool CPstFile::Create(const QString& path)
         Fail(m_file.errorString());
         return false;
     }
-    if (!WriteAt(0, QByteArray(int(Pst::kFirstAMapOffset), '\0')) || !Grow())
-        return false;
-    WriteDListPage();
+    if (WriteAt(0, QByteArray(int(Pst::kFirstAMapOffset), '\0')) && Grow())
+        WriteDListPage();
+    if (m_failed)
+        Discard();
     return !m_failed;
 }
 
@@ -507,4 +508,12 @@ bool CPstFile::Close()
     const bool flushed = m_file.flush();
     m_file.close();
     return committed && flushed && !m_failed;
+}
+
+void CPstFile::Discard()
+{
+    if (!m_file.isOpen())
+        return;
+    m_file.close();
+    m_file.remove();
 }

@@ -61,6 +61,8 @@ public:
     // Writes the B-trees, the allocation maps and the header.
     bool Commit();
     bool Close();
+    // Closes and removes a file that never became a store.
+    void Discard();
 
     // The file's size, as the header gives it.
     quint64 FileSize() const;

@@ -127,8 +127,11 @@ bool CPstStore::Create(const QString& path, const QString& displayName)
     AddFolder(Pst::kNidIpmSubtree, Pst::kNidRootFolder, QStringLiteral("Top of Personal Folders"), QString());
     AddFolder(Pst::kNidSearchRoot, Pst::kNidRootFolder, QStringLiteral("Search Root"), QString());
     AddFolder(Pst::kNidDeletedItems, Pst::kNidIpmSubtree, QStringLiteral("Deleted Items"), QStringLiteral("IPF.Note"));
-    if (!m_file.Commit())
-        return Fail(m_file.ErrorString());
+    if (!m_file.Commit()) {
+        Fail(m_file.ErrorString());
+        m_file.Discard();
+        return false;
+    }
     return true;
 }
 
