@@ -19,6 +19,7 @@
 class CArchiveChooser;
 class CArchiveOperations;
 class CBrowseEdit;
+class CFrameCommands;
 class CCustomizeDlg;
 class CFolderTreeCtrl;
 class CMessageFilterSet;
@@ -88,10 +89,21 @@ public:
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
     CArchiveOperations& Operations() const { return *m_pOperations; }
+    CFrameCommands& Commands() const { return *m_pCommands; }
+    // Reads the five settings of the Settings dialog from the profile.
+    void ReadSettingFlags();
+    // The export filter: without a filter set every message passes.
+    bool PassesMessageFilter(const QString& from, const QString& to, const QString& subject, const QDateTime& received,
+                             const QString& messageClass) const;
+    std::unique_ptr<CMessageFilterSet> m_pFilterSet;
+    unsigned char m_bAdvanceScan = 0;
 
     // Window messages.
     qintptr OnOpenSelectFile();
     qintptr OnStopProcess();
+    // A reply of the writer program: the store's size (3, exactly 8 bytes) or two names (4, exactly
+    // 1,204 bytes); anything else is ignored. Returns 1 when the reply was taken.
+    qintptr OnCopyData(quint32 number, const QByteArray& bytes);
     qintptr OnListFolder(TreeItem item);
     qintptr OnPreviewItem(int itemType, const PreviewItemRecord* record);
     qintptr OnParseFileRoot(TreeItem root);
@@ -128,8 +140,8 @@ public:
     CRichText* RichText() const { return m_richText; }
 
     int m_nReportMode = 0;
-    CMessageFilterSet* m_pFilterSet = nullptr; // nothing attaches a filter yet
-    COlmEngine* m_pstReplyEngine = nullptr;    // nothing sets it yet
+    // The engine of the save run whose writer may send replies; replies without one change nothing.
+    COlmEngine* m_pstReplyEngine = nullptr;
     QStringList m_pstNames1;
     QStringList m_pstNames2;
 
@@ -151,7 +163,6 @@ private:
     void CreateStatusBar();
     void CreateTaskPane();
     void CreateHiddenControls();
-    void ReadSettingFlags();
     void OnSize();
     void ApplyInitialSplit();
     void HandArchiveMessages();
@@ -171,6 +182,7 @@ private:
     unsigned char m_bNavigatorCompact = 1;
     unsigned char m_bClosing = 0;
     std::unique_ptr<CArchiveOperations> m_pOperations;
+    CFrameCommands* m_pCommands = nullptr;
     std::unique_ptr<CArchiveChooser> m_pChooser;
     CRichText* m_richText = nullptr;
     QSplitter* m_splitLeft = nullptr;
