@@ -4,8 +4,8 @@
 # extract and parse on each; then lists every folder of a third archive in the real layout
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
-# into messages (olm-bench eml, run twice so the second run is warm); then stores every item of a
-# fifth archive of 20,000 mails into one PST file (olm-bench pst). Then the main window's
+# into messages (olm-bench eml, run twice so the second run is warm); then stores every item of an
+# archive of 20,000 mails into one PST file (olm-bench pst). Then the main window's
 # share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
 # grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure; last, lists an
 # inbox of 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen),
