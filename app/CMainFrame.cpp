@@ -5,7 +5,6 @@
 #include "CArchiveOperations.h"
 #include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
-#include "CFileArchiveChooser.h"
 #include "CFolderNavigatorPane.h"
 #include "CFrameCommands.h"
 #include "CMessageBox.h"
@@ -23,6 +22,7 @@
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CViewerApp.h"
+#include "CWizardArchiveChooser.h"
 #include "CommandIds.h"
 #include "ControlId.h"
 #include "PreviewItemRecord.h"
@@ -91,7 +91,7 @@ T* Pane(QSplitter* splitter, int index)
 
 CMainFrame::CMainFrame()
     : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pCommands(new CFrameCommands(*this)),
-      m_pChooser(std::make_unique<CFileArchiveChooser>())
+      m_pChooser(std::make_unique<CWizardArchiveChooser>())
 {
     g_pMainFrame = this;
     if (auto* app = CViewerApp::Instance()) {
@@ -447,9 +447,10 @@ void CMainFrame::ListFolder(TreeItem item)
     m_pOperations->ListFolder(item);
 }
 
-void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date)
+void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                                   const QString& key2)
 {
-    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date);
+    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date, key2);
 }
 
 void CMainFrame::SetShowPlanner(unsigned char show)

@@ -84,7 +84,12 @@ public:
                      const QString& workFolder, int scanMode, unsigned char restored, const QString& snapshotPath,
                      unsigned char silent);
     void ListFolder(TreeItem item);
-    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date) override;
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                           const QString& key2) override;
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date)
+    {
+        ShowPreviewHeader(sender, subject, itemType, date, QString());
+    }
     void SetShowPlanner(unsigned char show) override;
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);

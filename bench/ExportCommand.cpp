@@ -1,14 +1,18 @@
-// olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY]: runs the
-// real export road (a listing without a grid) over every folder of the archive, or over the one
-// whose folder path is KEY, into numbered EML files, one MBOX file or a Maildir store, and
+// olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U]
+// [--password-env VAR] [--cafile F]) [--folder KEY]: runs the real export road (a listing without
+// a grid) over every folder of the archive, or over the one whose folder path is KEY, into
+// numbered EML files, one MBOX file, a Maildir store or an IMAP account (imap://HOST[:PORT] with
+// STARTTLS, imaps://HOST[:PORT]; the password is read from the environment variable VAR), and
 // prints items saved, left out, failed and the rate; the figure is messages per second of the
 // whole run (reading, converting and writing).
 #include "BenchSupport.h"
 
+#include "CImapClient.h"
 #include "CMailStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <optional>
@@ -20,7 +24,7 @@ enum class ExportTarget
     Eml,
     Mbox,
     Maildir,
-    // --imap URL [--user U] [--password-env VAR] [--cafile F] joins here with the IMAP client.
+    Imap,
 };
 
 struct ExportOptions
@@ -29,6 +33,9 @@ struct ExportOptions
     ExportTarget target = ExportTarget::Eml;
     QString destination;
     QString folder;
+    QString user;
+    QString passwordVariable;
+    QString caFile;
 };
 
 std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
@@ -45,6 +52,18 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.folder = value;
             continue;
         }
+        if (name == QLatin1String("--user")) {
+            options.user = value;
+            continue;
+        }
+        if (name == QLatin1String("--password-env")) {
+            options.passwordVariable = value;
+            continue;
+        }
+        if (name == QLatin1String("--cafile")) {
+            options.caFile = value;
+            continue;
+        }
         if (targetSet)
             return std::nullopt;
         if (name == QLatin1String("--eml"))
@@ -53,6 +72,8 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.target = ExportTarget::Mbox;
         else if (name == QLatin1String("--maildir"))
             options.target = ExportTarget::Maildir;
+        else if (name == QLatin1String("--imap"))
+            options.target = ExportTarget::Imap;
         else
             return std::nullopt;
         options.destination = value;
@@ -63,8 +84,31 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
     return options;
 }
 
+// Logs in to the account of an imap:// or imaps:// address. The user and password never come
+// from the address: the password only from the environment.
+bool ConnectImap(const ExportOptions& options, CImapClient& imap)
+{
+    const QUrl url(options.destination, QUrl::StrictMode);
+    const bool implicitTls = url.scheme() == QLatin1String("imaps");
+    if (!url.isValid() || (!implicitTls && url.scheme() != QLatin1String("imap")) || !url.userInfo().isEmpty() ||
+        (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment()) {
+        std::fprintf(stderr, "olm-bench: the IMAP address is imap://HOST[:PORT] or imaps://HOST[:PORT]\n");
+        return false;
+    }
+    const QString password =
+        options.passwordVariable.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(options.passwordVariable));
+    if (!options.caFile.isEmpty())
+        imap.SetCaFile(options.caFile);
+    const CImapClient::TlsFirst first = implicitTls ? CImapClient::TlsFirst::Implicit : CImapClient::TlsFirst::StartTls;
+    if (!imap.Connect(url.host(), url.port(implicitTls ? 993 : 143), first) || !imap.Login(options.user, password)) {
+        std::fprintf(stderr, "olm-bench: %s\n", qPrintable(imap.LastErrorText()));
+        return false;
+    }
+    return true;
+}
+
 // Sets the engine's export settings and targets for the chosen output; false when it can't.
-bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store)
+bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap)
 {
     CExportSettings& settings = engine.m_export;
     switch (options.target) {
@@ -82,6 +126,12 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             return false;
         }
         engine.m_strStoreFolder = store.MakeFolder({});
+        return true;
+    case ExportTarget::Imap:
+        if (!ConnectImap(options, imap))
+            return false;
+        settings.m_nSaveType = CExportSettings::kSaveTypeImap;
+        engine.m_pImap = &imap;
         return true;
     }
     return false;
@@ -110,8 +160,8 @@ int RunExport(const QStringList& args)
 {
     const std::optional<ExportOptions> options = ParseExportOptions(args);
     if (!options) {
-        std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) "
-                             "[--folder KEY]\n");
+        std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
+                             "[--user U] [--password-env VAR] [--cafile F]) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -120,10 +170,13 @@ int RunExport(const QStringList& args)
     COlmEngine& engine = archive.Engine();
     engine.ScanSignatures();
     CMailStore store;
-    if (!SetUpTarget(engine, *options, store)) {
+    CImapClient imap;
+    if (!SetUpTarget(engine, *options, store, imap)) {
         for (const QString& reason : engine.m_exportCounts.m_failures)
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(reason));
-        std::fprintf(stderr, "olm-bench: cannot set up %s\n", qPrintable(options->destination));
+        // An IMAP address is not echoed: it may hold a password that was refused.
+        std::fprintf(stderr, "olm-bench: cannot set up %s\n",
+                     options->target == ExportTarget::Imap ? "the IMAP account" : qPrintable(options->destination));
         return 1;
     }
     const QList<TreeItem> folders = FoldersToExport(engine, options->folder);

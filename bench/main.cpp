@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
                          "olm-bench eml ARCHIVE OUTDIR, "
-                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY]\n");
+                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U] "
+                         "[--password-env VAR] [--cafile F]) [--folder KEY]\n");
     return 2;
 }

@@ -6,7 +6,9 @@
 #include "CMemoryListView.h"
 #include "CMemoryPreview.h"
 #include "CMemoryProgress.h"
+#include "CMessageUnpacker.h"
 #include "COlmEngine.h"
+#include "CPreviewFolders.h"
 #include "FolderIconKind.h"
 #include "ItemGridRow.h"
 #include "ItemPreviewText.h"
@@ -249,4 +251,22 @@ bool FuzzItemToMessage(const QByteArray& input, const QString& folder)
     }
     QFile::remove(archive);
     return RemoveLeftFiles(folder);
+}
+
+bool FuzzUnpackMessage(const QByteArray& input, const QString& folder)
+{
+    bool inside = true;
+    {
+        CPreviewFolders folders(CDirUtil::FilePath(folder, QStringLiteral("preview")));
+        for (int round = 0; round < 2; ++round) {
+            const QString page = folders.NewPageFolder() + QLatin1Char('/');
+            CMessageUnpacker unpacker;
+            if (page.size() < 2 || !unpacker.Unpack(input, page))
+                return false;
+            inside = inside && unpacker.PagePath().startsWith(page);
+            for (const CMessageUnpacker::Attachment& part : unpacker.Attachments())
+                inside = inside && part.Path.startsWith(page) && !part.Path.contains(QLatin1String("/../"));
+        }
+    }
+    return RemoveLeftFiles(folder) && inside;
 }

@@ -89,3 +89,49 @@ QList<FuzzInput> ItemToMessageSeeds()
         seeds.append({item.name + QStringLiteral(".item"), JoinItemInput(item.kind, item.xml, item.attachments)});
     return seeds;
 }
+
+QList<FuzzInput> UnpackMessageSeeds()
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
+    QList<FuzzInput> seeds;
+    seeds.append({QStringLiteral("related.eml"),
+                  "From: a@example.com\r\nSubject: s\r\nContent-Type: multipart/related; boundary=r\r\n\r\n"
+                  "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<!DOCTYPE html><img src=\"cid:i@x\">"
+                  "<a href=\"http://example.com/\">x</a>\r\n"
+                  "--r\r\nContent-Type: image/png; name=a.png\r\nContent-ID: <i@x>\r\n"
+                  "Content-Transfer-Encoding: base64\r\n\r\n" +
+                      png.toBase64() + "\r\n--r--\r\n"});
+    seeds.append({QStringLiteral("mixed.eml"),
+                  "Subject: m\r\nContent-Type: multipart/mixed; boundary=m\r\n\r\n"
+                  "--m\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n"
+                  "--a\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
+                  "quoted-printable\r\n\r\nK=F6ln\r\n--a\r\nContent-Type: text/html\r\n\r\n<p>x</p>\r\n--a--\r\n"
+                  "--m\r\nContent-Type: application/pdf; name=\"=?utf-8?q?r=C3=A9sum=C3=A9.pdf?=\"\r\n"
+                  "Content-Disposition: attachment; filename*=utf-8''r%C3%A9sum%C3%A9.pdf\r\n"
+                  "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLg==\r\n"
+                  "--m\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\ninner\r\n--m--\r\n"});
+    seeds.append({QStringLiteral("signed-cr.eml"),
+                  "From: s@example.com\rSubject: signed\rMIME-Version: 1.0\r"
+                  "Content-Type: multipart/signed; protocol=\"application/pkcs7-signature\"; micalg=sha-256; "
+                  "boundary=\"sig\"\r\r--sig\rContent-Type: text/plain\r\rsigned text\r"
+                  "--sig\rContent-Type: application/pkcs7-signature; name=smime.p7s\r"
+                  "Content-Transfer-Encoding: base64\r\rAAECAw==\r--sig--\r"});
+    seeds.append({QStringLiteral("encrypted.eml"),
+                  "Content-Type: multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=e\r\n\r\n"
+                  "--e\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n"
+                  "--e\r\nContent-Type: application/octet-stream\r\n\r\n-----BEGIN PGP MESSAGE-----\r\n--e--\r\n"});
+    seeds.append({QStringLiteral("plain.eml"), "Subject: p\r\n\r\n<b>literal</b> & text\r\n"});
+    return seeds;
+}
+
+QList<FuzzInput> WriterFramesSeeds()
+{
+    QList<FuzzInput> seeds;
+    const QList<QByteArray> streams = WriterFrameStreams();
+    for (qsizetype n = 0; n < streams.size(); ++n) {
+        for (const char piece : {'\x00', '\x06', '\xff'})
+            seeds.append({QStringLiteral("stream-%1-%2.frames").arg(n).arg(int(quint8(piece))), piece + streams[n]});
+    }
+    return seeds;
+}
