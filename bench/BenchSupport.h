@@ -51,6 +51,9 @@ double MegabytesPerSecond(qint64 bytes, double seconds);
 // Things per second; 0 for no time.
 double PerSecond(qint64 count, double seconds);
 
+// Present when the store library is built (OLM_BENCH_PST).
+int RunPst(const QStringList& args);
+
 int RunScan(const QStringList& args);
 int RunExtract(const QStringList& args);
 int RunParse(const QStringList& args);

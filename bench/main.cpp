@@ -15,6 +15,10 @@ int main(int argc, char** argv)
         {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert},
     };
     const QStringList args = app.arguments().mid(1);
+#ifdef OLM_BENCH_PST
+    if (!args.isEmpty() && args[0] == QLatin1String("pst"))
+        return RunPst(args.mid(1));
+#endif
     for (const auto& [name, run] : commands) {
         if (!args.isEmpty() && args[0] == QLatin1String(name))
             return run(args.mid(1));

@@ -4,7 +4,8 @@
 # extract and parse on each; then lists every folder of a third archive in the real layout
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
-# into messages (olm-bench eml, run twice so the second run is warm). Then the main window's
+# into messages (olm-bench eml, run twice so the second run is warm); then stores every item of an
+# archive of 20,000 mails into one PST file (olm-bench pst). Then the main window's
 # share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
 # grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure, and Find and the sender
 # report over every folder of the first archive; last, lists an
@@ -37,6 +38,7 @@ generate real --messages 80000 --attachments 20000 --message-size 2900 --attachm
 generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
 generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
+generate pst --messages 20000 --attachments 2000
 generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
 generate writer --messages 5000 --attachments 1250 --message-size 7000 --attachment-size 20000
 
@@ -59,6 +61,9 @@ for format in msg txt rtf doc html mhtml eml; do
     echo "export through the writer program as $format"
     "$bench" export "$data/writer.olm" --format "$format" --out "$data/writer-out" | tail -n 1
 done
+
+rm -f "$data/pst.pst"
+"$bench" pst "$data/pst.olm" "$data/pst.pst"
 
 # The engine's work and scratch folders live below TMPDIR.
 for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do

@@ -1,7 +1,7 @@
-// The store this build puts items into.
-#include "CUnavailableStore.h"
+// The store this build puts items into: a PST file.
+#include "CPstWriterStore.h"
 
 std::unique_ptr<CWriterStore> MakeWriterStore()
 {
-    return std::make_unique<CUnavailableStore>();
+    return std::make_unique<CPstWriterStore>();
 }

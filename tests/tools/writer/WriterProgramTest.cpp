@@ -7,7 +7,6 @@
 #include "CMemoryListView.h"
 #include "CMemoryPreview.h"
 #include "COlmEngine.h"
-#include "CUnavailableStore.h"
 #include "CWriterConversion.h"
 #include "ItemGridRow.h"
 #include "OlmFixtureBuilder.h"
@@ -19,9 +18,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QThread>
 #include <QUuid>
+#include <QtEndian>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -168,7 +169,7 @@ TEST_F(WriterProgramTest, ConvertsEngineBuiltMessagesIntoEveryFormat)
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(WriterProgramTest, StoreCommandsFailWithAReasonUntilAStoreIsBuiltIn)
+TEST_F(WriterProgramTest, StoreCommandsPutTheItemIntoANewStoreAndReplyItsSize)
 {
     WriterClient client;
     ASSERT_TRUE(client.Start(NewTitle()));
@@ -184,9 +185,14 @@ TEST_F(WriterProgramTest, StoreCommandsFailWithAReasonUntilAStoreIsBuiltIn)
           std::pair{kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, 3)}}) {
         const auto answer = client.Command(number, record);
         ASSERT_TRUE(answer);
-        EXPECT_FALSE(answer->done);
-        EXPECT_EQ(answer->reason, CUnavailableStore::Reason());
-        EXPECT_TRUE(answer->replies.isEmpty());
+        EXPECT_TRUE(answer->done) << number << " " << answer->reason.toStdString();
+        if (number == kSaveItem) {
+            ASSERT_EQ(answer->replies.size(), 1);
+            EXPECT_EQ(answer->replies.first().first, kReplyStoreSize);
+            ASSERT_EQ(answer->replies.first().second.size(), kReplyStoreSizeSize);
+            const qint64 size = qFromLittleEndian<qint64>(answer->replies.first().second.constData());
+            EXPECT_EQ(size, QFileInfo(OutFolder() + QStringLiteral("/ARCHIVE.PST")).size());
+        }
     }
 }
 

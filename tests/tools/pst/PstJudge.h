@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The independent readers of a store file (libpff's bindings, readpst) and a structure check,
+// run through pst_judge.py; each answer is its JSON, or an object with "failed" set.
+namespace PstJudge {
+
+QJsonObject Pypff(const QString& pstPath);
+QJsonObject Readpst(const QString& pstPath, const QString& outputFolder);
+QJsonObject Check(const QString& pstPath);
+
+// The folder with this path (as the reader names it), or an empty object.
+QJsonObject Folder(const QJsonObject& dump, const QString& path);
+QStringList FolderPaths(const QJsonObject& dump);
+// Every message subject of every folder.
+QStringList AllSubjects(const QJsonObject& dump);
+// The first message with this subject anywhere.
+QJsonObject Message(const QJsonObject& dump, const QString& subject);
+
+} // namespace PstJudge
