@@ -7,6 +7,10 @@
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "CProfile.h"
+#include "CQuensoFolderView.h"
+#include "CQuensoListView.h"
+#include "CQuensoMailPreviewViewEX.h"
+#include "CQuensoOtherItemView.h"
 #include "CSettingsDlg.h"
 #include "CShell.h"
 #include "CWindowMessageEvent.h"
@@ -146,6 +150,10 @@ bool CFrameCommands::IsFirstReceiver(const QObject* watched)
 
 void CFrameCommands::OnKeyPress(const QKeyEvent& key)
 {
+    if (key.key() == Qt::Key_F6 && (key.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        FocusNextPane((key.modifiers() & Qt::ShiftModifier) ? -1 : 1);
+        return;
+    }
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
         OnSoftwareHelp();
         return;
@@ -166,6 +174,37 @@ void CFrameCommands::OnKeyPress(const QKeyEvent& key)
     default:
         break;
     }
+}
+
+// F6 and Shift+F6: the next or previous of the four panes, in the order they are laid out.
+void CFrameCommands::FocusNextPane(int step)
+{
+    const QList<QWidget*> panes = {m_frame.FolderView(), m_frame.OtherItemView(), m_frame.ListView(),
+                                   m_frame.PreviewTabView()};
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < panes.size(); ++i) {
+        if (panes[i] != nullptr && panes[i]->isAncestorOf(QApplication::focusWidget()))
+            current = i;
+    }
+    for (qsizetype tried = 1; tried <= panes.size(); ++tried) {
+        QWidget* next = panes[(current + step * tried + 2 * panes.size()) % panes.size()];
+        if (next != nullptr && next->isVisible()) {
+            FocusFirstChild(next);
+            return;
+        }
+    }
+}
+
+// A pane is a frame around its controls: the first one that takes the keyboard gets it.
+void CFrameCommands::FocusFirstChild(QWidget* pane)
+{
+    for (QWidget* child : pane->findChildren<QWidget*>()) {
+        if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+            child->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+    pane->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool CFrameCommands::IsLockedSplitBar(QObject* watched) const

@@ -9,7 +9,7 @@ class QKeyEvent;
 
 // The main window's commands that are not archive work: settings, help, Stop, the recovery
 // snapshot, and the keys and mouse rules that hold for the whole program while the main window
-// is active (Ctrl+R, Ctrl+X, Ctrl+H, F1; the split bars that cannot be dragged).
+// is active (Ctrl+R, Ctrl+X, Ctrl+H, F1, F6; the split bars that cannot be dragged).
 class CFrameCommands : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,8 @@ private:
     static bool IsFirstReceiver(const QObject* watched);
     void OnKeyPress(const QKeyEvent& key);
     bool IsLockedSplitBar(QObject* watched) const;
+    void FocusNextPane(int step);
+    static void FocusFirstChild(QWidget* pane);
     CHelpWindow* ShowHelp();
 
     CMainFrame& m_frame;

@@ -1,5 +1,7 @@
 #include "ArchiveBrowseFixture.h"
 
+#include "CBusyScope.h"
+#include "CQuensoOtherItemView.h"
 #include "CFrameCommands.h"
 #include "CHelpWindow.h"
 #include "CMessageFilterSet.h"
@@ -93,6 +95,24 @@ TEST_F(FrameCommandsTest, CtrlRRunsSelectFileOnceAndCtrlXStillCutsInALineEdit)
     QCoreApplication::processEvents();
     EXPECT_EQ(CMessageBox::ShownTexts().size(), 1) << "the close question was asked, after the key";
     EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(FrameCommandsTest, F6GoesToTheNextPaneAndShiftF6Back)
+{
+    Activate();
+    Tree()->setFocus();
+    QTest::keyClick(Tree(), Qt::Key_F6);
+    EXPECT_TRUE(frame->OtherItemView()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(frame->FolderView()->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(FrameCommandsTest, ASnapshotIsRefusedWhileBusy)
+{
+    CBusyScope busy(Ops());
+    frame->OnCommand(CommandIds::kLoadSnapshot); // refused before any file is asked for
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CArchiveOperations::kStopFirst});
+    EXPECT_TRUE(RootTexts().isEmpty());
 }
 
 TEST_F(FrameCommandsTest, KeysInsideAPumpDoNothing)
