@@ -9,7 +9,7 @@ packages=(
     libqt6svg6
     zlib1g-dev libminizip-dev libpugixml-dev libgmime-3.0-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
-    ghostscript dovecot-imapd openssl curl
+    ghostscript poppler-utils fonts-wqy-zenhei dovecot-imapd openssl curl
     xvfb xauth
     clang libclang-rt-14-dev
     python3 tzdata
