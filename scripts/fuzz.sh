@@ -53,6 +53,7 @@ targets=(
     "fuzz_item_reader item_xml.dict 16384"
     "fuzz_item_to_message item_xml.dict 32768"
     "fuzz_snapshot - 4096"
+    "fuzz_ini_file - 4096"
 )
 
 # Findings of earlier runs stay in the folder; this run counts only its own.

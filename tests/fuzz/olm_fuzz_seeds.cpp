@@ -2,6 +2,7 @@
 //   olm-fuzz-seeds OUTDIR
 // OUTDIR/fuzz_open_archive holds an archive of every fixture variant, OUTDIR/fuzz_item_reader
 // item files of every kind, OUTDIR/fuzz_item_to_message the same items with their attachments.
+#include "FuzzIniFile.h"
 #include "FuzzSeeds.h"
 #include "FuzzSnapshot.h"
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     if (!WriteSeeds(out, "fuzz_open_archive", OpenArchiveSeeds()) ||
         !WriteSeeds(out, "fuzz_item_reader", ItemReaderSeeds()) ||
         !WriteSeeds(out, "fuzz_item_to_message", ItemToMessageSeeds()) ||
-        !WriteSeeds(out, "fuzz_snapshot", SnapshotSeeds())) {
+        !WriteSeeds(out, "fuzz_snapshot", SnapshotSeeds()) || !WriteSeeds(out, "fuzz_ini_file", IniFileSeeds())) {
         std::fprintf(stderr, "olm-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
     }
