@@ -264,6 +264,10 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
         engine->m_hRootItem = root;
         engine->m_pPreview = PreviewView();
         engine->m_pfnPump = PumpAndCheckStop;
+        engine->m_messageFilter = [this](const QString& from, const QString& to, const QString& subject,
+                                         const QDateTime& received, const QString& messageClass) {
+            return m_frame.PassesMessageFilter(from, to, subject, received, messageClass);
+        };
         engine->m_pFrame = this;
         engine->m_pProgressBar = dialog->ProgressTarget();
         COlmEngine& added = *m_engines.emplace_back(std::move(engine));
@@ -298,6 +302,19 @@ bool CArchiveOperations::OpenEngine(COlmEngine& engine, const QString& archivePa
     if (tree->FirstChild(root) == 0)
         engine.ScanArchive(tree, true);
     return true;
+}
+
+void CArchiveOperations::CloseAllArchives()
+{
+    ResetViewsForOpen();
+    if (CQuensoListView* list = ListView())
+        list->ClearListing();
+    m_unparsedRoots.clear();
+    m_unparsedWorkBases.clear();
+    CFolderTreeCtrl* tree = FolderView()->Tree();
+    while (const TreeItem root = tree->FirstChild(0))
+        tree->DeleteItem(root);
+    m_engines.clear();
 }
 
 void CArchiveOperations::RemoveEngine(COlmEngine* engine)

@@ -56,6 +56,8 @@ public:
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
     void OnStopProcess() { m_bStop = 1; }
+    // Closes every open archive and empties the folder tree and the list.
+    void CloseAllArchives();
     // A confirmed close: true when the frame may close now, false when it waits for the
     // running operation to end.
     bool OnCloseConfirmed();

@@ -7,7 +7,9 @@
 #include "CCustomizeDlg.h"
 #include "CFileArchiveChooser.h"
 #include "CFolderNavigatorPane.h"
+#include "CFrameCommands.h"
 #include "CMessageBox.h"
+#include "CMessageFilterSet.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -85,7 +87,8 @@ T* Pane(QSplitter* splitter, int index)
 } // namespace
 
 CMainFrame::CMainFrame()
-    : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pChooser(std::make_unique<CFileArchiveChooser>())
+    : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pCommands(new CFrameCommands(*this)),
+      m_pChooser(std::make_unique<CFileArchiveChooser>())
 {
     g_pMainFrame = this;
     if (auto* app = CViewerApp::Instance()) {
@@ -104,6 +107,8 @@ CMainFrame::CMainFrame()
 
     m_messages.On(WM_OPEN_SELECT_FILE, [this](quintptr, qintptr) { return OnOpenSelectFile(); });
     m_messages.On(WM_STOP_PROCESS, [this](quintptr, qintptr) { return OnStopProcess(); });
+    m_messages.On(WM_SHOW_HELP_TOPIC,
+                  [this](quintptr topic, qintptr) { return m_pCommands->OnShowHelpTopic(int(topic)); });
     HandArchiveMessages();
 }
 
@@ -138,6 +143,7 @@ int CMainFrame::OnCreate()
         return -1;
     CreateHiddenControls();
     CreateCommands();
+    m_pCommands->Install();
     CreateMenuBar();
     CreateToolBar();
     CreateStatusBar();
@@ -225,9 +231,11 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& stat
 void CMainFrame::CreateCommands()
 {
     using namespace CommandIds;
-    QAction* selectFile = AddCommand(kSelectFile, QStringLiteral("&Select File..."), QStringLiteral("Select File"));
+    // Ctrl+R, Ctrl+H and Ctrl+X are watched for the whole program (CFrameCommands), so the menu
+    // only names them.
+    QAction* selectFile =
+        AddCommand(kSelectFile, QStringLiteral("&Select File...\tCtrl+R"), QStringLiteral("Select File"));
     selectFile->setIconText(QStringLiteral("Select File"));
-    selectFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     AddCommand(kSave, QStringLiteral("&Save"), QStringLiteral("Save Selected Folder(s)"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     AddCommand(kExit, QStringLiteral("E&xit"), QStringLiteral("Quit the application"));
@@ -240,9 +248,13 @@ void CMainFrame::CreateCommands()
         ->setIconText(QStringLiteral("Find"));
     AddCommand(kAbout, QStringLiteral("About"), QStringLiteral("About"));
     QAction* help =
-        AddCommand(kSoftwareHelp, QStringLiteral("Software &Help"), QStringLiteral("Display Software Help"));
+        AddCommand(kSoftwareHelp, QStringLiteral("Software &Help\tCtrl+H"), QStringLiteral("Display Software Help"));
     help->setIconText(QStringLiteral("Help"));
-    help->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    AddCommand(kSettings, QStringLiteral("Settings"), QStringLiteral("Settings"));
+    AddCommand(kAdvanceSettings, QStringLiteral("Advance Settings"), QStringLiteral("Advance Settings"));
+    AddCommand(kStop, QStringLiteral("Stop current process "), QStringLiteral("Stop current process "));
+    AddCommand(kLoadSnapshot, QStringLiteral("Load Recovery Snapshot"), QStringLiteral("Load Recovery Snapshot"));
+    AddCommand(kSaveSnapshot, QStringLiteral("Save Recovery Snapshot"), QStringLiteral("Save Recovery Snapshot"));
     AddCommand(kCustomize, QStringLiteral("Customize..."), QStringLiteral("Customize"));
     for (const TaskCommand& task : kReportTasks)
         AddCommand(task.id, QString::fromLatin1(task.text), QString::fromLatin1(task.text))
@@ -325,6 +337,12 @@ void CMainFrame::CreateTaskPane()
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
     m_taskPane->show();
+}
+
+bool CMainFrame::PassesMessageFilter(const QString& from, const QString& to, const QString& subject,
+                                     const QDateTime& received, const QString& messageClass) const
+{
+    return m_pFilterSet == nullptr || m_pFilterSet->Passes(from, to, subject, received, messageClass);
 }
 
 void CMainFrame::ReadSettingFlags()

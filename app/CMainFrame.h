@@ -19,6 +19,7 @@
 class CArchiveChooser;
 class CArchiveOperations;
 class CBrowseEdit;
+class CFrameCommands;
 class CCustomizeDlg;
 class CFolderTreeCtrl;
 class CMessageFilterSet;
@@ -88,6 +89,14 @@ public:
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
     CArchiveOperations& Operations() const { return *m_pOperations; }
+    CFrameCommands& Commands() const { return *m_pCommands; }
+    // Reads the five settings of the Settings dialog from the profile.
+    void ReadSettingFlags();
+    // The export filter: without a filter set every message passes.
+    bool PassesMessageFilter(const QString& from, const QString& to, const QString& subject, const QDateTime& received,
+                             const QString& messageClass) const;
+    std::unique_ptr<CMessageFilterSet> m_pFilterSet;
+    unsigned char m_bAdvanceScan = 0;
 
     // Window messages.
     qintptr OnOpenSelectFile();
@@ -128,7 +137,6 @@ public:
     CRichText* RichText() const { return m_richText; }
 
     int m_nReportMode = 0;
-    CMessageFilterSet* m_pFilterSet = nullptr; // nothing attaches a filter yet
     COlmEngine* m_pstReplyEngine = nullptr;    // nothing sets it yet
     QStringList m_pstNames1;
     QStringList m_pstNames2;
@@ -151,7 +159,6 @@ private:
     void CreateStatusBar();
     void CreateTaskPane();
     void CreateHiddenControls();
-    void ReadSettingFlags();
     void OnSize();
     void ApplyInitialSplit();
     void HandArchiveMessages();
@@ -171,6 +178,7 @@ private:
     unsigned char m_bNavigatorCompact = 1;
     unsigned char m_bClosing = 0;
     std::unique_ptr<CArchiveOperations> m_pOperations;
+    CFrameCommands* m_pCommands = nullptr;
     std::unique_ptr<CArchiveChooser> m_pChooser;
     CRichText* m_richText = nullptr;
     QSplitter* m_splitLeft = nullptr;

@@ -3,10 +3,15 @@
 // Command ids of the main frame's menus, toolbar and task pane.
 namespace CommandIds {
 
+constexpr int kSaveSnapshot = 31446;
+constexpr int kLoadSnapshot = 31447;
 constexpr int kCustomize = 32770;
 constexpr int kSave = 32860;
 constexpr int kSelectFile = 32863;
 constexpr int kSoftwareHelp = 32865;
+constexpr int kSettings = 32869;
+constexpr int kStop = 32871;
+constexpr int kAdvanceSettings = 32877;
 constexpr int kFindMessage = 32879;
 constexpr int kToggleTaskPane = 32901;
 constexpr int kAbout = 57664;

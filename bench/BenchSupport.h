@@ -56,3 +56,4 @@ int RunExtract(const QStringList& args);
 int RunParse(const QStringList& args);
 int RunList(const QStringList& args);
 int RunEml(const QStringList& args);
+int RunExport(const QStringList& args);

@@ -11,7 +11,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse}, {"list", &RunList}, {"eml", &RunEml},
+        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},
+        {"list", &RunList}, {"eml", &RunEml},         {"export", &RunExport},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
             return run(args.mid(1));
     }
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
-                         "olm-bench eml ARCHIVE OUTDIR\n");
+                         "olm-bench eml ARCHIVE OUTDIR, "
+                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY]\n");
     return 2;
 }

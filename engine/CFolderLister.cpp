@@ -79,6 +79,17 @@ RecordRowTexts RowTextsOf(const CNoteRecord& note)
     return {note.Title, note.ModDate, QString(), 1};
 }
 
+// The property text an event or a task hands to the writers with its message.
+QString PropertyTextOf(const CCalendarEventRecord& event)
+{
+    return event.FormatEventItemList();
+}
+
+QString PropertyTextOf(const CTaskRecord& task)
+{
+    return task.FormatTaskItemList();
+}
+
 bool IsReport(const CFindCriteria* criteria)
 {
     return criteria && criteria->m_nMode != ReportModeSearch;
@@ -89,10 +100,6 @@ bool IsReport(const CFindCriteria* criteria)
 void CFolderLister::ListFolderItems(TreeItem item, CGridTarget* grid, bool search, CFindCriteria* criteria)
 {
     m_engine.m_pListGrid = grid;
-    // An export run converts each item and hands it to the writers; without those steps
-    // there is nothing to do for it.
-    if (!grid)
-        return;
     COlmFolderEntry* folder = m_engine.m_folderIndex.Find(item);
     if (!folder)
         return;
@@ -115,8 +122,10 @@ void CFolderLister::ListItemAt(const COlmItemLocation& location, const QString& 
     if (m_engine.m_bUseCkZip ? m_engine.ParseKitZipItem(scratchFolder, location.m_offset)
                              : m_engine.ParseItemAt(scratchFolder, location.m_offset))
         ProcessFolderItems(m_engine.m_reader, grid, location, search, criteria);
-    else
+    else if (grid)
         qCDebug(lcEngine) << "item at" << location.m_offset << "skipped: its entry cannot be extracted or read";
+    else
+        m_engine.m_exporter.CountUnreadableEntry(location);
     m_engine.m_reader.m_nKind = ItemKindMail;
 }
 
@@ -126,15 +135,18 @@ bool CFolderLister::ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid
     if (reader.m_nKind == ItemKindMail) {
         if (HasNoRowTexts(reader)) {
             qCDebug(lcEngine) << "mail at" << location.m_offset << "skipped: no sender, subject or date";
+            if (!grid && !criteria)
+                ++m_engine.m_exportCounts.m_nEmpty;
             return false;
         }
         if (IsReport(criteria)) {
             CountItemStatistics(QStringLiteral("IPM.NOTE"), reader, *criteria);
             return true;
         }
-        // An export run hands the mail to the writers here.
-        if (!grid)
-            return false;
+        if (!grid) {
+            m_engine.m_exporter.HandOffMail(reader, location);
+            return true;
+        }
         const QString received = DisplayTextToLocalTime(reader.m_strReceived);
         if (criteria && !MatchesFindCriteria(reader, received, *criteria))
             return false;
@@ -206,9 +218,10 @@ void CFolderLister::EmitItem(COlmItemReader& reader, CGridTarget* grid, const CO
     if (kind->statusType)
         m_engine.m_status.Type = QString::fromLatin1(kind->statusType);
     m_engine.m_status.MessageClass = QString::fromLatin1(kind->statusClass);
-    // An export run converts the item and hands it to the writers here.
-    if (!grid)
+    if (!grid) {
+        m_engine.m_exporter.HandOffItem(location);
         return;
+    }
     if (text1.isEmpty() && text2.isEmpty() && text3.isEmpty()) {
         qCDebug(lcEngine) << "record in the item at" << location.m_offset << "skipped: no title or date";
         return;
@@ -226,7 +239,7 @@ void CFolderLister::EmitItem(COlmItemReader& reader, CGridTarget* grid, const CO
     grid->AddRow(std::move(row), true);
 }
 
-void CFolderLister::ProcessContacts(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& /*location*/,
+void CFolderLister::ProcessContacts(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
                                     CFindCriteria* criteria)
 {
     // A copy: the pump may run handlers that read another file.
@@ -235,9 +248,13 @@ void CFolderLister::ProcessContacts(COlmItemReader& reader, CGridTarget* grid, c
         if (m_engine.PumpSaysStop())
             return;
         reader.m_contact.Assign(contact);
-        // An export run hands the contact to the writers here.
-        if (!grid)
+        if (!grid) {
+            m_engine.m_exporter.ShowSavingStatus(contact.DisplayName);
+            m_engine.m_status.Reset();
+            m_engine.m_status.Text = contact.FormatItemList();
+            EmitItem(reader, nullptr, location, QString(), QString(), QString(), QString(), 1);
             continue;
+        }
         if (IsReport(criteria)) {
             CountItemStatistics(QStringLiteral("IPM.CONTACT"), reader, *criteria);
         } else if (CContactCardGrid* cards = m_engine.m_pListView ? m_engine.m_pListView->CardGrid() : nullptr) {
@@ -259,6 +276,13 @@ void CFolderLister::ProcessRecords(const QList<Record>& records, Record& current
         if (IsReport(criteria)) {
             CountItemStatistics(reportClass, reader, *criteria);
             continue;
+        }
+        if (!grid) {
+            m_engine.m_exporter.ShowSavingStatus(texts.title);
+            if constexpr (!std::is_same_v<Record, CNoteRecord>) {
+                m_engine.m_status.Reset();
+                m_engine.m_status.Text = PropertyTextOf(record);
+            }
         }
         if constexpr (std::is_same_v<Record, CNoteRecord>)
             m_engine.m_status.Reset();

@@ -113,6 +113,7 @@ const Record* FirstRecord(const QList<Record>& records, Matches matches)
 QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
 {
     m_engine.m_failedAttachments.clear();
+    m_engine.m_bItemLeftOut = false;
     const CItemMessageParts parts = MessagePartsOf(reader);
     if (reader.m_nKind == ItemKindMail) {
         m_engine.m_strCurTo = parts.To;
@@ -128,6 +129,7 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
                                   itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(),
                                   m_engine.m_status.MessageClass)) {
         qCDebug(lcEngine) << "item" << parts.Subject << "skipped: left out by the export filter";
+        m_engine.m_bItemLeftOut = true;
         return {};
     }
 

@@ -83,7 +83,7 @@ CEntryExtractor COlmEngine::Extractor() const
 
 bool COlmEngine::PumpSaysStop()
 {
-    return m_pfnPump && m_pfnPump(m_pFrame) != 0;
+    return m_exporter.Halted() || (m_pfnPump && m_pfnPump(m_pFrame) != 0);
 }
 
 bool COlmEngine::OpenArchive(const QString& path)
@@ -392,7 +392,7 @@ QString COlmEngine::ContainerClassForFolder(TreeItem item) const
 
 QString COlmEngine::DefaultPstName() const
 {
-    return DefaultPstNameFor(m_strArchivePath, m_bPstSave, m_strPstNamePrefix);
+    return DefaultPstNameFor(m_strArchivePath, m_export.m_bPstSave, m_export.m_strPstNamePrefix);
 }
 
 // --- Folder listing ---
@@ -486,6 +486,53 @@ QString COlmEngine::OpenItem(int itemType, const COlmItemLocation& location)
 void COlmEngine::SelectRecordById(int kind)
 {
     m_converter.SelectRecordById(kind);
+}
+
+// --- Export ---
+
+bool COlmEngine::BeginExportRun()
+{
+    return m_exporter.BeginExportRun();
+}
+
+bool COlmEngine::ExportFolder(TreeItem folder)
+{
+    return m_exporter.ExportFolder(folder);
+}
+
+void COlmEngine::EndExportRun()
+{
+    m_exporter.EndExportRun();
+}
+
+bool COlmEngine::OpenMboxFile(const QString& path)
+{
+    return m_exporter.OpenMboxFile(path);
+}
+
+bool COlmEngine::SaveConvertedItem(const QString& emlPath)
+{
+    return m_exporter.SaveConvertedItem(emlPath);
+}
+
+bool COlmEngine::FinishAndStoreEml(const QString& emlPath)
+{
+    return m_exporter.FinishAndStoreEml(emlPath);
+}
+
+bool COlmEngine::AppendToMbox(const QString& emlPath)
+{
+    return m_exporter.AppendToMbox(emlPath);
+}
+
+bool COlmEngine::SplitPstBySize()
+{
+    return m_exporter.SplitPstBySize();
+}
+
+bool COlmEngine::StoreEmlInOeFolder(const QString& emlPath)
+{
+    return m_exporter.StoreEmlInOeFolder(emlPath);
 }
 
 // --- Kit ZIP path ---

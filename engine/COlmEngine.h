@@ -2,10 +2,13 @@
 
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
+#include "CExportCounts.h"
+#include "CExportSettings.h"
 #include "CFindCriteria.h"
 #include "CFolderLister.h"
 #include "CFolderTreeTarget.h"
 #include "CItemConverter.h"
+#include "CItemExporter.h"
 #include "CItemStatusRecord.h"
 #include "CKitZip.h"
 #include "CNoteRecord.h"
@@ -22,7 +25,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QFile>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct CEmlBuildArgs;
@@ -30,6 +36,7 @@ class CEntryExtractor;
 class CGridRow;
 class CGridTarget;
 class CImapUploadTarget;
+class CLabelTarget;
 class CListViewTarget;
 class CPreviewTarget;
 class CProgressTarget;
@@ -129,8 +136,6 @@ public:
     bool ParseItemAt(const QString& folder, qint64 offset);
 
     CItemStatusRecord m_status;
-    bool m_bPstSave = false;
-    QString m_strPstNamePrefix;
     QList<CContactRecord> m_contacts;
     QList<CCalendarEventRecord> m_events;
     QList<CTaskRecord> m_tasks;
@@ -143,8 +148,8 @@ public:
     // Lists the folder whose key is the tree item into the grid, one item file at a time
     // through the scratch folder, which is gone afterwards. search: a Find run (matching mail
     // is counted and fills the search-only cells); criteria: the Find dialog's, null from the
-    // message list. A key that is not one of this engine's folders gives nothing; so does a
-    // null grid, which stands for an export run (its hand-off to the writers is not built).
+    // message list. A key that is not one of this engine's folders gives nothing. A null grid
+    // is an export run: each item is converted and handed to the run's output (ExportFolder).
     void ListFolderItems(TreeItem item, CGridTarget* grid, bool search, CFindCriteria* criteria);
     // Handles the item the reader has just read: a mail row, a count, or the item kind's own
     // step. Sets the reader's kind back to mail. False when a mail item was passed over.
@@ -238,6 +243,40 @@ public:
 
     // --- Export: the road without a grid hands each converted item to the outputs.
 
+    // A run: BeginExportRun, ExportFolder for each folder, EndExportRun; m_exportCounts then
+    // says what was saved, left out and failed (with the first reasons).
+    bool BeginExportRun();
+    bool ExportFolder(TreeItem folder);
+    void EndExportRun();
+    // Opens the MBOX file of a run with m_nOutputTarget 5 for appending.
+    bool OpenMboxFile(const QString& path);
+
+    // The writer road (the PST writer, conversions by the writer, IMAP) and the message-file
+    // road (IMAP, the mail store, MBOX, numbered EML files) of one converted item; false when
+    // the item did not reach its output (counted as failed).
+    bool SaveConvertedItem(const QString& emlPath);
+    bool FinishAndStoreEml(const QString& emlPath);
+    bool AppendToMbox(const QString& emlPath);
+    // Starts a new PST part once m_nPstSize reached the split size; false when it cannot, which
+    // ends the run.
+    bool SplitPstBySize();
+    bool StoreEmlInOeFolder(const QString& emlPath);
+
+    CExportSettings m_export;
+    CExportCounts m_exportCounts;
+    int m_nSavedItems = 0; // items handed to an output in this run, the number of "%d.eml"
+    qint64 m_nPstSize = 0; // the size of the current PST part, as the writer last reported it
+    // The MBOX file of the run, opened by OpenMboxFile (or handed in by a test).
+    std::unique_ptr<QFile> m_mboxFile;
+    // The mail store folder items go into (a path from CMailStore); empty: none.
+    QString m_strStoreFolder;
+    // The "Saving Folder : " line of the run's progress dialog; borrowed.
+    CLabelTarget* m_pStatusLabel = nullptr;
+    // Turns the writer's MHTML file into the PDF file of a PDF run; unset, PDF items fail.
+    std::function<bool(const QString& mhtmlPath, const QString& pdfPath)> m_pfnHtmlToPdf;
+    // The export filter left the item out (set by BuildItemEml).
+    bool m_bItemLeftOut = false;
+
     // The writer link of a PST save or a conversion run, set by the run's owner; closed by the
     // destructor when set. Not owned.
     CWriterLinkTarget* m_pstLink = nullptr;
@@ -247,6 +286,7 @@ public:
 private:
     friend class CFolderLister;
     friend class CItemConverter;
+    friend class CItemExporter;
 
     TreeItem FolderKeyOf(const QString& path, const QString& kindText);
     bool ParseKitZipItem(const QString& folder, qint64 index);
@@ -274,4 +314,5 @@ private:
 
     CFolderLister m_lister{*this};
     CItemConverter m_converter{*this};
+    CItemExporter m_exporter{*this};
 };

@@ -496,6 +496,18 @@ struct CEmailMessage::Impl
         ReplaceBody(alternative.get());
     }
 
+    // The decoded text of the first text part of that subtype in the body.
+    QString BodyText(const char* subtype) const
+    {
+        GMimeMultipart* mixed = nullptr;
+        GMimeObject* part = FindFirst(Body(&mixed), "text", subtype);
+        if (!part || IsAttachmentPart(part, false))
+            return {};
+        const char* declared = g_mime_object_get_content_type_parameter(part, "charset");
+        const QString partCharset = declared ? CkToCString(declared) : QStringLiteral("utf-8");
+        return DecodeCharsetText(PartBytes(part), partCharset);
+    }
+
     GMimeMultipart* MixedContainer()
     {
         GMimeObject* root = Root();
@@ -620,14 +632,20 @@ bool CEmailMessage::LoadEml(const QString& path)
 
 bool CEmailMessage::SaveEml(const QString& path)
 {
+    const QByteArray bytes = ToBytes();
+    return !bytes.isEmpty() && ReplaceFile(path, bytes);
+}
+
+QByteArray CEmailMessage::ToBytes()
+{
     if (!m_impl->Root()) {
         GRef<GMimeObject> empty = EmptyTextBody();
         m_impl->SetRoot(empty.get());
     }
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), stream.get()) < 0)
-        return false;
-    return ReplaceFile(path, StreamBytes(stream.get()));
+        return {};
+    return StreamBytes(stream.get());
 }
 
 QString CEmailMessage::Charset() const
@@ -731,6 +749,22 @@ void CEmailMessage::AddPlainTextAlternativeBody(const QString& text)
 {
     GRef<GMimeObject> part = m_impl->MakeTextPart(text, QStringLiteral("text/plain"));
     m_impl->PutAlternative(part.get(), false);
+}
+
+void CEmailMessage::SetHtmlBody(const QString& html)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(html, QStringLiteral("text/html"));
+    m_impl->PutAlternative(part.get(), true);
+}
+
+QString CEmailMessage::TextBody() const
+{
+    return m_impl->BodyText("plain");
+}
+
+QString CEmailMessage::HtmlBody() const
+{
+    return m_impl->BodyText("html");
 }
 
 void CEmailMessage::SetTextBody(const QString& text, const QString& contentType)

@@ -25,6 +25,8 @@ public:
     bool LoadEml(const QString& path);
     // Writes the whole file or nothing: a failed save leaves an existing file as it was.
     bool SaveEml(const QString& path);
+    // The bytes SaveEml would write; empty when the message cannot be written.
+    QByteArray ToBytes();
 
     // The charset the loaded message declares (empty when none); text bodies set later are
     // written in it when it can represent them, else in UTF-8.
@@ -47,6 +49,11 @@ public:
 
     // A text/plain body beside an HTML body that is kept.
     void AddPlainTextAlternativeBody(const QString& text);
+    // A text/html body beside a plain body that is kept; the attachments stay.
+    void SetHtmlBody(const QString& html);
+    // The decoded text of the body's first plain or HTML part; empty when it has none.
+    QString TextBody() const;
+    QString HtmlBody() const;
     // The whole body becomes one part of that content type.
     void SetTextBody(const QString& text, const QString& contentType);
     // The HTML body becomes the bytes decoded from the named charset ("UNICODE" is UTF-16LE);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -78,4 +79,13 @@ QString EnsureTempFolder(const QString& folder)
     const QString run = temp + QStringLiteral("tempqz32125/");
     CDirUtil::MakeFolderPath(run);
     return run;
+}
+
+QString GetAppTempFolder()
+{
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (data.isEmpty())
+        return QString();
+    const QString folder = data + QStringLiteral("/Temp/");
+    return QDir().mkpath(folder) ? folder : QString();
 }

@@ -10,3 +10,8 @@ QString GetTempFolderPath();
 // Creates every level of a folder and returns it unchanged; for an empty text, creates and
 // returns the per-run folder "tempqz32125/" of the temporary folder.
 QString EnsureTempFolder(const QString& folder);
+
+// The folder of the files the program hands to its writer program ("Temp/" in the user's data
+// folder of the program, with a trailing "/"), created level by level when missing; empty when
+// it cannot be made.
+QString GetAppTempFolder();

@@ -8,7 +8,9 @@
 # share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
 # grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure; last, lists an
 # inbox of 50,000 mails into the message list view and scrolls it (olm-bench-listview, offscreen),
-# beside olm-bench list on the same archive.
+# beside olm-bench list on the same archive. The export of a fifth archive of 20,000 mails with an
+# attachment in one of four to numbered EML files, one MBOX file and a Maildir store (olm-bench
+# export) runs between them, with the work folders on the disk and on tmpfs (/dev/shm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -31,6 +33,7 @@ generate real --messages 80000 --attachments 20000 --message-size 2900 --attachm
 generate descriptors --variant descriptors --messages 80000 --attachments 20000 --message-size 2900 --attachment-size 3000
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
 generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
+generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -42,6 +45,22 @@ done
 rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" >/dev/null
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
+
+# The engine's work and scratch folders live below TMPDIR.
+for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do
+    for target in eml mbox maildir; do
+        rm -rf "$tmp" "$data/export-out" "$data/export-out.mbox"
+        mkdir -p "$tmp"
+        case $target in
+        eml) output=(--eml "$data/export-out") ;;
+        mbox) output=(--mbox "$data/export-out.mbox") ;;
+        maildir) output=(--maildir "$data/export-out") ;;
+        esac
+        echo "export to $target, work folders in $tmp"
+        TMPDIR="$tmp" "$bench" export "$data/export.olm" "${output[@]}" | tail -n 1
+    done
+    rm -rf "$tmp"
+done
 
 [ -f "$data/inbox20k.olm" ] || "$gui_bench" write-folder "$data/inbox20k.olm" 20000 >/dev/null
 "$bench" scan "$data/real.olm" | head -n 1

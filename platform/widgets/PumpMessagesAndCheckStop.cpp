@@ -34,6 +34,11 @@ public:
 
 } // namespace
 
+bool IsPumping()
+{
+    return g_pumpDepth > 0;
+}
+
 void PumpMessages()
 {
     FilterScope filter;

@@ -76,13 +76,13 @@ TEST_F(CMainFrameTest, HasTheMenusOfTheFrame)
 {
     const QList<QPair<QString, QList<MenuEntry>>> expected = {
         {QStringLiteral("&File"),
-         {{"&Select File...", 32863, QKeySequence(Qt::CTRL | Qt::Key_R)},
+         {{"&Select File...\tCtrl+R", 32863, {}},
           {"&Save", 32860, QKeySequence(Qt::CTRL | Qt::Key_S)},
           {"E&xit", 57665, {}}}},
         {QStringLiteral("&View"), {{"&Status Bar", 59393, {}}, {"Task Bar", 32901, {}}}},
         {QStringLiteral("Find"), {{"&Find Message", 32879, {}}}},
         {QStringLiteral("&Help"),
-         {{"About", 57664, {}}, {"Software &Help", 32865, QKeySequence(Qt::CTRL | Qt::Key_H)}}}};
+         {{"About", 57664, {}}, {"Software &Help\tCtrl+H", 32865, {}}}}};
 
     const QList<QAction*> menus = frame->menuBar()->actions();
     EXPECT_EQ(ControlId(frame->menuBar()), 59398);
@@ -151,11 +151,11 @@ TEST_F(CMainFrameTest, HasTheTaskPaneWithTheAnalysisReports)
 
 TEST_F(CMainFrameTest, CommandsWithoutAHandlerYetStayDisabled)
 {
-    for (int id : {32860, 32879, 32865, 5000, 5001, 5002, 5003}) {
+    for (int id : {32860, 32879, 5000, 5001, 5002, 5003}) {
         EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
         EXPECT_FALSE(frame->OnCommand(id)) << id;
     }
-    for (int id : {32863, 57665, 59393, 32901, 57664, 32770})
+    for (int id : {32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32871, 32877, 31446, 31447})
         EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
     bool ran = false;
     frame->SetCommandHandler(32879, [&ran] { ran = true; });

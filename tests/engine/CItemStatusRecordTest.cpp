@@ -99,8 +99,8 @@ TEST(COlmEngine, DefaultPstName)
     engine.m_strArchivePath = QStringLiteral("/data/old.olm.backup.olm");
     EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("OLD.PST.BACKUP.PST"));
     engine.m_strArchivePath = QStringLiteral("plain.Olm");
-    engine.m_bPstSave = true;
-    engine.m_strPstNamePrefix = QStringLiteral("Backup_");
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_strPstNamePrefix = QStringLiteral("Backup_");
     EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("Backup_PLAIN.PST"));
     engine.m_strArchivePath = QStringLiteral("C:\\Users\\ann\\mail.olm");
     EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("Backup_MAIL.PST"));

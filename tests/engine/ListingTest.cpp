@@ -348,7 +348,7 @@ TEST_F(Listing, ItemsThatCannotBeReadAreSkippedAndNoFileIsLeftBehind)
     }
 }
 
-TEST_F(Listing, FolderKeysThatAreNotTheEnginesAndExportRunsListNothing)
+TEST_F(Listing, FolderKeysThatAreNotTheEnginesListNothing)
 {
     OpenItems({{MailName(0),
                 OlmItemXml::MailXml(MailFrom(QStringLiteral("Ann"), QStringLiteral("a@x"), QStringLiteral("one")))}});
@@ -358,13 +358,6 @@ TEST_F(Listing, FolderKeysThatAreNotTheEnginesAndExportRunsListNothing)
     EXPECT_EQ(grid.RowCount(), 0);
     EXPECT_EQ(Engine().m_pListGrid, &grid);
     EXPECT_FALSE(Engine().ItemLocationOfValues(0, 0xDEAD));
-
-    StopAtCall pump; // an export run would poll the pump for every entry
-    pump.stopAt = 100;
-    pump.Attach(Engine());
-    Engine().ListFolderItems(Engine().TreeItemOfFolderPath(kInboxPath), nullptr, false, nullptr);
-    EXPECT_EQ(Engine().m_pListGrid, nullptr);
-    EXPECT_EQ(pump.calls, 0);
 }
 
 TEST_F(Listing, EveryReadableVariantOfTheFixtureArchiveListsAllItsItems)

@@ -1,0 +1,195 @@
+#include "CFrameCommands.h"
+
+#include "CAdvanceSettingsDlg.h"
+#include "CArchiveOperations.h"
+#include "CBusyScope.h"
+#include "CHelpWindow.h"
+#include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "CProfile.h"
+#include "CSettingsDlg.h"
+#include "CShell.h"
+#include "CWindowMessageEvent.h"
+#include "CommandIds.h"
+#include "PumpMessagesAndCheckStop.h"
+#include "SnapshotFile.h"
+#include "WindowMessages.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QSplitterHandle>
+
+const QString CFrameCommands::kHelpMissingText = QStringLiteral(" file not exist, please reinstall software ");
+
+CFrameCommands::CFrameCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {}
+
+CFrameCommands::~CFrameCommands()
+{
+    if (qApp != nullptr)
+        qApp->removeEventFilter(this);
+}
+
+void CFrameCommands::Install()
+{
+    using namespace CommandIds;
+    m_frame.SetCommandHandler(kSettings, [this] { OnSettings(); });
+    m_frame.SetCommandHandler(kAdvanceSettings, [this] { OnAdvanceSettings(); });
+    m_frame.SetCommandHandler(kStop, [this] { m_frame.OnStopProcess(); });
+    m_frame.SetCommandHandler(kSoftwareHelp, [this] { OnSoftwareHelp(); });
+    m_frame.SetCommandHandler(kLoadSnapshot, [this] { OnLoadSnapshot(); });
+    m_frame.SetCommandHandler(kSaveSnapshot, [] {});
+    qApp->installEventFilter(this);
+}
+
+void CFrameCommands::OnSettings()
+{
+    CSettingsDlg dialog(&m_frame);
+    for (int i = 0; i < CSettingsDlg::kSettingCount; ++i)
+        dialog.m_bCheck[std::size_t(i)] = m_frame.SettingFlag(i) ? 1 : 0;
+    if (dialog.exec() == QDialog::Accepted)
+        m_frame.ReadSettingFlags();
+}
+
+void CFrameCommands::OnAdvanceSettings()
+{
+    CAdvanceSettingsDlg dialog(&m_frame);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_frame.m_bAdvanceScan = dialog.m_bAdvanceScan;
+        PostWindowMessage(&m_frame, WM_OPEN_SELECT_FILE);
+    }
+}
+
+CHelpWindow* CFrameCommands::HelpWindow() const
+{
+    return m_helpWindow;
+}
+
+CHelpWindow* CFrameCommands::ShowHelp()
+{
+    if (m_helpWindow.isNull())
+        m_helpWindow = new CHelpWindow(&m_frame);
+    return m_helpWindow;
+}
+
+void CFrameCommands::OnSoftwareHelp()
+{
+    CHelpWindow* help = ShowHelp();
+    help->ShowPage(CHelpWindow::IndexPage());
+    help->show();
+    help->raise();
+}
+
+qintptr CFrameCommands::OnShowHelpTopic(int topic)
+{
+    const QString page = CHelpWindow::TopicPage(CHelpWindow::RemapTopic(topic));
+    if (!QFile::exists(page)) {
+        CMessageBox::Show(&m_frame, page.section(QLatin1Char('/'), -1) + kHelpMissingText);
+        return 0;
+    }
+    CHelpWindow* help = ShowHelp();
+    help->ShowPage(page);
+    help->show();
+    help->raise();
+    return 0;
+}
+
+void CFrameCommands::OnLoadSnapshot()
+{
+    CArchiveOperations& operations = m_frame.Operations();
+    if (operations.IsBusy()) {
+        CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
+        return;
+    }
+    const QString path =
+        CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), QStringLiteral("Snp File(*.orlonp)|*.ORLONP||"));
+    if (path.isEmpty())
+        return;
+    // Read before anything is reset: a file that fails its checks leaves the open archives alone.
+    SnapshotContent content;
+    QString error;
+    if (!ReadSnapshotFile(path, content, error)) {
+        CMessageBox::Show(&m_frame, error);
+        return;
+    }
+    // The snapshot's folder may be any folder of the user's; the engine empties its work folder
+    // for every item and removes it at the end, so it gets a new one of its own below it.
+    const QString workFolder = CArchiveOperations::MakeBackupWorkFolder(content.tempFolder);
+    if (workFolder.isEmpty()) {
+        CMessageBox::Show(&m_frame, CArchiveOperations::kSomeError);
+        return;
+    }
+    operations.CloseAllArchives();
+    operations.m_strLastArchivePath = content.archivePath;
+    operations.m_strWorkFolder = workFolder;
+    {
+        CBusyScope busy(operations);
+        operations.OpenOlmFile(QString(), content.archivePath, QString(), workFolder, int(content.scanMode), 1, path,
+                               0);
+    }
+    m_frame.CollapseNavigatorPane();
+}
+
+bool CFrameCommands::IsFrameActive() const
+{
+    return QApplication::activeWindow() == &m_frame;
+}
+
+// A key event that its receiver ignores goes on to the parents, past this filter again; only
+// its first delivery counts.
+bool CFrameCommands::IsFirstReceiver(const QObject* watched)
+{
+    const QWidget* first = QApplication::focusWidget();
+    return watched == (first != nullptr ? first : QApplication::activeWindow());
+}
+
+void CFrameCommands::OnKeyPress(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
+        OnSoftwareHelp();
+        return;
+    }
+    if (key.modifiers() != Qt::ControlModifier)
+        return;
+    switch (key.key()) {
+    case Qt::Key_R:
+        m_frame.OnSelectFile();
+        break;
+    case Qt::Key_X:
+        // Posted: the close question comes after this key has reached its window.
+        QMetaObject::invokeMethod(&m_frame, &QWidget::close, Qt::QueuedConnection);
+        break;
+    case Qt::Key_H:
+        OnSoftwareHelp();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CFrameCommands::IsLockedSplitBar(QObject* watched) const
+{
+    const auto* handle = qobject_cast<QSplitterHandle*>(watched);
+    if (handle == nullptr)
+        return false;
+    return handle->splitter() == m_frame.LeftSplitter() ||
+           (handle->splitter() == m_frame.RightSplitter() && g_bPreviewHidden != 0);
+}
+
+bool CFrameCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Inside a pump a key must not start a command under the running operation.
+        if (!IsPumping() && IsFrameActive() && IsFirstReceiver(watched))
+            OnKeyPress(*static_cast<QKeyEvent*>(event));
+        return false;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return IsLockedSplitBar(watched);
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class CHelpWindow;
+class CMainFrame;
+class QKeyEvent;
+
+// The main window's commands that are not archive work: settings, help, Stop, the recovery
+// snapshot, and the keys and mouse rules that hold for the whole program while the main window
+// is active (Ctrl+R, Ctrl+X, Ctrl+H, F1; the split bars that cannot be dragged).
+class CFrameCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString kHelpMissingText;
+
+    explicit CFrameCommands(CMainFrame& frame);
+    ~CFrameCommands() override;
+
+    // Binds the command handlers and starts watching the keys.
+    void Install();
+
+    void OnSettings();
+    void OnAdvanceSettings();
+    void OnSoftwareHelp();
+    qintptr OnShowHelpTopic(int topic);
+    void OnLoadSnapshot();
+
+    CHelpWindow* HelpWindow() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool IsFrameActive() const;
+    static bool IsFirstReceiver(const QObject* watched);
+    void OnKeyPress(const QKeyEvent& key);
+    bool IsLockedSplitBar(QObject* watched) const;
+    CHelpWindow* ShowHelp();
+
+    CMainFrame& m_frame;
+    QPointer<CHelpWindow> m_helpWindow;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "CFolderTreeTarget.h"
+#include "COlmItemLocation.h"
+
+#include <QString>
+
+class COlmEngine;
+class COlmItemReader;
+
+// The export road of one engine: each item of a listing without a grid is converted and handed
+// to one output (the writer program, the IMAP account, the mail store, the MBOX file or numbered
+// message files). The engine keeps the run's settings, targets and counts; this class holds the
+// steps. Every item that does not reach its output is counted as failed with its reason.
+class CItemExporter
+{
+public:
+    explicit CItemExporter(COlmEngine& engine) : m_engine(engine) {}
+
+    CItemExporter(const CItemExporter&) = delete;
+    CItemExporter& operator=(const CItemExporter&) = delete;
+
+    // Checks the settings and targets and starts the counts; false (with the reason as the
+    // first failure) when the run cannot start. A PST save starts the writer here.
+    bool BeginExportRun();
+    // Exports every item of the folder: sets the folder's targets, then lists it without a grid.
+    // False when the run was stopped or cannot go on.
+    bool ExportFolder(TreeItem folder);
+    // Closes what BeginExportRun opened (the writer of a PST save, the MBOX file).
+    void EndExportRun();
+
+    // The hand-offs of the listing.
+    void HandOffMail(COlmItemReader& reader, const COlmItemLocation& location);
+    void HandOffItem(const COlmItemLocation& location);
+    // The "Saving Folder : " line for the item about to be handed off.
+    void ShowSavingStatus(const QString& title);
+    // An entry of the folder that cannot be extracted or read never reaches an output.
+    void CountUnreadableEntry(const COlmItemLocation& location);
+
+    bool SaveConvertedItem(const QString& emlPath);
+    bool FinishAndStoreEml(const QString& emlPath);
+    bool AppendToMbox(const QString& emlPath);
+    bool SplitPstBySize();
+    bool StoreEmlInOeFolder(const QString& emlPath);
+
+    // True once the run cannot go on (a PST part that cannot be started); the listing stops.
+    bool Halted() const { return m_bHalted; }
+
+    // Opens the MBOX file of a run for appending; false with the reason as a failure.
+    bool OpenMboxFile(const QString& path);
+
+    // A folder path of the archive as a relative output path, one sanitised name per level as
+    // the folder tree shows it, ending with "/"; names that could leave the output folder are
+    // changed.
+    static QString OutputSubfolderOf(const QString& folderPath);
+
+private:
+    bool Dispatch(const QString& emlPath);
+    void CountConversionFailure(const QString& what);
+    bool Fail(const QString& why);
+    QString ItemName() const;
+    QString NumberedName(const QString& pattern) const;
+    QString NextPstName();
+    bool StartPstPart(const QString& storeName);
+    bool SelectPstFolder();
+    bool PrepareConversionFiles(const QString& emlPath, QString& conversionFolder);
+    bool SendToWriter(const QString& conversionFolder, const QString& target, int format);
+    bool ConvertToPdf(const QString& conversionFolder, const QString& number);
+    bool UploadToImap(const QString& emlPath);
+    bool CopyNumberedEml(const QString& emlPath);
+    bool IsOutputFolderAllowed(QString& why) const;
+
+    COlmEngine& m_engine;
+    QString m_strItemTitle; // the subject or title of the item being saved, for reasons
+    int m_nPstPart = 1;
+    bool m_bHalted = false;
+};

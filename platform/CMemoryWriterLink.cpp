@@ -1,0 +1,61 @@
+#include "CMemoryWriterLink.h"
+
+#include "TempFolder.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool CMemoryWriterLink::Start(const QString& destinationFolder, const QString& storeName, const QString& third,
+                              const QString& fourth, quint8 flag)
+{
+    m_calls.append({QStringLiteral("Start"), {destinationFolder, storeName, third, fourth}, flag, {}, {}});
+    return m_bStartResult;
+}
+
+bool CMemoryWriterLink::SelectFolder(const QString& folderPath, int folderKind)
+{
+    m_calls.append({QStringLiteral("SelectFolder"), {folderPath}, folderKind, {}, {}});
+    return m_bSelectResult;
+}
+
+bool CMemoryWriterLink::SaveItem(const QString& conversionFolder, const QString& targetPath, int format)
+{
+    Call call{QStringLiteral("SaveItem"),
+              {conversionFolder, targetPath},
+              format,
+              FileBytes(conversionFolder + QStringLiteral("EmlFile.Eml")),
+              FileBytes(GetAppTempFolder() + QStringLiteral("11comtextqz.t"))};
+    m_calls.append(call);
+    if (m_onSaveItem)
+        m_onSaveItem(call);
+    if (m_bSaveResult && m_bWriteTargets && !targetPath.isEmpty()) {
+        QFile target(targetPath);
+        if (target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            target.write(call.conversionFile);
+    }
+    return m_bSaveResult;
+}
+
+void CMemoryWriterLink::CloseEngine()
+{
+    m_calls.append({QStringLiteral("CloseEngine"), {}, 0, {}, {}});
+}
+
+QList<CMemoryWriterLink::Call> CMemoryWriterLink::Calls(const QString& command) const
+{
+    QList<Call> found;
+    for (const Call& call : m_calls) {
+        if (call.command == command)
+            found.append(call);
+    }
+    return found;
+}

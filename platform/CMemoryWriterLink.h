@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CWriterLinkTarget.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// A writer link held in memory, for tests: it records every command with what the writer would
+// have found on disk at that moment (the conversion file and the status file), answers as told
+// and, for a conversion, writes the target as the writer would (a copy of the conversion file).
+class CMemoryWriterLink : public CWriterLinkTarget
+{
+public:
+    struct Call
+    {
+        QString command; // "Start", "SelectFolder", "SaveItem", "CloseEngine"
+        QStringList texts;
+        int number = 0; // the folder kind, the format or the flag
+        QByteArray conversionFile;
+        QByteArray statusFile;
+    };
+
+    bool Start(const QString& destinationFolder, const QString& storeName, const QString& third, const QString& fourth,
+               quint8 flag) override;
+    bool SelectFolder(const QString& folderPath, int folderKind) override;
+    bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
+    void CloseEngine() override;
+    QString LastError() const override { return m_strLastError; }
+
+    QList<Call> Calls(const QString& command) const;
+
+    QList<Call> m_calls;
+    bool m_bStartResult = true;
+    bool m_bSelectResult = true;
+    bool m_bSaveResult = true;
+    bool m_bWriteTargets = true; // a conversion leaves its target file
+    QString m_strLastError;
+    // Runs inside each SaveItem, before it answers: where a test sends the writer's replies.
+    std::function<void(const Call&)> m_onSaveItem;
+};

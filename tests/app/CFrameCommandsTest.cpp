@@ -1,0 +1,178 @@
+#include "ArchiveBrowseFixture.h"
+
+#include "CFrameCommands.h"
+#include "CHelpWindow.h"
+#include "CMessageFilterSet.h"
+#include "COlmEngine.h"
+#include "CShell.h"
+#include "CommandIds.h"
+#include "PumpMessagesAndCheckStop.h"
+#include "WindowMessages.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+QByteArray SnapshotBytes(const QString& archive, const QString& temp, const char* magic = "ORLP")
+{
+    QByteArray bytes(1076, '\0');
+    bytes.replace(0, 4, QByteArray(magic, 4));
+    const auto put = [&bytes](int offset, const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            qToLittleEndian<quint16>(text.at(i).unicode(), bytes.data() + offset + 2 * i);
+    };
+    put(4, archive);
+    put(524, temp);
+    return bytes;
+}
+
+class FrameCommandsTest : public ArchiveBrowseTest
+{
+protected:
+    void Activate()
+    {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    QString WriteSnapshot(const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("recovery.orlonp"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    void LoadSnapshot(const QString& path)
+    {
+        CShell::QueueDialogAnswer(path);
+        frame->OnCommand(CommandIds::kLoadSnapshot);
+    }
+};
+
+TEST_F(FrameCommandsTest, HelpTopicsAreRemappedAndAMissingPageIsReported)
+{
+    SendWindowMessage(frame.get(), WM_SHOW_HELP_TOPIC, 1508);
+    CHelpWindow* help = frame->Commands().HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->CurrentPage(), CHelpWindow::TopicPage(1510));
+    SendWindowMessage(frame.get(), WM_SHOW_HELP_TOPIC, 1203);
+    EXPECT_EQ(help->CurrentPage(), CHelpWindow::TopicPage(1203));
+
+    SendWindowMessage(frame.get(), WM_SHOW_HELP_TOPIC, 4711);
+    EXPECT_EQ(CMessageBox::ShownTexts(),
+              QStringList{QStringLiteral("4711.html file not exist, please reinstall software ")});
+    EXPECT_EQ(help->CurrentPage(), CHelpWindow::TopicPage(1203));
+
+    frame->OnCommand(CommandIds::kSoftwareHelp);
+    EXPECT_EQ(help->CurrentPage(), CHelpWindow::IndexPage());
+}
+
+TEST_F(FrameCommandsTest, CtrlRRunsSelectFileOnceAndCtrlXStillCutsInALineEdit)
+{
+    Activate();
+    QTest::keyClick(Tree(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(m_chooser->m_nCalls, 1);
+
+    auto* edit = new QLineEdit(frame.get());
+    edit->setText(QStringLiteral("cut me"));
+    edit->show();
+    edit->setFocus();
+    edit->selectAll();
+    CMessageBox::SetNextAnswer(CMessageBox::Answer::No);
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(edit->text().isEmpty()) << "the key still reaches the focused window";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CMessageBox::ShownTexts().size(), 1) << "the close question was asked, after the key";
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(FrameCommandsTest, KeysInsideAPumpDoNothing)
+{
+    Activate();
+    QTimer::singleShot(0, frame.get(), [this] { QTest::keyClick(Tree(), Qt::Key_R, Qt::ControlModifier); });
+    PumpMessages();
+    EXPECT_EQ(m_chooser->m_nCalls, 0);
+}
+
+TEST_F(FrameCommandsTest, TheLeftSplitBarCannotBeDragged)
+{
+    QSplitterHandle* handle = frame->LeftSplitter()->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const QList<int> before = frame->LeftSplitter()->sizes();
+    QTest::mousePress(handle, Qt::LeftButton);
+    QTest::mouseMove(handle, handle->rect().center() + QPoint(0, 80));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center() + QPoint(0, 80));
+    EXPECT_EQ(frame->LeftSplitter()->sizes(), before);
+}
+
+TEST_F(FrameCommandsTest, SettingsAreWrittenOnOkAndReadBackIntoTheFrame)
+{
+    QTimer::singleShot(0, frame.get(), [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QCheckBox*>(QStringLiteral("check1085"))->setChecked(true);
+        dialog->findChild<QCheckBox*>(QStringLiteral("check1087"))->setChecked(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+    frame->OnCommand(CommandIds::kSettings);
+    const bool expected[] = {false, true, false, false, true};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(frame->SettingFlag(i), expected[i]) << i;
+}
+
+TEST_F(FrameCommandsTest, ASnapshotRegistersItsArchiveOnAWorkFolderOfItsOwn)
+{
+    const QString archive = WriteArchive(QStringLiteral("a.olm"));
+    const QString named = m_dir.filePath(QStringLiteral("user files"));
+    QDir().mkpath(named);
+    QFile keep(named + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+
+    LoadSnapshot(WriteSnapshot(SnapshotBytes(archive, named)));
+    EXPECT_TRUE(CMessageBox::ShownTexts().isEmpty()) << CMessageBox::ShownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(RootTexts(), QStringList{archive});
+    EXPECT_EQ(Tree()->FirstChild(RootOf(archive)), 0u) << "registered, not opened";
+    EXPECT_TRUE(Ops().m_strWorkFolder.startsWith(named + QStringLiteral("/TempBkp/")));
+
+    frame.reset(); // shut-down removes the engine's own work folder only
+    EXPECT_TRUE(QFile::exists(named + QStringLiteral("/keep.txt")));
+}
+
+TEST_F(FrameCommandsTest, AFailedSnapshotLeavesTheOpenArchivesAlone)
+{
+    const QString archive = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(archive);
+    CMessageBox::ClearShownTexts();
+    const QString made = m_dir.filePath(QStringLiteral("made"));
+    LoadSnapshot(WriteSnapshot(SnapshotBytes(archive, made, "PK\x03\x04")));
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{QStringLiteral("invalid snapshot file")});
+    EXPECT_FALSE(QDir(made).exists());
+    EXPECT_EQ(RootTexts(), QStringList{archive});
+    EXPECT_NE(Tree()->FirstChild(RootOf(archive)), 0u);
+}
+
+TEST_F(FrameCommandsTest, TheFramesFilterDecidesForEveryEngine)
+{
+    OpenOne(WriteArchive(QStringLiteral("a.olm")));
+    ASSERT_EQ(Ops().m_engines.size(), 1u);
+    const auto& gate = Ops().m_engines.front()->m_messageFilter;
+    ASSERT_TRUE(gate);
+    const QDateTime when(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC);
+    EXPECT_TRUE(gate(QStringLiteral("Ann"), QString(), QString(), when, QStringLiteral("IPM.Note")));
+    frame->m_pFilterSet = std::make_unique<CMessageFilterSet>();
+    frame->m_pFilterSet->m_itemType.m_nMode = 1;
+    frame->m_pFilterSet->m_itemType.m_types = {QStringLiteral("Calendar")};
+    EXPECT_FALSE(gate(QStringLiteral("Ann"), QString(), QString(), when, QStringLiteral("IPM.Note")));
+    EXPECT_TRUE(gate(QStringLiteral("Ann"), QString(), QString(), when, QStringLiteral("IPM.Appointment")));
+}
+
+} // namespace

@@ -1,0 +1,531 @@
+// Export runs over generated archives: every item kind reaches numbered EML files, one MBOX file
+// and a Maildir store that standard readers read back whole; the writer program and the IMAP
+// account are in-memory fakes that record what reached them.
+#include "CMailStore.h"
+#include "CMemoryImapUpload.h"
+#include "CMemoryWriterLink.h"
+#include "ExportTestSupport.h"
+#include "MessageFileTest.h"
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+const QString kInbox = QStringLiteral("Local/com.microsoft.__Messages/Inbox/");
+const QString kInboxPath = QStringLiteral("local\\inbox\\");
+const QString kSent = QStringLiteral("Local/com.microsoft.__Messages/Sent Items/");
+
+OlmZipItem MailItem(const QString& folder, int n, const OlmItemXml::Mail& mail)
+{
+    return {folder + QStringLiteral("message_%1.xml").arg(n, 5, 10, QLatin1Char('0')), OlmItemXml::MailXml(mail)};
+}
+
+// Every item the fixture builder writes, as the subject its message must carry: mail as it is,
+// contacts, events and tasks behind their type, notes as they are.
+QStringList FixtureSubjects(const OlmFixtureBuilder& builder)
+{
+    QStringList subjects;
+    for (const OlmFixtureMail& mail : builder.Mails())
+        subjects << mail.mail.subject;
+    const QList<OlmItemXml::Contact> contacts = OlmFixtureBuilder::Contacts();
+    for (const OlmItemXml::Contact& contact : contacts + contacts.mid(0, 2))
+        subjects << QStringLiteral("CONTACT:") + contact.displayName;
+    for (const OlmItemXml::Event& event : OlmFixtureBuilder::Events())
+        subjects << QStringLiteral("CALENDER:") + event.summary;
+    for (const OlmItemXml::Task& task : OlmFixtureBuilder::Tasks())
+        subjects << QStringLiteral("TASK:") + task.name;
+    for (const OlmItemXml::Note& note : OlmFixtureBuilder::Notes())
+        subjects << note.title;
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+QStringList SortedSubjects(const QList<QJsonObject>& summaries)
+{
+    QStringList subjects;
+    for (const QJsonObject& summary : summaries)
+        subjects << summary[QLatin1String("subject")].toString();
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+QByteArray Utf16Le(const QString& text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    return bytes;
+}
+
+const char* const kReadMbox = R"(
+import json, mailbox, sys
+out = []
+for message in mailbox.mbox(sys.argv[1]):
+    body = message.get_payload(decode=True) if not message.is_multipart() else b""
+    out.append({"subject": str(message["Subject"]), "from_line": message.get_from(),
+                "body": (body or b"").decode("utf-8", "replace"), "defects": len(message.defects)})
+print(json.dumps(out))
+)";
+
+const char* const kReadMaildir = R"(
+import json, mailbox, sys
+box = mailbox.Maildir(sys.argv[1], create=False)
+def read(folder):
+    return [{"subdir": m.get_subdir(), "flags": m.get_flags(), "bytes": len(folder.get_bytes(k)),
+             "subject": str(m["Subject"])} for k, m in folder.items()]
+print(json.dumps({"folders": sorted(box.list_folders()), "inbox": read(box),
+                  "sub": read(box.get_folder(sys.argv[2])) if len(sys.argv) > 2 else []}))
+)";
+
+} // namespace
+
+TEST_F(ExportTest, EveryItemOfTheFixtureArchiveBecomesANumberedEmlFileThatParsesClean)
+{
+    OlmFixtureBuilder builder;
+    m_archive = OpenArchiveBytes(builder.Build());
+    const QString out = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    Engine().m_export.m_strOutputFolder = out;
+    ASSERT_TRUE(ExportAll());
+
+    const QStringList expected = FixtureSubjects(builder);
+    const CExportCounts& counts = Engine().m_exportCounts;
+    EXPECT_EQ(counts.m_nSaved, expected.size());
+    EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
+    const QStringList files = NumberedEmlFiles(out);
+    ASSERT_EQ(files.size(), expected.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(QFileInfo(files[i]).fileName(), QStringLiteral("%1.eml").arg(i + 1));
+    // Each file lies in the output folder of its archive folder.
+    QStringList subfolders;
+    for (const QString& folder : Engine().m_folderPaths)
+        subfolders << out + CItemExporter::OutputSubfolderOf(folder);
+    for (const QString& file : files)
+        EXPECT_TRUE(subfolders.contains(QFileInfo(file).path() + QLatin1Char('/'))) << file.toStdString();
+    EXPECT_EQ(SortedSubjects(ParseMessageFiles(files)), expected);
+
+    EXPECT_EQ(m_label.texts.size(), expected.size());
+    for (const QString& text : m_label.texts)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Saving Folder : "))) << text.toStdString();
+}
+
+TEST_F(ExportTest, AnMboxOfTwoFoldersReadsBackWithQuotedFromLinesInTheirMessages)
+{
+    OlmItemXml::Mail quoting = MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("quoting"));
+    quoting.body = QStringLiteral("Hello\r\nFrom here on it is mine.\r\n>From the archive\r\nbye");
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
+               MailItem(kInbox, 1, quoting),
+               MailItem(kSent, 0, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("three")))});
+    const QString mbox = PathOf(QStringLiteral("all.mbox"));
+    Engine().m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
+    ASSERT_TRUE(Engine().OpenMboxFile(mbox));
+    ASSERT_TRUE(ExportAll());
+    EXPECT_EQ(Engine().m_exportCounts.m_nSaved, 3);
+
+    const QByteArray bytes = ReadWholeFile(mbox);
+    const QByteArray separator = QByteArrayLiteral("From MAILER-DAEMON Fri Jul  8 12:08:34 2011\n");
+    ASSERT_EQ(separator.size(), 44);
+    EXPECT_TRUE(bytes.startsWith(separator));
+    EXPECT_EQ(bytes.count(separator), 3);
+    EXPECT_EQ(bytes.count(QByteArray(QByteArray("\r\n") + separator)), 2) << "CR LF ends every message";
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+    const QJsonArray messages = RunPython(QString::fromLatin1(kReadMbox), {mbox}).array();
+    ASSERT_EQ(messages.size(), 3);
+    QStringList subjects;
+    for (const QJsonValue& message : messages) {
+        subjects << message[QLatin1String("subject")].toString();
+        EXPECT_EQ(message[QLatin1String("defects")].toInt(), 0);
+    }
+    EXPECT_EQ(subjects, (QStringList{QStringLiteral("one"), QStringLiteral("quoting"), QStringLiteral("three")}));
+    const QString body = messages[1][QLatin1String("body")].toString();
+    EXPECT_TRUE(body.contains(QStringLiteral(">From here on it is mine."))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral(">>From the archive"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("bye")));
+}
+
+namespace {
+
+// A file that takes only so many bytes, then fails every write.
+class FailingFile : public QFile
+{
+public:
+    FailingFile(const QString& path, qint64 limit) : QFile(path), m_left(limit) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_left <= 0)
+            return -1;
+        const qint64 written = QFile::writeData(data, std::min(length, m_left));
+        m_left -= std::max<qint64>(written, 0);
+        return written;
+    }
+
+private:
+    qint64 m_left;
+};
+
+} // namespace
+
+TEST_F(ExportTest, AnMboxThatFailsInTheMiddleOfAMessageKeepsTheEarlierMessagesWhole)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
+    COlmEngine& engine = Engine();
+    engine.m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
+    QList<QByteArray> messages;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        messages << QStringLiteral("From: a@x\r\nSubject: m%1\r\n\r\nFrom me %1\r\n").arg(i).toLatin1();
+        paths << WriteFile(QStringLiteral("m%1.eml").arg(i), messages.last());
+    }
+    // Separator, the body's line quoted, CR LF: two whole messages and half of the third fit.
+    const qint64 perMessage = 44 + messages[0].size() + 1 + 2;
+    const QString mbox = PathOf(QStringLiteral("failing.mbox"));
+    auto file = std::make_unique<FailingFile>(mbox, 2 * perMessage + perMessage / 2);
+    ASSERT_TRUE(file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered));
+    engine.m_mboxFile = std::move(file);
+    ASSERT_TRUE(engine.BeginExportRun());
+    EXPECT_TRUE(engine.AppendToMbox(paths[0]));
+    EXPECT_TRUE(engine.AppendToMbox(paths[1]));
+    EXPECT_FALSE(engine.AppendToMbox(paths[2]));
+    engine.EndExportRun();
+    EXPECT_EQ(QFileInfo(mbox).size(), 2 * perMessage);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+
+    const QJsonArray read = RunPython(QString::fromLatin1(kReadMbox), {mbox}).array();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[1][QLatin1String("subject")].toString(), QStringLiteral("m1"));
+    EXPECT_EQ(read[1][QLatin1String("body")].toString(), QStringLiteral(">From me 1\r\n\r\n"));
+
+    // A closed MBOX file takes nothing: the item fails and is counted, never reported saved.
+    engine.m_mboxFile->close();
+    EXPECT_FALSE(engine.AppendToMbox(paths[0]));
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
+}
+
+TEST_F(ExportTest, AMaildirStoreReadsBackEveryItemUnreadByteForByte)
+{
+    OlmFixtureBuilder builder;
+    m_archive = OpenArchiveBytes(builder.Build());
+    CMailStore store;
+    const QString root = PathOf(QStringLiteral("store"));
+    ASSERT_TRUE(store.Open(root)) << store.LastError().toStdString();
+    ASSERT_FALSE(store.MakeFolder({QStringLiteral("Archive"), QStringLiteral("2011.06")}).isEmpty());
+    ASSERT_FALSE(store.MakeFolder({QStringLiteral("Clients")}).isEmpty());
+    const QList<CMailStore::Folder> folders = store.Folders();
+    ASSERT_EQ(folders.size(), 4);
+    EXPECT_EQ(folders[1].levels, QStringList{QStringLiteral("Archive")});
+    EXPECT_EQ(folders[2].levels, (QStringList{QStringLiteral("Archive"), QStringLiteral("2011_06")}));
+    EXPECT_EQ(folders[2].parentId, 1);
+    EXPECT_EQ(folders[3].name, QStringLiteral("Clients"));
+
+    COlmEngine& engine = Engine();
+    engine.m_export.m_bSingleStore = true;
+    engine.m_strStoreFolder = folders[2].path;
+    ASSERT_TRUE(ExportAll());
+    const int items = int(FixtureSubjects(builder).size());
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, items);
+
+    const QJsonObject read =
+        RunPython(QString::fromLatin1(kReadMaildir), {root, QStringLiteral("Archive.2011_06")}).object();
+    EXPECT_EQ(read[QLatin1String("folders")].toArray().size(), 3);
+    EXPECT_TRUE(read[QLatin1String("inbox")].toArray().isEmpty());
+    const QJsonArray messages = read[QLatin1String("sub")].toArray();
+    ASSERT_EQ(messages.size(), items);
+    QStringList subjects;
+    for (const QJsonValue& message : messages) {
+        EXPECT_EQ(message[QLatin1String("subdir")].toString(), QStringLiteral("new")) << "delivered unread";
+        EXPECT_EQ(message[QLatin1String("flags")].toString(), QString());
+        subjects << message[QLatin1String("subject")].toString();
+    }
+    // The bytes the reader got are those of the files, whose names carry their sizes.
+    const QDir delivered(folders[2].path + QStringLiteral("/new"));
+    qint64 named = 0;
+    for (const QFileInfo& file : delivered.entryInfoList(QDir::Files)) {
+        EXPECT_EQ(file.fileName().section(QStringLiteral(",S="), 1).toLongLong(), file.size());
+        named += file.size();
+    }
+    qint64 readBytes = 0;
+    for (const QJsonValue& message : messages)
+        readBytes += message[QLatin1String("bytes")].toInteger();
+    EXPECT_EQ(readBytes, named);
+    EXPECT_TRUE(QDir(folders[2].path + QStringLiteral("/tmp")).isEmpty());
+
+    // No store folder: every item fails and is counted.
+    engine.m_strStoreFolder.clear();
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, items);
+}
+
+TEST_F(ExportTest, TheLiveMaildirIsNeverAStore)
+{
+    CMailStore store;
+    EXPECT_FALSE(store.Open(QDir::homePath() + QStringLiteral("/Maildir")));
+    EXPECT_FALSE(store.Open(QDir::homePath() + QStringLiteral("/Maildir/.Sub/")));
+    EXPECT_FALSE(store.LastError().isEmpty());
+    EXPECT_FALSE(CMailStore::DefaultRoot().startsWith(QDir::homePath() + QStringLiteral("/Maildir")));
+}
+
+TEST_F(ExportTest, ConversionByTheWriterHandsOverTheItemsMessageAndStatusFile)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("two"))),
+               MailItem(kInbox, 2, MailFrom(QStringLiteral("Cy"), QStringLiteral("cy@x"), QStringLiteral("three")))});
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_nOutputFormat = CExportSettings::kFormatMsg;
+    const QString out = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    engine.m_export.m_strOutputFolder = out;
+    ASSERT_TRUE(ExportAll());
+    engine.m_pstLink = nullptr;
+
+    const QList<CMemoryWriterLink::Call> saves = link.Calls(QStringLiteral("SaveItem"));
+    ASSERT_EQ(saves.size(), 3);
+    const CMemoryWriterLink::Call& third = saves[2];
+    EXPECT_EQ(third.texts[1], out + QStringLiteral("Local/Inbox/3.msg"));
+    EXPECT_EQ(third.number, 9);
+    EXPECT_TRUE(third.texts[0].endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(third.conversionFile.contains("Subject: three")) << third.conversionFile.toStdString();
+    const QByteArray status = third.statusFile;
+    EXPECT_TRUE(status.startsWith(Utf16Le(QStringLiteral("EMAIL\r\nNO\r\n"))));
+    EXPECT_TRUE(status.contains(Utf16Le(QStringLiteral("\r\nIPM.Note<SUBJECT>three\r\n1\r\n"))))
+        << "read state 1 from \"1E0\"";
+    EXPECT_TRUE(saves[0].conversionFile.contains("Subject: one"));
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 3);
+}
+
+TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("two")))});
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    // A folder where the status file goes: the previous item's file would stand in for it.
+    ASSERT_TRUE(QDir().mkpath(GetAppTempFolder() + QStringLiteral("11comtextqz.t/x")));
+    ExportAll();
+    EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
+    EXPECT_TRUE(
+        engine.m_exportCounts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written")));
+
+    // No writer, or a writer that says no: failed, with the writer's reason.
+    QDir(GetAppTempFolder() + QStringLiteral("11comtextqz.t")).removeRecursively();
+    engine.m_pstLink = nullptr;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
+    engine.m_pstLink = &link;
+    link.m_bSaveResult = false;
+    link.m_strLastError = QStringLiteral("Can not comunicate with service");
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(1).endsWith(QStringLiteral("Can not comunicate with service")))
+        << engine.m_exportCounts.m_failures.join(QLatin1Char('\n')).toStdString();
+    // A target path longer than the writer's field is refused, never cut.
+    link.m_bSaveResult = true;
+    engine.m_export.m_strOutputFolder =
+        PathOf(QString(150, QLatin1Char('d')) + QLatin1Char('/') + QString(150, QLatin1Char('d'))) + QLatin1Char('/');
+    ExportAll();
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 2);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("too long")));
+    engine.m_pstLink = nullptr;
+}
+
+TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_nOutputFormat = CExportSettings::kFormatPdf;
+    const QString folder = PathOf(QStringLiteral("out")) + QStringLiteral("/Local/Inbox/");
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    engine.m_pfnHtmlToPdf = [](const QString& mhtml, const QString& pdf) { return QFile::copy(mhtml, pdf); };
+    ASSERT_TRUE(ExportAll());
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).value(0).number, 10);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+
+    // No MHTML file from the writer, or a PDF step that fails: failed, nothing deleted.
+    QDir(folder).removeRecursively();
+    link.m_bWriteTargets = false;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
+    link.m_bWriteTargets = true;
+    engine.m_pfnHtmlToPdf = [](const QString&, const QString&) { return false; };
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    engine.m_pstLink = nullptr;
+}
+
+TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
+{
+    QList<OlmZipItem> items;
+    for (int i = 0; i < 4; ++i)
+        items << MailItem(kInbox, i,
+                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
+    OpenItems(items);
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_strArchivePath = QStringLiteral("/archives/My Mail.olm");
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_bSingleStore = true;
+    engine.m_export.m_nPstSplit = 2;
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("pst")) + QLatin1Char('/');
+    // The writer reports the size of its store while it saves the second item.
+    link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
+        if (link.Calls(QStringLiteral("SaveItem")).size() == 2)
+            engine.m_nPstSize = 1'610'612'736;
+    };
+    ASSERT_TRUE(ExportAll());
+    QStringList commands;
+    for (const CMemoryWriterLink::Call& call : link.m_calls)
+        commands << call.command;
+    EXPECT_EQ(commands,
+              (QStringList{QStringLiteral("Start"), QStringLiteral("SelectFolder"), QStringLiteral("SaveItem"),
+                           QStringLiteral("SaveItem"), QStringLiteral("CloseEngine"), QStringLiteral("Start"),
+                           QStringLiteral("SelectFolder"), QStringLiteral("SaveItem"), QStringLiteral("SaveItem"),
+                           QStringLiteral("CloseEngine")}));
+    const QList<CMemoryWriterLink::Call> starts = link.Calls(QStringLiteral("Start"));
+    EXPECT_EQ(starts[0].texts[1], QStringLiteral("MY MAIL.PST"));
+    EXPECT_EQ(starts[1].texts[1], QStringLiteral("MY MAIL_2.PST"));
+    EXPECT_EQ(starts[1].texts[0], starts[0].texts[0]);
+    const QList<CMemoryWriterLink::Call> selects = link.Calls(QStringLiteral("SelectFolder"));
+    EXPECT_EQ(selects[1].texts[0], kInboxPath);
+    EXPECT_EQ(selects[1].number, 1);
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem"))[3].number, 3);
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 4);
+
+    // A new part that cannot be started ends the run at once.
+    link.m_calls.clear();
+    link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
+        engine.m_nPstSize = 2'000'000'000;
+        link.m_bStartResult = false;
+    };
+    link.m_bStartResult = true;
+    EXPECT_FALSE(ExportAll());
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 1);
+    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Some problem occurs while saving")));
+    engine.m_pstLink = nullptr;
+}
+
+TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
+{
+    OlmItemXml::Contact contact;
+    contact.displayName = QStringLiteral("Ann Lee");
+    contact.modDate = QStringLiteral("2010-01-05T08:00:00");
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
+               {QStringLiteral("Local/Address Book/Contacts.xml"), OlmItemXml::ContactsXml({contact})}});
+    CMemoryImapUpload imap;
+    COlmEngine& engine = Engine();
+    engine.m_pImap = &imap;
+    engine.m_export.m_nSaveType = CExportSettings::kSaveTypeImap;
+    ASSERT_TRUE(ExportAll());
+    ASSERT_EQ(imap.m_messages.size(), 2);
+    QStringList mailboxes;
+    QStringList subjects;
+    for (qsizetype i = 0; i < imap.m_messages.size(); ++i) {
+        mailboxes << imap.m_messages[i].first;
+        subjects << ParseMessageFile(WriteFile(QStringLiteral("up%1.eml").arg(i),
+                                               imap.m_messages[i].second))[QLatin1String("subject")]
+                        .toString();
+    }
+    EXPECT_TRUE(mailboxes.contains(QStringLiteral("Local/Inbox")));
+    EXPECT_TRUE(subjects.contains(QStringLiteral("one")));
+    EXPECT_TRUE(subjects.contains(QStringLiteral("CONTACT:Ann Lee")));
+
+    // Through the writer: it makes the temporary message that is uploaded, which goes again.
+    CMemoryWriterLink link;
+    engine.m_pstLink = &link;
+    imap.m_messages.clear();
+    ASSERT_TRUE(ExportAll());
+    engine.m_pstLink = nullptr;
+    const QList<CMemoryWriterLink::Call> saves = link.Calls(QStringLiteral("SaveItem"));
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_EQ(saves[0].number, 1024);
+    EXPECT_EQ(saves[1].texts[1], saves[1].texts[0] + QStringLiteral("ORL00894332.eml"));
+    EXPECT_FALSE(QFileInfo::exists(saves[1].texts[1]));
+    EXPECT_EQ(imap.m_messages.size(), 2);
+
+    // A failed append and a missing account fail the item, counted with the reason.
+    imap.m_bAppendResult = false;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).endsWith(QStringLiteral("Quota exceeded")));
+    engine.m_pImap = nullptr;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+}
+
+TEST_F(ExportTest, ItemsTheFilterLeavesOutAreCountedApart)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("keep"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("drop")))});
+    COlmEngine& engine = Engine();
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    engine.m_messageFilter = [](const QString&, const QString&, const QString& subject, const QDateTime&,
+                                const QString&) { return subject != QLatin1String("drop"); };
+    ASSERT_TRUE(ExportAll());
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 1);
+    EXPECT_EQ(engine.m_exportCounts.m_nLeftOut, 1);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 0);
+}
+
+TEST_F(ExportTest, OutputFoldersInsideTheWorkOrScratchFolderAreRefused)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
+    COlmEngine& engine = Engine();
+    for (const QString& inside :
+         QStringList{engine.m_strWorkFolder + QStringLiteral("out/"),
+                     COlmEngine::ScratchFolderPath() + QStringLiteral("out/"), engine.m_strWorkFolder}) {
+        engine.m_export.m_strOutputFolder = inside;
+        EXPECT_FALSE(ExportAll()) << inside.toStdString();
+        EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+        EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    }
+    engine.m_export.m_strOutputFolder.clear();
+    engine.m_strStoreFolder = engine.m_strWorkFolder + QStringLiteral("store");
+    EXPECT_FALSE(ExportAll());
+    engine.m_strStoreFolder.clear();
+    engine.m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
+    ASSERT_TRUE(QDir().mkpath(COlmEngine::ScratchFolderPath()));
+    ASSERT_TRUE(engine.OpenMboxFile(COlmEngine::ScratchFolderPath() + QStringLiteral("all.mbox")));
+    EXPECT_FALSE(ExportAll());
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+}
+
+TEST(ExportOutputSubfolder, ArchiveFolderNamesCannotLeaveTheOutputFolder)
+{
+    const struct
+    {
+        const char* folderPath;
+        const char* subfolder;
+    } cases[] = {
+        {"local\\inbox\\", "Local/Inbox/"},
+        {"local\\..\\..\\etc\\", "Local/_./_./Etc/"},
+        {"local\\a/b\\.hidden\\", "Local/A_b/_hidden/"},
+        {"local\\ \\c:d\\", "Local/C_d/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CItemExporter::OutputSubfolderOf(QString::fromUtf8(c.folderPath)), QString::fromUtf8(c.subfolder))
+            << c.folderPath;
+}
