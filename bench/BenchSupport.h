@@ -57,3 +57,4 @@ int RunParse(const QStringList& args);
 int RunList(const QStringList& args);
 int RunEml(const QStringList& args);
 int RunExport(const QStringList& args);
+int RunPdf(const QStringList& args);

@@ -11,8 +11,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},
-        {"list", &RunList}, {"eml", &RunEml},         {"export", &RunExport},
+        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse}, {"list", &RunList},
+        {"eml", &RunEml},   {"export", &RunExport},   {"pdf", &RunPdf},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
                          "olm-bench eml ARCHIVE OUTDIR, "
-                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY]\n");
+                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY], "
+                         "olm-bench pdf PAGE OUTDIR [--count N]\n");
     return 2;
 }
