@@ -523,13 +523,15 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, std::exchange(m_hDeferredFolder, 0));
 }
 
+// The second key names an event among those of one file that share a date; without it an event
+// with a UUID could never be found again.
 void CArchiveOperations::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType,
-                                           const QString& date)
+                                           const QString& date, const QString& key2)
 {
     m_strPreviewDate = date;
     CQuensoMailPreviewView* target = m_bPreviewRedirected != 0 ? m_pRedirectView : PreviewView();
     if (target != nullptr)
-        target->SetHeader(sender, subject, itemType, QString());
+        target->SetHeader(sender, subject, itemType, key2);
 }
 
 // Redirects only when both the view and the archive's engine exist, so a redirected preview

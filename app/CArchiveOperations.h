@@ -52,7 +52,8 @@ public:
     void OnListFolder(TreeItem item);
     void ListFolder(TreeItem item);
     void OnPreviewItem(int itemType, const PreviewItemRecord* record);
-    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date);
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                           const QString& key2 = QString());
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
     void OnStopProcess() { m_bStop = 1; }

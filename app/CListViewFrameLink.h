@@ -9,8 +9,9 @@ class CListViewFrameLink
 public:
     virtual ~CListViewFrameLink() = default;
 
-    virtual void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType,
-                                   const QString& date) = 0;
+    // key2 is the second key of the row's item: an event's UUID (empty for other rows).
+    virtual void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                                   const QString& key2) = 0;
     // The user showed or hid the planner; the owner hands the state back on the next listing.
     virtual void SetShowPlanner(unsigned char show) = 0;
 };

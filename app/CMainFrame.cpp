@@ -5,11 +5,11 @@
 #include "CArchiveOperations.h"
 #include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
-#include "CFileArchiveChooser.h"
 #include "CFolderNavigatorPane.h"
 #include "CFrameCommands.h"
 #include "CMessageBox.h"
 #include "CMessageFilterSet.h"
+#include "COlmEngine.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -22,11 +22,13 @@
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CViewerApp.h"
+#include "CWizardArchiveChooser.h"
 #include "CommandIds.h"
 #include "ControlId.h"
 #include "PreviewItemRecord.h"
 #include "ProductInfo.h"
 #include "WindowMessages.h"
+#include "WriterLinkProtocol.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,6 +39,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QtEndian>
 
 #include <vector>
 
@@ -88,7 +91,7 @@ T* Pane(QSplitter* splitter, int index)
 
 CMainFrame::CMainFrame()
     : m_pOperations(std::make_unique<CArchiveOperations>(*this)), m_pCommands(new CFrameCommands(*this)),
-      m_pChooser(std::make_unique<CFileArchiveChooser>())
+      m_pChooser(std::make_unique<CWizardArchiveChooser>())
 {
     g_pMainFrame = this;
     if (auto* app = CViewerApp::Instance()) {
@@ -444,9 +447,10 @@ void CMainFrame::ListFolder(TreeItem item)
     m_pOperations->ListFolder(item);
 }
 
-void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date)
+void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                                   const QString& key2)
 {
-    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date);
+    m_pOperations->ShowPreviewHeader(sender, subject, itemType, date, key2);
 }
 
 void CMainFrame::SetShowPlanner(unsigned char show)
@@ -463,6 +467,23 @@ void CMainFrame::RedirectPreview(unsigned char redirect, CQuensoMailPreviewView*
 qintptr CMainFrame::OnOpenSelectFile()
 {
     OnSelectFile();
+    return 0;
+}
+
+qintptr CMainFrame::OnCopyData(quint32 number, const QByteArray& bytes)
+{
+    using namespace WriterLink;
+    if (m_pstReplyEngine == nullptr)
+        return 0;
+    if (number == kReplyStoreSize && bytes.size() == kReplyStoreSizeSize) {
+        m_pstReplyEngine->m_nPstSize = qFromLittleEndian<qint64>(bytes.constData());
+        return 1;
+    }
+    if (number == kReplyNames && bytes.size() == kReplyNamesSize) {
+        m_pstNames1.append(GetText(bytes, Names::kFirstOffset, Names::kFirstUnits));
+        m_pstNames2.append(GetText(bytes, Names::kSecondOffset, Names::kSecondUnits));
+        return 1;
+    }
     return 0;
 }
 

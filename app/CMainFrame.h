@@ -84,7 +84,12 @@ public:
                      const QString& workFolder, int scanMode, unsigned char restored, const QString& snapshotPath,
                      unsigned char silent);
     void ListFolder(TreeItem item);
-    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date) override;
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                           const QString& key2) override;
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date)
+    {
+        ShowPreviewHeader(sender, subject, itemType, date, QString());
+    }
     void SetShowPlanner(unsigned char show) override;
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
@@ -101,6 +106,9 @@ public:
     // Window messages.
     qintptr OnOpenSelectFile();
     qintptr OnStopProcess();
+    // A reply of the writer program: the store's size (3, exactly 8 bytes) or two names (4, exactly
+    // 1,204 bytes); anything else is ignored. Returns 1 when the reply was taken.
+    qintptr OnCopyData(quint32 number, const QByteArray& bytes);
     qintptr OnListFolder(TreeItem item);
     qintptr OnPreviewItem(int itemType, const PreviewItemRecord* record);
     qintptr OnParseFileRoot(TreeItem root);
@@ -137,7 +145,8 @@ public:
     CRichText* RichText() const { return m_richText; }
 
     int m_nReportMode = 0;
-    COlmEngine* m_pstReplyEngine = nullptr;    // nothing sets it yet
+    // The engine of the save run whose writer may send replies; replies without one change nothing.
+    COlmEngine* m_pstReplyEngine = nullptr;
     QStringList m_pstNames1;
     QStringList m_pstNames2;
 

@@ -31,6 +31,7 @@ Q_LOGGING_CATEGORY(lcListView, "olm.app.listview", QtInfoMsg)
 constexpr int kCellIcon = 1;
 constexpr int kCellFrom = 3;
 constexpr int kCellSubject = 4;
+constexpr int kCellMessageId = 5; // an event's UUID
 constexpr int kCellOffset = 6;
 constexpr int kCellDateTime = 7;
 constexpr int kCellFolderKey = 9;
@@ -364,7 +365,7 @@ void CQuensoListView::OnRowChanged()
         const PreviewItemRecord record{CellHiddenValue(*row, kCellOffset), CellHiddenValue(*row, kCellFolderKey),
                                        CellHiddenValue(*row, kCellSpare)};
         if (CListViewFrameLink* link = FrameLink())
-            link->ShowPreviewHeader(from, subject, itemType, date);
+            link->ShowPreviewHeader(from, subject, itemType, date, CellText(*row, kCellMessageId));
         try {
             SendWindowMessage(FrameTarget(), WM_PREVIEW_ITEM, quintptr(itemType), reinterpret_cast<qintptr>(&record));
         } catch (...) {

@@ -57,4 +57,5 @@ int RunParse(const QStringList& args);
 int RunList(const QStringList& args);
 int RunEml(const QStringList& args);
 int RunExport(const QStringList& args);
+int RunConvert(const QStringList& args);
 int RunPdf(const QStringList& args);

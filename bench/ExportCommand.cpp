@@ -1,14 +1,23 @@
-// olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY]: runs the
-// real export road (a listing without a grid) over every folder of the archive, or over the one
-// whose folder path is KEY, into numbered EML files, one MBOX file or a Maildir store, and
-// prints items saved, left out, failed and the rate; the figure is messages per second of the
-// whole run (reading, converting and writing).
+// olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U]
+// [--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY]: runs the real
+// export road (a listing without a grid) over every folder of the archive, or over the one whose
+// folder path is KEY, into numbered EML files, one MBOX file, a Maildir store, an IMAP account
+// (imap://HOST[:PORT] with STARTTLS, imaps://HOST[:PORT]; the password is read from the
+// environment variable VAR), or numbered files that the writer program beside olm-bench converts
+// each item into (FORMAT msg, txt, rtf, doc, html, mhtml or eml, handed over as the viewer does; pdf:
+// the writer's MHTML page printed through the PDF chain and Ghostscript), and prints items saved,
+// left out, failed and the rate; the figure is messages per second of the whole run (reading,
+// converting and writing), for PDF with the shares of rendering and of Ghostscript.
 #include "BenchSupport.h"
 
+#include "CImapClient.h"
 #include "CMailStore.h"
+#include "CPdfOutput.h"
+#include "WriterProgramLink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <optional>
@@ -20,7 +29,8 @@ enum class ExportTarget
     Eml,
     Mbox,
     Maildir,
-    // --imap URL [--user U] [--password-env VAR] [--cafile F] joins here with the IMAP client.
+    Imap,
+    Writer,
 };
 
 struct ExportOptions
@@ -29,7 +39,27 @@ struct ExportOptions
     ExportTarget target = ExportTarget::Eml;
     QString destination;
     QString folder;
+    QString user;
+    QString passwordVariable;
+    QString caFile;
+    int writerFormat = -1;
 };
+
+// The writer formats by name, as CExportSettings numbers them.
+int WriterFormatNamed(const QString& name)
+{
+    static const std::pair<const char*, int> formats[] = {
+        {"msg", CExportSettings::kFormatMsg},   {"txt", CExportSettings::kFormatText},
+        {"rtf", CExportSettings::kFormatRtf},   {"doc", CExportSettings::kFormatDoc},
+        {"html", CExportSettings::kFormatHtml}, {"mhtml", CExportSettings::kFormatMhtml},
+        {"eml", CExportSettings::kFormatEml},   {"pdf", CExportSettings::kFormatPdf},
+    };
+    for (const auto& [text, code] : formats) {
+        if (name == QLatin1String(text))
+            return code;
+    }
+    return -1;
+}
 
 std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
 {
@@ -45,6 +75,24 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.folder = value;
             continue;
         }
+        if (name == QLatin1String("--user")) {
+            options.user = value;
+            continue;
+        }
+        if (name == QLatin1String("--password-env")) {
+            options.passwordVariable = value;
+            continue;
+        }
+        if (name == QLatin1String("--cafile")) {
+            options.caFile = value;
+            continue;
+        }
+        if (name == QLatin1String("--format")) {
+            options.writerFormat = WriterFormatNamed(value);
+            if (options.writerFormat < 0)
+                return std::nullopt;
+            continue;
+        }
         if (targetSet)
             return std::nullopt;
         if (name == QLatin1String("--eml"))
@@ -53,6 +101,10 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.target = ExportTarget::Mbox;
         else if (name == QLatin1String("--maildir"))
             options.target = ExportTarget::Maildir;
+        else if (name == QLatin1String("--imap"))
+            options.target = ExportTarget::Imap;
+        else if (name == QLatin1String("--out"))
+            options.target = ExportTarget::Writer;
         else
             return std::nullopt;
         options.destination = value;
@@ -60,11 +112,37 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
     }
     if (!targetSet || args.size() % 2 == 0)
         return std::nullopt;
+    if ((options.target == ExportTarget::Writer) != (options.writerFormat >= 0))
+        return std::nullopt;
     return options;
 }
 
+// Logs in to the account of an imap:// or imaps:// address. The user and password never come
+// from the address: the password only from the environment.
+bool ConnectImap(const ExportOptions& options, CImapClient& imap)
+{
+    const QUrl url(options.destination, QUrl::StrictMode);
+    const bool implicitTls = url.scheme() == QLatin1String("imaps");
+    if (!url.isValid() || (!implicitTls && url.scheme() != QLatin1String("imap")) || !url.userInfo().isEmpty() ||
+        (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment()) {
+        std::fprintf(stderr, "olm-bench: the IMAP address is imap://HOST[:PORT] or imaps://HOST[:PORT]\n");
+        return false;
+    }
+    const QString password =
+        options.passwordVariable.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(options.passwordVariable));
+    if (!options.caFile.isEmpty())
+        imap.SetCaFile(options.caFile);
+    const CImapClient::TlsFirst first = implicitTls ? CImapClient::TlsFirst::Implicit : CImapClient::TlsFirst::StartTls;
+    if (!imap.Connect(url.host(), url.port(implicitTls ? 993 : 143), first) || !imap.Login(options.user, password)) {
+        std::fprintf(stderr, "olm-bench: %s\n", qPrintable(imap.LastErrorText()));
+        return false;
+    }
+    return true;
+}
+
 // Sets the engine's export settings and targets for the chosen output; false when it can't.
-bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store)
+bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap,
+                 WriterProgramLink& writer, CPdfOutput& pdf)
 {
     CExportSettings& settings = engine.m_export;
     switch (options.target) {
@@ -82,6 +160,26 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             return false;
         }
         engine.m_strStoreFolder = store.MakeFolder({});
+        return true;
+    case ExportTarget::Imap:
+        if (!ConnectImap(options, imap))
+            return false;
+        settings.m_nSaveType = CExportSettings::kSaveTypeImap;
+        engine.m_pImap = &imap;
+        return true;
+    case ExportTarget::Writer:
+        settings.m_bPstSave = true;
+        settings.m_nOutputFormat = options.writerFormat;
+        settings.m_strOutputFolder = QDir(options.destination).absolutePath() + QLatin1Char('/');
+        if (!QDir().mkpath(settings.m_strOutputFolder))
+            return false;
+        if (!writer.Launch()) {
+            std::fprintf(stderr, "olm-bench: %s\n", qPrintable(writer.LastError()));
+            return false;
+        }
+        engine.m_pstLink = &writer;
+        if (options.writerFormat == CExportSettings::kFormatPdf)
+            engine.m_pPdfOutput = &pdf;
         return true;
     }
     return false;
@@ -110,8 +208,10 @@ int RunExport(const QStringList& args)
 {
     const std::optional<ExportOptions> options = ParseExportOptions(args);
     if (!options) {
-        std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) "
-                             "[--folder KEY]\n");
+        std::fprintf(stderr,
+                     "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
+                     "[--user U] [--password-env VAR] [--cafile F] | --format msg|txt|rtf|doc|html|mhtml|eml|pdf "
+                     "--out DIR) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -120,10 +220,15 @@ int RunExport(const QStringList& args)
     COlmEngine& engine = archive.Engine();
     engine.ScanSignatures();
     CMailStore store;
-    if (!SetUpTarget(engine, *options, store)) {
+    CImapClient imap;
+    WriterProgramLink writer;
+    CPdfOutput pdf;
+    if (!SetUpTarget(engine, *options, store, imap, writer, pdf)) {
         for (const QString& reason : engine.m_exportCounts.m_failures)
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(reason));
-        std::fprintf(stderr, "olm-bench: cannot set up %s\n", qPrintable(options->destination));
+        // An IMAP address is not echoed: it may hold a password that was refused.
+        std::fprintf(stderr, "olm-bench: cannot set up %s\n",
+                     options->target == ExportTarget::Imap ? "the IMAP account" : qPrintable(options->destination));
         return 1;
     }
     const QList<TreeItem> folders = FoldersToExport(engine, options->folder);
@@ -140,6 +245,10 @@ int RunExport(const QStringList& args)
         }
     }
     engine.EndExportRun();
+    // The writer ends with this function; the engine, which outlives it, must not reach it.
+    engine.m_pstLink = nullptr;
+    engine.m_pPdfOutput = nullptr;
+    writer.CloseEngine();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const CExportCounts& counts = engine.m_exportCounts;
     for (const QString& reason : counts.m_failures)
@@ -153,5 +262,11 @@ int RunExport(const QStringList& args)
         .Add("seconds", seconds)
         .Add("messages_per_s", PerSecond(counts.m_nSaved, seconds))
         .Print();
+    if (options->writerFormat == CExportSettings::kFormatPdf && counts.m_nSaved > 0)
+        JsonLine()
+            .Add("seconds_per_pdf", seconds / double(counts.m_nSaved))
+            .Add("render_share", pdf.RenderMs() / 1000.0 / seconds)
+            .Add("ghostscript_share", pdf.GhostscriptMs() / 1000.0 / seconds)
+            .Print();
     return counts.m_nFailed == 0 && !counts.m_bStopped ? 0 : 1;
 }

@@ -11,8 +11,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse}, {"list", &RunList},
-        {"eml", &RunEml},   {"export", &RunExport},   {"pdf", &RunPdf},
+        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},     {"list", &RunList},
+        {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert}, {"pdf", &RunPdf},
     };
     const QStringList args = app.arguments().mid(1);
     for (const auto& [name, run] : commands) {
@@ -21,7 +21,9 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
                          "olm-bench eml ARCHIVE OUTDIR, "
-                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR) [--folder KEY], "
+                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U] "
+                         "[--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY], "
+                         "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer], "
                          "olm-bench pdf PAGE OUTDIR [--count N]\n");
     return 2;
 }

@@ -7,6 +7,7 @@
 #include "CEmlBuilder.h"
 #include "COlmEngine.h"
 #include "CPreviewTarget.h"
+#include "CRawMessageSource.h"
 #include "EmlFileOperations.h"
 #include "EngineLog.h"
 #include "ItemPreviewText.h"
@@ -114,6 +115,7 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
 {
     m_engine.m_failedAttachments.clear();
     m_engine.m_bItemLeftOut = false;
+    m_bSourceKept = false;
     const CItemMessageParts parts = MessagePartsOf(reader);
     if (reader.m_nKind == ItemKindMail) {
         m_engine.m_strCurTo = parts.To;
@@ -139,6 +141,9 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
         qCDebug(lcEngine) << "item" << parts.Subject << "skipped: the work folder cannot be made";
         return {};
     }
+    m_bSourceKept = KeepsOnlySource(reader);
+    if (m_bSourceKept)
+        return WriteSourceMessage(reader.m_strSource, args.Folder);
     CollectAttachments(reader.m_strAttachmentList, args, folder);
     args.DateText = parts.DateText;
     args.From = parts.Sender;
@@ -166,6 +171,27 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
     else if (!m_engine.m_failedAttachments.isEmpty())
         qCDebug(lcEngine) << "item" << parts.Subject << "built without attachments" << m_engine.m_failedAttachments;
     return eml;
+}
+
+// A mail item without a body of its own whose file keeps the original message: that message is
+// the item's, as it was (a rebuilt one would lose its text, its parts and its signature).
+bool CItemConverter::KeepsOnlySource(const COlmItemReader& reader)
+{
+    return reader.m_nKind == ItemKindMail && !reader.m_strSource.isEmpty() && reader.m_strBody.isEmpty() &&
+           reader.m_strHtmlBody.isEmpty();
+}
+
+QString CItemConverter::WriteSourceMessage(const QString& source, const QString& folder)
+{
+    const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".mht"));
+    const QByteArray bytes = CRawMessageSource::MessageBytes(source);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        qCDebug(lcEngine) << "item skipped: its source cannot be written";
+        return {};
+    }
+    return path;
 }
 
 // An item without a body text gets four tabs and three blanks.
@@ -286,6 +312,11 @@ bool CItemConverter::FinishItemMessage(const QString& emlPath, QStringList& atta
     CEmailMessage email;
     if (!email.LoadEml(emlPath))
         return false;
+    // The original message is kept byte for byte: its header already names everyone.
+    if (m_bSourceKept) {
+        ListEmlAttachmentNames(email, attachmentNames);
+        return true;
+    }
     if (!m_engine.m_reader.m_strSubject.isEmpty())
         email.SetSubject(m_engine.m_reader.m_strSubject);
     if (!m_engine.m_reader.m_strFrom.isEmpty())

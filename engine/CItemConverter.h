@@ -43,5 +43,9 @@ private:
     const CTaskRecord* FindTask(const QString& modDate) const;
     const CNoteRecord* FindNote(const QString& modDate) const;
 
+    static bool KeepsOnlySource(const COlmItemReader& reader);
+    static QString WriteSourceMessage(const QString& source, const QString& folder);
+
     COlmEngine& m_engine;
+    bool m_bSourceKept = false; // the last message built is the item's own source
 };

@@ -2,6 +2,7 @@
 
 #include "AttachmentListText.h"
 #include "COlmEngine.h"
+#include "CRawMessageSource.h"
 #include "CXmlDocument.h"
 #include "OlmDateText.h"
 
@@ -30,7 +31,7 @@ struct MessageField
     MessageForm form;
 };
 
-const std::array<MessageField, 21> kMessageFields = {{
+const std::array<MessageField, 22> kMessageFields = {{
     {&COlmItemReader::m_strBody, "OPFMessageCopyBody", MessageForm::Content},
     {&COlmItemReader::m_strCc, "OPFMessageCopyCCAddresses", MessageForm::Recipients},
     {&COlmItemReader::m_strBcc, "OPFMessageCopyBCCAddresses", MessageForm::Recipients},
@@ -52,6 +53,7 @@ const std::array<MessageField, 21> kMessageFields = {{
     {&COlmItemReader::m_strStart, "OPFMessageCopyStartDateTime", MessageForm::DisplayDate},
     {&COlmItemReader::m_strCompleted, "OPFMessageCopyCompletedDateTime", MessageForm::DisplayDate},
     {&COlmItemReader::m_strReminder, "OPFMessageCopyReminderDateTime", MessageForm::DisplayDate},
+    {&COlmItemReader::m_strSource, "OPFMessageCopySource", MessageForm::Content},
 }};
 
 const QHash<QString, const MessageField*>& MessageFieldsByTag()
@@ -279,9 +281,26 @@ void COlmItemReader::CloseFile()
     default:
         break;
     }
+    if (m_nKind == ItemKindMail && !m_strSource.isEmpty())
+        FillFromSource();
     if (m_strReceived.isEmpty()) {
         m_strReceived = m_strSent.isEmpty() ? m_strModDate : m_strSent;
     }
+}
+
+void COlmItemReader::FillFromSource()
+{
+    const CRawMessageSource::Header header = CRawMessageSource::ReadHeader(m_strSource);
+    const auto fill = [](QString& field, const QString& value) {
+        if (field.isEmpty())
+            field = value;
+    };
+    fill(m_strFrom, header.From);
+    fill(m_strTo, header.To);
+    fill(m_strCc, header.Cc);
+    fill(m_strSubject, header.Subject);
+    if (m_strSent.isEmpty())
+        fill(m_strReceived, header.DateText);
 }
 
 void COlmItemReader::WalkItemNode(const CXmlNode& node)

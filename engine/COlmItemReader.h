@@ -41,7 +41,7 @@ public:
     // The same for an item file's bytes held in memory.
     bool ParseItemBytes(QByteArray xml);
 
-    // Empties the current tag and the 21 message fields.
+    // Empties the current tag and the message fields.
     void ClearMessageFields();
 
     // The size in bytes of the last item file that loaded.
@@ -101,12 +101,17 @@ public:
     QString m_strStart;
     QString m_strCompleted;
     QString m_strReminder;
+    // The original MIME source, kept by some items instead of a body, sender and subject.
+    QString m_strSource;
 
 private:
     bool ReadsValueUnder(const QString& tag) const;
     void AppendUniqueEntry(const QString& tag, QString& field, const QString& entry, const QString& separator);
     void StartFile();
     void CloseFile();
+    // Sender, recipients, subject and date of an item that keeps only its source, from the
+    // source's header, where the item has none of its own.
+    void FillFromSource();
 
     // The entries of the recipient and attachment lists, by tag; the reader is the only
     // writer of those fields besides callers emptying them.

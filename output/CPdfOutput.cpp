@@ -57,5 +57,7 @@ bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
 {
     const bool converted = m_step.HtmlToPdf(htmlPath, pdfPath);
     m_setup.EndPdfJob();
+    m_nRenderMs += qMax<qint64>(0, m_step.LastRenderMs());
+    m_nGhostscriptMs += qMax<qint64>(0, m_step.LastJobMs());
     return converted || Fail(m_step.LastError());
 }

@@ -28,6 +28,9 @@ public:
     CPdfSpooler& Spooler() { return m_spooler; }
     CPdfPrinterSetup& Setup() { return m_setup; }
     CHtmlToPdfStep& Step() { return m_step; }
+    // Time spent rendering pages and in Ghostscript over all pages so far, as the printer reports it.
+    qint64 RenderMs() const { return m_nRenderMs; }
+    qint64 GhostscriptMs() const { return m_nGhostscriptMs; }
 
 private:
     bool Fail(const QString& why);
@@ -36,4 +39,6 @@ private:
     CPdfPrinterSetup m_setup;
     CHtmlToPdfStep m_step;
     QString m_strLastError;
+    qint64 m_nRenderMs = 0;
+    qint64 m_nGhostscriptMs = 0;
 };

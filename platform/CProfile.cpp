@@ -59,6 +59,12 @@ bool CProfile::WriteProfileString(const QString& section, const QString& key, co
     return Flush();
 }
 
+bool CProfile::DeleteProfileValue(const QString& section, const QString& key)
+{
+    m_settings->remove(KeyPath(section, key));
+    return Flush();
+}
+
 QStringList CProfile::RecentFileList(int count) const
 {
     QStringList files;

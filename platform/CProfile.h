@@ -31,6 +31,8 @@ public:
     // Both write through at once; false when the file could not be written.
     bool WriteProfileInt(const QString& section, const QString& key, int value);
     bool WriteProfileString(const QString& section, const QString& key, const QString& value);
+    // Removes the value; false when the file could not be written.
+    bool DeleteProfileValue(const QString& section, const QString& key);
 
     // The recent-file list: "File1" .. "File<count>" of "Recent File List", empty ones left out.
     QStringList RecentFileList(int count) const;

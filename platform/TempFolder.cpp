@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,18 @@ QString FallbackFolder(const QString& base)
     return folder;
 }
 
+// One level made with mode 0700; an existing level is kept, closed to other users.
+bool MakePrivateFolder(const QString& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st = {};
+    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(encoded.constData(), 0700) == 0;
+}
+
 } // namespace
 
 QString GetTempFolderPath()
@@ -83,9 +96,12 @@ QString EnsureTempFolder(const QString& folder)
 
 QString GetAppTempFolder()
 {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (data.isEmpty())
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
         return QString();
-    const QString folder = data + QStringLiteral("/Temp/");
-    return QDir().mkpath(folder) ? folder : QString();
+    const QString program = data + QStringLiteral("/olmviewer");
+    const QString temp = program + QStringLiteral("/Temp");
+    if (!MakePrivateFolder(program) || !MakePrivateFolder(temp))
+        return QString();
+    return temp + QLatin1Char('/');
 }

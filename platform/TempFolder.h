@@ -11,7 +11,12 @@ QString GetTempFolderPath();
 // returns the per-run folder "tempqz32125/" of the temporary folder.
 QString EnsureTempFolder(const QString& folder);
 
-// The folder of the files the program hands to its writer program ("Temp/" in the user's data
-// folder of the program, with a trailing "/"), created level by level when missing; empty when
-// it cannot be made.
+// The folder of the files the viewer hands to its writer program (the status file), with a
+// trailing "/": "Temp/" in this program's data folder below the user's data home
+// ($XDG_DATA_HOME, by default ~/.local/share, then "olmviewer/"), created level by level and
+// closed to other users; empty when it cannot be made. The name does not depend on the running
+// program's own name, so the viewer and the writer program meet in the same folder.
 QString GetAppTempFolder();
+
+// The status file of the item handed to the writer, in GetAppTempFolder().
+inline constexpr char kWriterStatusFileName[] = "11comtextqz.t";

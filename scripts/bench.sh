@@ -11,6 +11,9 @@
 # beside olm-bench list on the same archive. The export of a fifth archive of 20,000 mails with an
 # attachment in one of four to numbered EML files, one MBOX file and a Maildir store (olm-bench
 # export) runs between them, with the work folders on the disk and on tmpfs (/dev/shm).
+# Then converts the 5,000 mails of a sixth archive into every writer format (olm-bench convert, in
+# process and through the writer program), and exports it through the writer program in each
+# format (olm-bench export --format).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -34,6 +37,7 @@ generate descriptors --variant descriptors --messages 80000 --attachments 20000 
 generate list --messages 40000 --attachments 10000 --message-size 5000 --attachment-size 3000
 generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment-size 20000
 generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
+generate writer --messages 5000 --attachments 1250 --message-size 7000 --attachment-size 20000
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -45,6 +49,15 @@ done
 rm -rf "$data/eml-out"
 "$bench" eml "$data/eml.olm" "$data/eml-out" >/dev/null
 "$bench" eml "$data/eml.olm" "$data/eml-out" | tail -n 1
+rm -rf "$data/writer-out"
+"$bench" convert "$data/writer.olm" "$data/writer-out" | tail -n 7
+rm -rf "$data/writer-out"
+"$bench" convert "$data/writer.olm" "$data/writer-out" --writer | tail -n 7
+for format in msg txt rtf doc html mhtml eml; do
+    rm -rf "$data/writer-out"
+    echo "export through the writer program as $format"
+    "$bench" export "$data/writer.olm" --format "$format" --out "$data/writer-out" | tail -n 1
+done
 
 # The engine's work and scratch folders live below TMPDIR.
 for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do

@@ -53,6 +53,9 @@ targets=(
     "fuzz_item_reader item_xml.dict 16384"
     "fuzz_item_to_message item_xml.dict 32768"
     "fuzz_snapshot - 4096"
+    "fuzz_unpack_message mime.dict 32768"
+    "fuzz_writer_frames writer_frames.dict 40000"
+    "fuzz_writer_input writer_input.dict 32768"
     "fuzz_ini_file - 4096"
 )
 

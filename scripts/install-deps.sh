@@ -13,6 +13,7 @@ packages=(
     xvfb xauth
     clang libclang-rt-14-dev
     python3 tzdata
+    libemail-outlook-message-perl libemail-address-perl python3-olefile unrtf
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #include "CWebBrowser2.h"
 
 #include "CLocalContentInterceptor.h"
+#include "CLockedWebPage.h"
 
+#include <QFontDatabase>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -47,8 +49,11 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     LockDown(m_profile->settings());
+    // A message without fonts of its own reads in the desktop's font, as mail programs show it.
+    m_profile->settings()->setFontFamily(QWebEngineSettings::StandardFont,
+                                         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 
-    m_page = new QWebEnginePage(m_profile, m_view);
+    m_page = new CLockedWebPage(m_profile, m_view);
     LockDown(m_page->settings());
     m_view->setPage(m_page);
 
@@ -64,7 +69,9 @@ void CWebBrowser2::SetVisible(bool visible)
 
 void CWebBrowser2::Navigate2(const QString& address)
 {
-    m_view->load(AddressToUrl(address));
+    const QUrl url = AddressToUrl(address);
+    m_page->ExpectLoad(url);
+    m_view->load(url);
 }
 
 void CWebBrowser2::SetProperty554(bool value)

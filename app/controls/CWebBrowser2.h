@@ -4,13 +4,14 @@
 #include <QWidget>
 
 class CLocalContentInterceptor;
-class QWebEnginePage;
+class CLockedWebPage;
 class QWebEngineProfile;
 class QWebEngineView;
 
 // The embedded browser that shows message bodies and status pages. Scripts never run and
 // nothing is fetched from the network: pages may load only the program's resources and
-// the files of the allowed folder.
+// the files of the allowed folder. The page never leaves on its own; a link the user clicks
+// opens in the desktop's browser.
 class CWebBrowser2 : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,6 @@ private:
     QWebEngineView* m_view;
     QWebEngineProfile* m_profile;
     CLocalContentInterceptor* m_interceptor;
-    QWebEnginePage* m_page;
+    CLockedWebPage* m_page;
     bool m_bProperty554 = false;
 };

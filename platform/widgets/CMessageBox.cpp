@@ -71,6 +71,8 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
     }
     QMessageBox box(StandardIcon(icon, buttons), QGuiApplication::applicationDisplayName(), text,
                     StandardButtons(buttons), parent);
+    // Texts often hold paths, which must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
     return AnswerOf(box.exec());
 }
 

@@ -57,6 +57,20 @@ QString CShell::BrowseForOpenFile(QWidget* parent, const QString& title, const Q
     return dialog.selectedFiles().constFirst();
 }
 
+QStringList CShell::BrowseForOpenFiles(QWidget* parent, const QString& title, const QString& filter)
+{
+    QString answer;
+    if (TakeDialogAnswer(answer))
+        return answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QFileDialog dialog(parent, title, QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::ReadOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 QString CShell::QtFilter(const QString& barSeparatedFilter)
 {
     const QStringList parts = barSeparatedFilter.split(QLatin1Char('|'), Qt::SkipEmptyParts);

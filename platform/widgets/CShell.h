@@ -20,6 +20,8 @@ public:
     static QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder = {});
     static QString BrowseForOpenFile(QWidget* parent, const QString& title, const QString& filter,
                                      const QString& defaultSuffix = {});
+    // Several existing files; in test mode one queued answer holds them one per line.
+    static QStringList BrowseForOpenFiles(QWidget* parent, const QString& title, const QString& filter);
 
     // "Text files (*.txt)|*.txt|All files|*.*||" becomes Qt's "...;;..." filter form.
     static QString QtFilter(const QString& barSeparatedFilter);

@@ -8,6 +8,7 @@
 #include "CommandIds.h"
 #include "PumpMessagesAndCheckStop.h"
 #include "WindowMessages.h"
+#include "WriterLinkProtocol.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -173,6 +174,41 @@ TEST_F(FrameCommandsTest, TheFramesFilterDecidesForEveryEngine)
     frame->m_pFilterSet->m_itemType.m_types = {QStringLiteral("Calendar")};
     EXPECT_FALSE(gate(QStringLiteral("Ann"), QString(), QString(), when, QStringLiteral("IPM.Note")));
     EXPECT_TRUE(gate(QStringLiteral("Ann"), QString(), QString(), when, QStringLiteral("IPM.Appointment")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameCommandsTest, WriterRepliesOfTheExactSizesReachTheReplyEngine)
+{
+    OpenOne(WriteArchive(QStringLiteral("a.olm")));
+    COlmEngine* engine = Ops().m_engines.front().get();
+    QByteArray size(8, '\0');
+    qToLittleEndian<qint64>(1610612736, size.data());
+    EXPECT_EQ(frame->OnCopyData(3, size), 0) << "no reply engine: nothing changes";
+
+    frame->m_pstReplyEngine = engine;
+    EXPECT_EQ(frame->OnCopyData(3, size.left(7)), 0);
+    EXPECT_EQ(engine->m_nPstSize, 0);
+    EXPECT_EQ(frame->OnCopyData(3, size), 1);
+    EXPECT_EQ(engine->m_nPstSize, 1610612736);
+
+    QByteArray names(1204, '\0');
+    ASSERT_TRUE(WriterLink::PutText(names, 0, 300, QStringLiteral("Mail.pst")));
+    ASSERT_TRUE(WriterLink::PutText(names, 600, 300, QStringLiteral("/out/Mail.pst")));
+    EXPECT_EQ(frame->OnCopyData(4, names.left(1200)), 0);
+    EXPECT_EQ(frame->OnCopyData(4, names), 1);
+    EXPECT_EQ(frame->m_pstNames1, QStringList{QStringLiteral("Mail.pst")});
+    EXPECT_EQ(frame->m_pstNames2, QStringList{QStringLiteral("/out/Mail.pst")});
+
+    // Texts without a terminator end with their field.
+    QByteArray unterminated(1204, 'A');
+    EXPECT_EQ(frame->OnCopyData(4, unterminated), 1);
+    EXPECT_EQ(frame->m_pstNames1.last().size(), 300);
+    EXPECT_EQ(frame->m_pstNames2.last().size(), 300);
+    EXPECT_EQ(frame->OnCopyData(7, names), 0);
+    frame->m_pstReplyEngine = nullptr;
 }
 
 } // namespace

@@ -58,11 +58,14 @@ public:
     int plannerShown = -1;
     bool throwOnPreview = false;
 
-    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date) override
+    void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
+                           const QString& key2) override
     {
         headers.append(sender + QLatin1Char('|') + subject + QLatin1Char('|') + QString::number(itemType) +
                        QLatin1Char('|') + date);
+        keys2.append(key2);
     }
+    QStringList keys2;
     void SetShowPlanner(unsigned char show) override { plannerShown = show; }
 
 protected:
@@ -370,6 +373,10 @@ TEST_F(ListViewTest, CalendarRowsAndThePlannerInItsFourModes)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetItem(kCellIcon)->Image(), 10);
     EXPECT_EQ(row->GetItem(kCellSubject)->Text(), QStringLiteral("Design review"));
+    m_view.GridCtrl()->SelectFirstRow();
+    ASSERT_FALSE(m_frame.keys2.isEmpty());
+    EXPECT_EQ(m_frame.keys2.last(), QStringLiteral("040000008200E00074C5B7101A82E00800000000"))
+        << "an event is found again by its UUID";
     EXPECT_EQ(m_view.ShowPlanner(), 1);
     EXPECT_TRUE(m_view.Planner()->isVisibleTo(&m_view));
     EXPECT_EQ(m_view.Planner()->width(), m_view.width() - m_view.width() / 2);

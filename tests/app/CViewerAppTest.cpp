@@ -1,11 +1,13 @@
 #include "CViewerApp.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
+#include "CMirelPropSheet.h"
 #include "CProfile.h"
 #include "CSingleInstanceGuard.h"
 #include "CWindowMessageEvent.h"
 #include "ProductInfo.h"
 #include "TestEnvironment.h"
+#include "WhenModalShown.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -95,10 +97,17 @@ TEST(CViewerApp, StartsMaximisedInTheFileSelection)
     EXPECT_EQ(QApplication::applicationName(), ProductInfo::ProductName());
     EXPECT_EQ(app->m_bIs64BitWindows, sizeof(void*) == 8 ? 1 : 0);
 
-    // The start-up request is queued, and the frame has a handler for it.
+    // The start-up request is queued, and the frame has a handler for it: the file-selection
+    // wizard, cancelled here.
     MessageRecorder recorder;
     frame->installEventFilter(&recorder);
+    bool wizardShown = false;
+    WhenModalShown<CMirelPropSheet>([&wizardShown](CMirelPropSheet* sheet) {
+        wizardShown = true;
+        sheet->reject();
+    });
     QCoreApplication::processEvents();
+    EXPECT_TRUE(wizardShown);
     EXPECT_TRUE(recorder.messages.contains(WM_OPEN_SELECT_FILE));
 
     // The profile lives under the user's configuration folder and holds the look applied.

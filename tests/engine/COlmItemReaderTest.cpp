@@ -124,13 +124,23 @@ TEST_F(ItemReaderTest, EmptyElementsAndUnprefixedTags)
     EXPECT_EQ(Reader().m_strCurrentTag, QStringLiteral("OPFMessageCopyBody"));
 }
 
-TEST_F(ItemReaderTest, SourceOnlyMailHasNoContent)
+TEST_F(ItemReaderTest, SourceOnlyMailTakesWhatItLacksFromItsSourcesHeader)
 {
     OlmItemXml::Mail mail;
     mail.sourceOnly = true;
     mail.source = QStringLiteral("From: a@b\rSubject: raw\r\rbody");
     ASSERT_TRUE(Parse(OlmItemXml::MailXml(mail)));
-    EXPECT_TRUE(Reader().m_strFrom.isEmpty() && Reader().m_strSubject.isEmpty() && Reader().m_strReceived.isEmpty());
+    EXPECT_EQ(Reader().m_strFrom, QStringLiteral("a@b"));
+    EXPECT_EQ(Reader().m_strSubject, QStringLiteral("raw"));
+    EXPECT_TRUE(Reader().m_strReceived.isEmpty()) << "the source names no date";
+    EXPECT_TRUE(Reader().m_strSource.endsWith(QLatin1String("body")));
+
+    // The item's own fields win over the source's.
+    mail.sourceOnly = false;
+    mail.subject = QStringLiteral("own subject");
+    Reader().ClearMessageFields();
+    ASSERT_TRUE(Parse(OlmItemXml::MailXml(mail)));
+    EXPECT_EQ(Reader().m_strSubject, QStringLiteral("own subject"));
 }
 
 TEST_F(ItemReaderTest, ReadsContactsInOrderWithTheirAddresses)

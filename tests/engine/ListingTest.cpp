@@ -115,20 +115,25 @@ TEST_F(Listing, MailRowsShowReadStateImportanceAndAttachmentAndShadeUnreadMail)
 
 TEST_F(Listing, MailWithoutSenderSubjectAndDatesGivesNoRowInAnyRoad)
 {
+    // A mail that keeps only its source takes them from the source's header, and has its row.
     OlmItemXml::Mail sourceOnly;
     sourceOnly.sourceOnly = true;
     sourceOnly.source = QStringLiteral("Subject: raw\rFrom: a@b\r\rbody");
-    OpenItems({{MailName(0), OlmItemXml::MailXml(sourceOnly)},
-               {MailName(1), OlmItemXml::MailXml(MailFrom(QString(), QStringLiteral("x@y"), QStringLiteral("kept")))}});
-    EXPECT_EQ(List(kInboxPath).RowCount(), 1);
+    OpenItems({{MailName(0), OlmItemXml::MailXml(OlmItemXml::Mail())},
+               {MailName(1), OlmItemXml::MailXml(MailFrom(QString(), QStringLiteral("x@y"), QStringLiteral("kept")))},
+               {MailName(2), OlmItemXml::MailXml(sourceOnly)}});
+    const CMemoryGrid& rows = List(kInboxPath);
+    ASSERT_EQ(rows.RowCount(), 2);
+    EXPECT_EQ(rows.Text(1, kCellSubject), QStringLiteral("raw"));
+    EXPECT_EQ(rows.Text(1, kCellFrom), QStringLiteral("a@b"));
     CFindCriteria report;
     report.m_nMode = ReportModeItemTypes;
     EXPECT_EQ(List(kInboxPath, true, &report).RowCount(), 0);
-    EXPECT_EQ(report.m_statCounts, QList<int>{1});
-    EXPECT_EQ(Engine().m_nFound, 1);
-    CFindCriteria search; // nothing set: every mail with a row matches
-    EXPECT_EQ(List(kInboxPath, true, &search).RowCount(), 1);
+    EXPECT_EQ(report.m_statCounts, QList<int>{2});
     EXPECT_EQ(Engine().m_nFound, 2);
+    CFindCriteria search; // nothing set: every mail with a row matches
+    EXPECT_EQ(List(kInboxPath, true, &search).RowCount(), 2);
+    EXPECT_EQ(Engine().m_nFound, 4);
 }
 
 TEST_F(Listing, SearchFillsItsOwnCellsAndCountsFoundAndUnreadMailOnly)

@@ -6,7 +6,10 @@
 #include "CMemoryListView.h"
 #include "CMemoryPreview.h"
 #include "CMemoryProgress.h"
+#include "CMessageUnpacker.h"
 #include "COlmEngine.h"
+#include "CPreviewFolders.h"
+#include "CWriterConversion.h"
 #include "FolderIconKind.h"
 #include "ItemGridRow.h"
 #include "ItemPreviewText.h"
@@ -248,5 +251,50 @@ bool FuzzItemToMessage(const QByteArray& input, const QString& folder)
         }
     }
     QFile::remove(archive);
+    return RemoveLeftFiles(folder);
+}
+
+bool FuzzUnpackMessage(const QByteArray& input, const QString& folder)
+{
+    bool inside = true;
+    {
+        CPreviewFolders folders(CDirUtil::FilePath(folder, QStringLiteral("preview")));
+        for (int round = 0; round < 2; ++round) {
+            const QString page = folders.NewPageFolder() + QLatin1Char('/');
+            CMessageUnpacker unpacker;
+            if (page.size() < 2 || !unpacker.Unpack(input, page))
+                return false;
+            inside = inside && unpacker.PagePath().startsWith(page);
+            for (const CMessageUnpacker::Attachment& part : unpacker.Attachments())
+                inside = inside && part.Path.startsWith(page) && !part.Path.contains(QLatin1String("/../"));
+        }
+    }
+    return RemoveLeftFiles(folder) && inside;
+}
+
+QByteArray JoinWriterInput(const QByteArray& statusFile, const QByteArray& message)
+{
+    return statusFile + QByteArray(kWriterInputSeparator) + message;
+}
+
+bool FuzzWriterInput(const QByteArray& input, const QString& folder)
+{
+    const qsizetype separator = input.indexOf(kWriterInputSeparator);
+    const QByteArray status = separator < 0 ? QByteArray() : input.left(separator);
+    const QByteArray message =
+        separator < 0 ? input : input.mid(separator + qsizetype(sizeof(kWriterInputSeparator)) - 1);
+    const QString statusPath = CDirUtil::FilePath(folder, QStringLiteral("status.t"));
+    const QString messagePath = CDirUtil::FilePath(folder, CWriterConversion::ConversionFileName());
+    const QString target = CDirUtil::FilePath(folder, QStringLiteral("out"));
+    if (WriteWholeFile(statusPath, status) && WriteWholeFile(messagePath, message)) {
+        for (const int format : {WriterFormat::kTxt, WriterFormat::kRtf, WriterFormat::kDoc, WriterFormat::kHtml,
+                                 WriterFormat::kMsg, WriterFormat::kMhtml, WriterFormat::kEml}) {
+            QString reason;
+            CWriterConversion::Convert(folder, statusPath, target, format, &reason);
+            QFile::remove(target);
+        }
+    }
+    QFile::remove(statusPath);
+    QFile::remove(messagePath);
     return RemoveLeftFiles(folder);
 }

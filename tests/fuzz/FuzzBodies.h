@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The bodies of the fuzz targets, shared by the libFuzzer entry points and the replay test
@@ -29,3 +30,22 @@ inline constexpr char kAttachmentSeparator[] = "\n--attachment--\n";
 inline constexpr int kMaxFuzzAttachments = 8;
 QString FuzzAttachmentUrl(int n);
 QByteArray JoinItemInput(int kind, const QByteArray& xml, const QList<QByteArray>& attachments);
+
+// The bytes as a message shown in the preview: unpacked into the preview's page folder, twice
+// in a row as two messages are, and the folders removed as the preview removes them. False
+// also when a part or the page was written outside the page folder.
+bool FuzzUnpackMessage(const QByteArray& input, const QString& folder);
+
+// The bytes as what the writer program sends the link, arriving in pieces whose size the first
+// byte chooses: frames taken command after command. False when a reply of another number or
+// size reached the reply sink, or a reason text went past its bound.
+bool FuzzWriterFrames(const QByteArray& input);
+// Streams of replies and answers, well-formed and not, as seeds.
+QList<QByteArray> WriterFrameStreams();
+
+// What the writer program reads for one item, converted into every output format inside
+// `folder` (each output removed again): the status file, kWriterInputSeparator, then the
+// conversion file.
+inline constexpr char kWriterInputSeparator[] = "\n--message--\n";
+bool FuzzWriterInput(const QByteArray& input, const QString& folder);
+QByteArray JoinWriterInput(const QByteArray& statusFile, const QByteArray& message);

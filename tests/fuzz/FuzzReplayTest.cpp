@@ -45,6 +45,11 @@ bool ReadItem(const QByteArray& input, const QString&)
     return FuzzItemReader(input);
 }
 
+bool ReadWriterFrames(const QByteArray& input, const QString&)
+{
+    return FuzzWriterFrames(input);
+}
+
 } // namespace
 
 TEST_F(FuzzReplay, OpenArchive)
@@ -69,6 +74,24 @@ TEST_F(FuzzReplay, Snapshot)
 {
     Replay(SnapshotSeeds(), &FuzzSnapshotFile);
     Replay(Regressions("fuzz_snapshot"), &FuzzSnapshotFile);
+}
+
+TEST_F(FuzzReplay, UnpackMessage)
+{
+    Replay(UnpackMessageSeeds(), &FuzzUnpackMessage);
+    Replay(Regressions("fuzz_unpack_message"), &FuzzUnpackMessage);
+}
+
+TEST_F(FuzzReplay, WriterFrames)
+{
+    Replay(WriterFramesSeeds(), &ReadWriterFrames);
+    Replay(Regressions("fuzz_writer_frames"), &ReadWriterFrames);
+}
+
+TEST_F(FuzzReplay, WriterInput)
+{
+    Replay(WriterInputSeeds(), &FuzzWriterInput);
+    Replay(Regressions("fuzz_writer_input"), &FuzzWriterInput);
 }
 
 TEST_F(FuzzReplay, IniFile)

@@ -1,7 +1,16 @@
 #include "FuzzSeeds.h"
 
+#include "CMemoryFolderTree.h"
+#include "CMemoryGrid.h"
+#include "CMemoryListView.h"
+#include "CMemoryPreview.h"
+#include "COlmEngine.h"
 #include "FuzzBodies.h"
+#include "ItemGridRow.h"
 #include "OlmFixtureBuilder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -87,5 +96,88 @@ QList<FuzzInput> ItemToMessageSeeds()
     QList<FuzzInput> seeds;
     for (const ItemSeed& item : ItemSeeds())
         seeds.append({item.name + QStringLiteral(".item"), JoinItemInput(item.kind, item.xml, item.attachments)});
+    return seeds;
+}
+
+QList<FuzzInput> UnpackMessageSeeds()
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
+    QList<FuzzInput> seeds;
+    seeds.append({QStringLiteral("related.eml"),
+                  "From: a@example.com\r\nSubject: s\r\nContent-Type: multipart/related; boundary=r\r\n\r\n"
+                  "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<!DOCTYPE html><img src=\"cid:i@x\">"
+                  "<a href=\"http://example.com/\">x</a>\r\n"
+                  "--r\r\nContent-Type: image/png; name=a.png\r\nContent-ID: <i@x>\r\n"
+                  "Content-Transfer-Encoding: base64\r\n\r\n" +
+                      png.toBase64() + "\r\n--r--\r\n"});
+    seeds.append({QStringLiteral("mixed.eml"),
+                  "Subject: m\r\nContent-Type: multipart/mixed; boundary=m\r\n\r\n"
+                  "--m\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n"
+                  "--a\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
+                  "quoted-printable\r\n\r\nK=F6ln\r\n--a\r\nContent-Type: text/html\r\n\r\n<p>x</p>\r\n--a--\r\n"
+                  "--m\r\nContent-Type: application/pdf; name=\"=?utf-8?q?r=C3=A9sum=C3=A9.pdf?=\"\r\n"
+                  "Content-Disposition: attachment; filename*=utf-8''r%C3%A9sum%C3%A9.pdf\r\n"
+                  "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLg==\r\n"
+                  "--m\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\ninner\r\n--m--\r\n"});
+    seeds.append({QStringLiteral("signed-cr.eml"),
+                  "From: s@example.com\rSubject: signed\rMIME-Version: 1.0\r"
+                  "Content-Type: multipart/signed; protocol=\"application/pkcs7-signature\"; micalg=sha-256; "
+                  "boundary=\"sig\"\r\r--sig\rContent-Type: text/plain\r\rsigned text\r"
+                  "--sig\rContent-Type: application/pkcs7-signature; name=smime.p7s\r"
+                  "Content-Transfer-Encoding: base64\r\rAAECAw==\r--sig--\r"});
+    seeds.append({QStringLiteral("encrypted.eml"),
+                  "Content-Type: multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=e\r\n\r\n"
+                  "--e\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n"
+                  "--e\r\nContent-Type: application/octet-stream\r\n\r\n-----BEGIN PGP MESSAGE-----\r\n--e--\r\n"});
+    seeds.append({QStringLiteral("plain.eml"), "Subject: p\r\n\r\n<b>literal</b> & text\r\n"});
+    return seeds;
+}
+
+QList<FuzzInput> WriterFramesSeeds()
+{
+    QList<FuzzInput> seeds;
+    const QList<QByteArray> streams = WriterFrameStreams();
+    for (qsizetype n = 0; n < streams.size(); ++n) {
+        for (const char piece : {'\x00', '\x06', '\xff'})
+            seeds.append({QStringLiteral("stream-%1-%2.frames").arg(n).arg(int(quint8(piece))), piece + streams[n]});
+    }
+    return seeds;
+}
+
+QList<FuzzInput> WriterInputSeeds()
+{
+    QList<FuzzInput> seeds;
+    QTemporaryDir folder;
+    const QString archive = folder.filePath(QStringLiteral("seeds.olm"));
+    if (!OlmFixtureBuilder(SmallOptions(OlmFixtureVariant::RealLayout, true)).WriteTo(archive))
+        return seeds;
+    COlmEngine engine(folder.filePath(QStringLiteral("work/")));
+    CMemoryFolderTree tree;
+    if (!engine.OpenArchive(archive) || !engine.ScanArchive(&tree, true))
+        return seeds;
+    CMemoryListView view;
+    CMemoryPreview preview;
+    engine.m_pListView = &view;
+    engine.m_pPreview = &preview;
+    for (qsizetype f = 0; f < engine.m_folderKeys.size(); ++f) {
+        CMemoryGrid grid(12);
+        engine.ListFolderItems(engine.m_folderKeys[f], &grid, false, nullptr);
+        engine.m_pListGrid = &grid;
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            const auto location = engine.ItemLocationOfRow(grid.Row(row));
+            const QString eml = location ? engine.OpenItem(0, *location) : QString();
+            QFile file(eml);
+            if (eml.isEmpty() || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QString status = engine.m_status.Format();
+            const QByteArray statusFile(reinterpret_cast<const char*>(status.utf16()), status.size() * 2);
+            seeds.append(
+                {QStringLiteral("item-%1.writer").arg(seeds.size()), JoinWriterInput(statusFile, file.readAll())});
+        }
+        engine.m_pListGrid = nullptr;
+    }
+    engine.m_pListView = nullptr;
+    engine.m_pPreview = nullptr;
     return seeds;
 }

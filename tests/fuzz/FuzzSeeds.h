@@ -16,3 +16,8 @@ struct FuzzInput
 QList<FuzzInput> OpenArchiveSeeds();
 QList<FuzzInput> ItemReaderSeeds();
 QList<FuzzInput> ItemToMessageSeeds();
+// Messages as the preview unpacks them: built ones and raw sources of several shapes.
+QList<FuzzInput> UnpackMessageSeeds();
+QList<FuzzInput> WriterFramesSeeds();
+// Messages as the engine builds them for an export, with their status files.
+QList<FuzzInput> WriterInputSeeds();

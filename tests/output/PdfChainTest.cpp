@@ -60,6 +60,17 @@ QString PdfText(const QString& pdf)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The images the PDF draws, as pdfimages lists them (two header lines, then one per image).
+int PdfImageCount(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) -
+           2;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -100,6 +111,7 @@ TEST_F(PdfChainTest, AMessagePageBecomesAPdfThatHoldsItsText)
     EXPECT_TRUE(text.contains(kSubject)) << text.toStdString();
     EXPECT_TRUE(text.contains(kBody)) << text.toStdString();
     EXPECT_TRUE(text.contains(kChinese)) << text.toStdString();
+    EXPECT_EQ(PdfImageCount(pdf), 1) << "the inline image is drawn";
     // The job's files are gone; only the PDF stays.
     EXPECT_FALSE(QFileInfo::exists(PdfArgsPath()));
     EXPECT_FALSE(QFileInfo::exists(PdfOutputPath()));

@@ -57,3 +57,21 @@ TEST(CProfile, ReportsAFileThatCannotBeWritten)
     CProfile profile(dir.filePath(QStringLiteral("blocker/profile.ini")));
     EXPECT_FALSE(profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), 1));
 }
+
+TEST(CProfile, DeletesAValueSoThatItReadsAsMissing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profile.ini"));
+    {
+        CProfile profile(path);
+        profile.WriteProfileString(QStringLiteral("Quenso Info 1"), QStringLiteral("Edb File3"), QStringLiteral("x"));
+        profile.WriteProfileString(QStringLiteral("Quenso Info 1"), QStringLiteral("Edb File4"), QStringLiteral("y"));
+        EXPECT_TRUE(profile.DeleteProfileValue(QStringLiteral("Quenso Info 1"), QStringLiteral("Edb File3")));
+    }
+    CProfile reread(path);
+    EXPECT_EQ(
+        reread.GetProfileString(QStringLiteral("Quenso Info 1"), QStringLiteral("Edb File3"), QStringLiteral("-")),
+        QStringLiteral("-"));
+    EXPECT_EQ(reread.GetProfileString(QStringLiteral("Quenso Info 1"), QStringLiteral("Edb File4")),
+              QStringLiteral("y"));
+}

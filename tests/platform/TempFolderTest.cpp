@@ -3,6 +3,7 @@
 
 #include "PrivateTmpDirTest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -100,4 +101,21 @@ TEST_F(TempFolders, DeleteFolderTreeRemovesDepthFirstAndLeavesLinkTargetsAlone)
     EXPECT_FALSE(QFileInfo::exists(tree));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
     EXPECT_EQ(CDirUtil::DeleteFolderTree(tree), 0);
+}
+
+// The viewer and the writer program, started under other names, meet in the same folder.
+TEST_F(TempFolders, TheWritersHandOverFolderIsPrivateAndTheSameForEveryProgram)
+{
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Base() + QStringLiteral("/data")));
+    const QString viewer = GetAppTempFolder();
+    const QString oldName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Dravik Outlook Engine"));
+    const QString writer = GetAppTempFolder();
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("XDG_DATA_HOME", oldDataHome);
+    EXPECT_EQ(viewer, Base() + QStringLiteral("/data/olmviewer/Temp/"));
+    EXPECT_EQ(writer, viewer);
+    EXPECT_EQ(ModeOf(Base() + QStringLiteral("/data/olmviewer")), mode_t(0700));
+    EXPECT_EQ(ModeOf(viewer), mode_t(0700));
 }

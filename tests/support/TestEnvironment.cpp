@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 TestEnvironment::TestEnvironment()
 {
     const QString runtime = MakePrivateFolder(m_root.filePath(QStringLiteral("runtime")));
@@ -16,6 +18,12 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The preview's browser engine refuses to start as root with its sandbox (test machines run
+    // as root); it has no graphics to speed up here.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 }
 
 void TestEnvironment::EnterTestModes()

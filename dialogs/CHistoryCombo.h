@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QComboBox>
+
+class QDataStream;
+
+// An editable combo box that remembers the texts entered, keeps them in the profile under
+// a section and key prefix ("<prefix>0", "<prefix>1", ... from the top down, plus one value
+// for the text in the edit field) and completes typed text from them.
+class CHistoryCombo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxHistoryDefault = 10;
+
+    explicit CHistoryCombo(bool allowSort = false, QWidget* parent = nullptr);
+
+    // Binds the combo and fills its list from the profile; returns the value read last (the
+    // current text when it is restored). Nothing happens for an empty section or prefix.
+    QString LoadHistory(const QString& section, const QString& keyPrefix, bool restoreLast = true,
+                        const QString& lastKey = {});
+    void SaveHistory(bool addCurrentFirst = true);
+    // Puts the text (blanks trimmed) at the top, drops an older equal entry (ignoring case)
+    // and the entries past the maximum; returns the new entry's index, 0.
+    int AddToHistory(const QString& text);
+    void AddCurrentText(bool onlyWhenNotEmpty = true);
+    void Serialize(QDataStream& stream, bool storing);
+
+    QString m_strSection;
+    QString m_strKeyPrefix;
+    QString m_strLastKey;
+    bool m_bRestoreLast = true;
+    bool m_bAutoComplete = true;
+    bool m_bDoComplete = true;
+    int m_nMaxHistory = kMaxHistoryDefault;
+    bool m_bAllowSort = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnEditUpdate(const QString& typed);
+    QString CurrentTextKey() const;
+    void SelectOrSetText(const QString& text);
+};

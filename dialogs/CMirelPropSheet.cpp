@@ -1,0 +1,222 @@
+#include "CMirelPropSheet.h"
+
+#include "CLinkButton.h"
+#include "CMirelPropPage.h"
+#include "CWindowMessageEvent.h"
+#include "ControlId.h"
+#include "WindowMessages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWizBack = 1;
+constexpr int kWizNext = 2;
+constexpr int kWizFinish = 4;
+
+const QColor kLinkBackground(213, 228, 242);
+
+bool IsEnterOrEscape(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+} // namespace
+
+CMirelPropSheet::CMirelPropSheet(const QString& caption, QWidget* parent, int startPage)
+    : QWizard(parent),
+      m_wndHelpLink(new CLinkButton(QStringLiteral("To know more about this step, please click here."), this))
+{
+    setWindowTitle(caption);
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage, false);
+    setStartId(startPage);
+
+    SetControlId(m_wndHelpLink, kHelpLinkId);
+    m_wndHelpLink->setObjectName(QStringLiteral("m_wndHelpLink"));
+    QPalette palette = m_wndHelpLink->palette();
+    palette.setColor(QPalette::Button, kLinkBackground);
+    m_wndHelpLink->setPalette(palette);
+    // The main window shows the help page of the step it names.
+    connect(m_wndHelpLink, &QAbstractButton::clicked, this, &CMirelPropSheet::OnHelpLinkClicked);
+
+    // Next and Back step by page index, through our handlers, not through the visit history.
+    for (const WizardButton which : {QWizard::NextButton, QWizard::BackButton})
+        QObject::disconnect(button(which), nullptr, this, nullptr);
+    connect(button(QWizard::NextButton), &QAbstractButton::clicked, this, &CMirelPropSheet::OnNext);
+    connect(button(QWizard::BackButton), &QAbstractButton::clicked, this, &CMirelPropSheet::OnBack);
+    connect(this, &QWizard::currentIdChanged, this, &CMirelPropSheet::OnPageChanged);
+
+    m_messages.On(PSM_SETWIZBUTTONS, [this](quintptr, qintptr flags) {
+        SetWizardButtons(int(flags));
+        return qintptr(0);
+    });
+    m_messages.On(PSM_SETCURSEL, [this](quintptr index, qintptr) {
+        SetActivePage(int(index));
+        return qintptr(1);
+    });
+    qApp->installEventFilter(this);
+}
+
+int CMirelPropSheet::AddPage(CMirelPropPage* page)
+{
+    const int id = int(pageIds().size());
+    setPage(id, page);
+    return id;
+}
+
+int CMirelPropSheet::RunModal()
+{
+    return exec() == QDialog::Accepted ? kFinishId : kCancelId;
+}
+
+CMirelPropPage* CMirelPropSheet::GetActivePage() const
+{
+    return qobject_cast<CMirelPropPage*>(currentPage());
+}
+
+void CMirelPropSheet::SetActivePage(int index)
+{
+    if (page(index) == nullptr || index == currentId())
+        return;
+    // The wizard's visit history is rebuilt as "first page, then this one", so that its own
+    // bookkeeping never steps back past what it has seen.
+    const int start = startId();
+    m_bRestarting = true;
+    setStartId(0);
+    restart();
+    setStartId(start);
+    m_bRestarting = false;
+    if (index != currentId())
+        setCurrentId(index);
+    else
+        OnPageChanged(index);
+}
+
+void CMirelPropSheet::SetWizardButtons(int flags)
+{
+    m_nWizardButtons = flags;
+    const bool finish = (flags & kWizFinish) != 0;
+    button(QWizard::BackButton)->setEnabled((flags & kWizBack) != 0);
+    button(QWizard::NextButton)->setVisible(!finish);
+    button(QWizard::NextButton)->setEnabled((flags & kWizNext) != 0);
+    button(QWizard::FinishButton)->setVisible(finish);
+    button(QWizard::FinishButton)->setEnabled(finish);
+    if (auto* finishButton = qobject_cast<QPushButton*>(button(QWizard::FinishButton)); finish && finishButton)
+        finishButton->setDefault(true);
+}
+
+bool CMirelPropSheet::validateCurrentPage()
+{
+    // The pages were asked by OnNext, OnBack or done.
+    return true;
+}
+
+int CMirelPropSheet::nextId() const
+{
+    const int next = currentId() + 1;
+    return page(next) != nullptr ? next : -1;
+}
+
+void CMirelPropSheet::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        CMirelPropPage* page = GetActivePage();
+        if (page != nullptr && !page->OnWizardFinish())
+            return;
+    }
+    QWizard::done(result);
+}
+
+void CMirelPropSheet::OnNext()
+{
+    CMirelPropPage* page = GetActivePage();
+    if (page == nullptr || page->OnWizardNext() != 0)
+        return;
+    SetActivePage(currentId() + 1);
+}
+
+void CMirelPropSheet::OnBack()
+{
+    CMirelPropPage* page = GetActivePage();
+    if (page == nullptr || page->OnWizardBack() != 0)
+        return;
+    SetActivePage(currentId() - 1);
+}
+
+void CMirelPropSheet::OnPageChanged(int id)
+{
+    if (m_bRestarting)
+        return;
+    auto* page = qobject_cast<CMirelPropPage*>(this->page(id));
+    if (page == nullptr)
+        return;
+    page->EnsureInitialized();
+    page->OnSetActive();
+}
+
+int CMirelPropSheet::HelpTopic(int pageIndex, bool topicFlag1, bool topicFlag2)
+{
+    if (pageIndex <= 0)
+        return 1203;
+    if (pageIndex == 1)
+        return topicFlag1 ? 1204 : 1207;
+    if (topicFlag1)
+        return topicFlag2 ? 1205 : 1206;
+    return topicFlag2 ? 1208 : 1209;
+}
+
+QObject* CMirelPropSheet::MainWindow(QWidget* fallback)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr)
+            return window;
+    }
+    return fallback;
+}
+
+void CMirelPropSheet::OnHelpLinkClicked()
+{
+    const int topic = HelpTopic(GetActiveIndex(), m_bTopicFlag1 != 0, m_bTopicFlag2 != 0);
+    SendWindowMessage(MainWindow(parentWidget()), WM_SHOW_HELP_TOPIC, quintptr(topic), 0);
+}
+
+QRect CMirelPropSheet::HelpLinkRect(int clientHeight)
+{
+    return {20, clientHeight - 30, 280, 30};
+}
+
+bool CMirelPropSheet::event(QEvent* event)
+{
+    if (m_messages.Dispatch(event))
+        return true;
+    return QWizard::event(event);
+}
+
+bool CMirelPropSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsEnterOrEscape(event) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        CMirelPropPage* page = GetActivePage();
+        if (widget->window() == this && page != nullptr && page->ClearsEnterAndEscape()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWizard::eventFilter(watched, event);
+}
+
+void CMirelPropSheet::resizeEvent(QResizeEvent* event)
+{
+    QWizard::resizeEvent(event);
+    m_wndHelpLink->setGeometry(HelpLinkRect(height()));
+    m_wndHelpLink->raise();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CImapUploadTarget.h"
+
+#include <QByteArray>
+#include <QString>
+
+typedef void CURL;
+
+// An IMAP account over libcurl, always over TLS: implicit TLS ("imaps") on port 993, STARTTLS
+// required on any other port; when the first way fails to connect, the other is tried once.
+// Certificates are verified. The user and password go to libcurl as options, never into a
+// URL, and the password is kept nowhere but in libcurl's handle for the life of the login.
+class CImapClient : public CImapUploadTarget
+{
+public:
+    CImapClient();
+    ~CImapClient() override;
+    CImapClient(const CImapClient&) = delete;
+    CImapClient& operator=(const CImapClient&) = delete;
+
+    // Certificates are checked against this file instead of the system's store.
+    void SetCaFile(const QString& path) { m_caFile = path; }
+    // Limit for reaching the server: connection, TLS, greeting and login.
+    void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+
+    enum class TlsFirst
+    {
+        ByPort,   // implicit TLS on 993, STARTTLS elsewhere
+        Implicit, // as an "imaps" address asks
+        StartTls, // as an "imap" address asks
+    };
+
+    // Reaches the server over TLS without logging in, the other way of TLS tried once when the
+    // first fails. Refuses a host that is not a plain host name or address and a port outside
+    // 1-65535.
+    bool Connect(const QString& host, int port, TlsFirst first = TlsFirst::ByPort);
+    // Logs in on the connected server.
+    bool Login(const QString& user, const QString& password);
+    bool IsLoggedIn() const { return m_loggedIn; }
+    // Logs out and closes every connection.
+    void Disconnect();
+    // True when the connection runs TLS from its first byte.
+    bool ImplicitTls() const { return m_implicitTls; }
+
+    // The levels of the mailbox name are separated by "/"; they are sent with the server's own
+    // separator, which a level's name can't hold (it becomes "_" there).
+    bool AppendMessage(const QString& mailbox, const QByteArray& message) override;
+    // The server's hierarchy separator as it answered after the login; 0 for a flat server.
+    char Separator() const { return m_separator; }
+    QString ServerMailboxName(const QString& mailbox) const;
+    QString LastErrorText() const override { return m_lastError; }
+
+    // A host name (letters, digits, ".", "-", "_") or an IP address, IPv6 with or without brackets.
+    static bool IsAcceptableHost(const QString& host);
+
+private:
+    QByteArray Url(const QByteArray& encodedMailbox) const;
+    bool Probe();
+    void AskSeparator();
+    bool Append(const QByteArray& encodedMailbox, const QByteArray& message);
+    bool Create(const QByteArray& encodedMailbox);
+    bool Perform(const char* what);
+    void PrepareRequest();
+    void Fail(const QString& text);
+    static size_t KeepResponse(char* data, size_t size, size_t count, void* user);
+    static size_t ReadMessage(char* buffer, size_t size, size_t count, void* user);
+    void KeepServerLine(const char* data, size_t size);
+    friend struct CImapClientCallbacks;
+
+    CURL* m_curl = nullptr;
+    QString m_caFile;
+    int m_connectTimeoutMs = 15000;
+    QByteArray m_host;
+    int m_port = 0;
+    bool m_implicitTls = false;
+    bool m_connected = false;
+    bool m_loggedIn = false;
+    QString m_lastError;
+    QByteArray m_lastServerLine;
+    int m_lastCode = 0;
+    QByteArray m_response;
+    char m_separator = '/';
+    char m_errorBuffer[256] = {};
+    const QByteArray* m_upload = nullptr;
+    qsizetype m_uploadPos = 0;
+};

@@ -1,0 +1,312 @@
+#include "CMessageUnpacker.h"
+
+#include "CDirUtil.h"
+#include "CharsetConversion.h"
+#include "NewGuidName.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <gmime/gmime.h>
+
+#include <memory>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcUnpack, "olm.preview.unpack", QtInfoMsg)
+
+namespace {
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <class T>
+using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree
+{
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<char, GFree>;
+
+void EnsureMimeLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+// A message whose lines end in a bare CR (as some archives keep their sources) reads as one
+// long header line; it is read with LF line ends instead. A message with any LF is left as it
+// is, so binary parts stay intact.
+QByteArray WithReadableLineEnds(const QByteArray& message)
+{
+    if (message.contains('\n') || !message.contains('\r'))
+        return message;
+    QByteArray lines = message;
+    lines.replace('\r', '\n');
+    return lines;
+}
+
+bool IsType(GMimeObject* object, const char* type, const char* subtype)
+{
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
+}
+
+QString ContentTypeOf(GMimeObject* object)
+{
+    const GText type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
+    return type ? QString::fromUtf8(type.get()).toLower() : QString();
+}
+
+QByteArray DecodedContent(GMimePart* part)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content)
+        return {};
+    const GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    if (g_mime_data_wrapper_write_to_stream(content, stream.get()) < 0)
+        return {};
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
+QByteArray SerialisedMessage(GMimeMessage* message)
+{
+    const GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get()) < 0)
+        return {};
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
+QString TextOfPart(GMimeObject* object, const QByteArray& bytes)
+{
+    const char* declared = g_mime_object_get_content_type_parameter(object, "charset");
+    QString charset = declared ? QString::fromLatin1(declared).trimmed() : QString();
+    // Without a (usable) name: UTF-8 when the bytes are UTF-8, else the common Western set.
+    if (charset.isEmpty() || charset.compare(QLatin1String("us-ascii"), Qt::CaseInsensitive) == 0)
+        charset = QString::fromUtf8(bytes).toUtf8() == bytes ? QStringLiteral("utf-8") : QStringLiteral("windows-1252");
+    return DecodeCharsetText(bytes, charset);
+}
+
+QString NameOf(GMimeObject* object)
+{
+    const char* name = GMIME_IS_PART(object) ? g_mime_part_get_filename(GMIME_PART(object)) : nullptr;
+    if (!name)
+        name = g_mime_object_get_content_type_parameter(object, "name");
+    QString text = name ? QString::fromUtf8(name) : QString();
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return text.trimmed();
+}
+
+bool IsAttachmentDisposition(GMimeObject* object)
+{
+    const char* disposition = g_mime_object_get_disposition(object);
+    return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+// A short extension for the written file, from the content type alone, so the browser knows
+// what an inline image is; letters and digits only.
+QString SuffixForType(const QString& contentType)
+{
+    static const QMimeDatabase database;
+    const QString suffix = database.mimeTypeForName(contentType).preferredSuffix();
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+    return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QStringLiteral(".bin");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written)
+        file.remove();
+    return written;
+}
+
+} // namespace
+
+// One pass over the message tree: the first HTML and the first text body, and every other
+// part written to the folder.
+struct CMessageUnpacker::Walk
+{
+    QString folder;
+    QString html;
+    QString text;
+    bool hasHtml = false;
+    bool hasText = false;
+    int parts = 0;
+    QHash<QString, QString> addressesById;
+    QList<Attachment> attachments;
+
+    void Visit(GMimeObject* object, int depth)
+    {
+        if (!object || depth > kMaxDepth || ++parts > kMaxParts)
+            return;
+        if (GMIME_IS_MULTIPART_ENCRYPTED(object)) {
+            qCDebug(lcUnpack) << "encrypted part not shown";
+            return;
+        }
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            const int count = g_mime_multipart_get_count(multipart);
+            for (int i = 0; i < count; ++i)
+                Visit(g_mime_multipart_get_part(multipart, i), depth + 1);
+            return;
+        }
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            AddPart(object, inner ? SerialisedMessage(inner) : QByteArray(), QStringLiteral(".eml"));
+            return;
+        }
+        if (!GMIME_IS_PART(object))
+            return;
+        const QByteArray bytes = DecodedContent(GMIME_PART(object));
+        if (TakeAsBody(object, bytes))
+            return;
+        AddPart(object, bytes, SuffixForType(ContentTypeOf(object)));
+    }
+
+    bool TakeAsBody(GMimeObject* object, const QByteArray& bytes)
+    {
+        if (IsAttachmentDisposition(object) || !NameOf(object).isEmpty())
+            return false;
+        if (IsType(object, "text", "html") && !hasHtml) {
+            html = TextOfPart(object, bytes);
+            hasHtml = true;
+            return true;
+        }
+        if (IsType(object, "text", "plain") && !hasText) {
+            text = TextOfPart(object, bytes);
+            hasText = true;
+            return true;
+        }
+        return false;
+    }
+
+    void AddPart(GMimeObject* object, const QByteArray& bytes, const QString& suffix)
+    {
+        const QString path = CDirUtil::FilePath(folder, NewGuidName() + suffix);
+        if (!WriteFile(path, bytes)) {
+            qCDebug(lcUnpack) << "part not written:" << path;
+            return;
+        }
+        const char* id = GMIME_IS_PART(object) ? g_mime_part_get_content_id(GMIME_PART(object))
+                                               : g_mime_object_get_content_id(object);
+        if (id && *id) {
+            const QString key = ContentIdKey(QString::fromUtf8(id));
+            if (!addressesById.contains(key))
+                addressesById.insert(key, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        }
+        attachments.append({NameOf(object), path, ContentTypeOf(object)});
+    }
+};
+
+bool CMessageUnpacker::UnpackFile(const QString& messagePath, const QString& folder)
+{
+    QFile file(messagePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcUnpack) << "message not readable:" << messagePath;
+        return Unpack(QByteArray(), folder);
+    }
+    return Unpack(file.readAll(), folder);
+}
+
+bool CMessageUnpacker::Unpack(const QByteArray& message, const QString& folder)
+{
+    EnsureMimeLibrary();
+    m_strPagePath.clear();
+    m_attachments.clear();
+
+    Walk walk;
+    walk.folder = folder;
+    if (!message.isEmpty()) {
+        const QByteArray readable = WithReadableLineEnds(message);
+        const GRef<GMimeStream> stream(
+            g_mime_stream_mem_new_with_buffer(readable.constData(), size_t(readable.size())));
+        const GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+        const GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
+        if (parsed)
+            walk.Visit(g_mime_message_get_mime_part(parsed.get()), 0);
+    }
+    m_attachments = walk.attachments;
+
+    const QString page = walk.hasHtml ? ResolveContentIds(walk.html, walk.addressesById)
+                                      : TextAsHtml(walk.hasText ? walk.text : QString());
+    const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".html"));
+    // The byte-order mark outranks any charset the message's HTML declares.
+    if (!WriteFile(path, QByteArray("\xEF\xBB\xBF") + WithPagePreamble(page).toUtf8()))
+        return false;
+    m_strPagePath = path;
+    return true;
+}
+
+QString CMessageUnpacker::TextAsHtml(const QString& text)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><title></title></head><body>"
+                          "<pre style=\"white-space: pre-wrap; overflow-wrap: anywhere; font-family: sans-serif;\">") +
+           text.toHtmlEscaped() + QStringLiteral("</pre></body></html>");
+}
+
+QString CMessageUnpacker::ContentIdKey(const QString& id)
+{
+    QString key = id.trimmed();
+    if (key.startsWith(QLatin1Char('<')))
+        key.remove(0, 1);
+    if (key.endsWith(QLatin1Char('>')))
+        key.chop(1);
+    // Ids are compared decoded and without regard to case, as mail programs find them.
+    return QUrl::fromPercentEncoding(key.trimmed().toUtf8()).toLower();
+}
+
+QString CMessageUnpacker::ResolveContentIds(const QString& html, const QHash<QString, QString>& addresses)
+{
+    if (addresses.isEmpty())
+        return html;
+    static const QRegularExpression reference(QStringLiteral("cid:([^\"'\\s>)]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    out.reserve(html.size());
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QString id = match.captured(1);
+        id.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const auto found = addresses.constFind(ContentIdKey(id));
+        if (found == addresses.constEnd())
+            continue;
+        out += QStringView(html).mid(last, match.capturedStart() - last);
+        out += found.value();
+        last = match.capturedEnd();
+    }
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+QString CMessageUnpacker::WithPagePreamble(const QString& html)
+{
+    // Defence in depth behind the browser's own settings: no script, no frame, nothing but
+    // the unpacked files and inline data.
+    static const QString preamble = QStringLiteral(
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src file: data:; "
+        "style-src 'unsafe-inline' file: data:; font-src file: data:; media-src file: data:\">");
+    static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = doctype.match(html);
+    const qsizetype at = match.hasMatch() ? match.capturedEnd() : 0;
+    return html.left(at) + preamble + html.mid(at);
+}

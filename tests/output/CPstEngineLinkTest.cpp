@@ -1,0 +1,336 @@
+// The writer link against the writer double: records byte for byte, the start schedule, the
+// replies, and a writer that fails in every way a process can.
+#include "CPstEngineLink.h"
+#include "PrivateTmpDirTest.h"
+#include "WriterLinkProtocol.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+const char* const kDoubleVariables[] = {
+    "OLM_WRITER_DOUBLE_DELAY_MS",   "OLM_WRITER_DOUBLE_ANSWERS",      "OLM_WRITER_DOUBLE_REPLIES",
+    "OLM_WRITER_DOUBLE_STORE_SIZE", "OLM_WRITER_DOUBLE_IGNORE_CLOSE", "OLM_WRITER_DOUBLE_LOG",
+    "OLM_WRITER_DOUBLE_ARGS",       "OLM_WRITER_DOUBLE_LATE_REPLIES",
+};
+
+// A field as the writer reads it, built without the protocol's helpers.
+QByteArray Field(const QString& text, int units)
+{
+    QByteArray field(units * 2, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        field[2 * i] = char(text.at(i).unicode() & 0xff);
+        field[2 * i + 1] = char(text.at(i).unicode() >> 8);
+    }
+    return field;
+}
+
+QByteArray UInt32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+struct Frame
+{
+    quint32 number = 0;
+    QByteArray payload;
+};
+
+class LinkTest : public PrivateTmpDirTest
+{
+protected:
+    void SetUp() override
+    {
+        PrivateTmpDirTest::SetUp();
+        for (const char* name : kDoubleVariables)
+            qunsetenv(name);
+        qputenv("OLM_WRITER_DOUBLE_LOG", QFile::encodeName(Path("frames.log")));
+        qputenv("OLM_WRITER_DOUBLE_ARGS", QFile::encodeName(Path("args.txt")));
+        m_link = std::make_unique<CPstEngineLink>();
+        m_link->SetProgramPath(QStringLiteral(OLM_WRITER_DOUBLE));
+        m_link->SetStatusSink([this](const QString& text) { m_statuses.append(text); });
+        m_link->SetReplySink([this](quint32 number, const QByteArray& bytes) { m_replies.append({number, bytes}); });
+    }
+
+    void TearDown() override
+    {
+        m_link.reset();
+        for (const char* name : kDoubleVariables)
+            qunsetenv(name);
+        PrivateTmpDirTest::TearDown();
+    }
+
+    QString Path(const QString& name) const { return QDir(Base()).filePath(name); }
+
+    QList<Frame> Frames() const
+    {
+        QFile file(Path(QStringLiteral("frames.log")));
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QList<Frame> frames;
+        Frame frame;
+        while (WriterLink::TakeFrame(bytes, frame.number, frame.payload) == 1)
+            frames.append(frame);
+        EXPECT_TRUE(bytes.isEmpty()) << "a partial frame in the log";
+        return frames;
+    }
+
+    bool StartDefault() { return m_link->Start(Base(), QStringLiteral("Archive.pst"), {}, {}, 0); }
+
+    std::unique_ptr<CPstEngineLink> m_link;
+    QStringList m_statuses;
+    QList<Frame> m_replies;
+};
+
+const QStringList kConnectedStatuses = {
+    QStringLiteral("Saving Type: Pst File"),
+    QStringLiteral("Trying to connect to outlook Services"),
+    QStringLiteral("Connected to outlook service"),
+    QStringLiteral("Communicating with outlook service "),
+};
+
+} // namespace
+
+TEST_F(LinkTest, CommandsReachTheWriterByteForByteAndCloseEndsIt)
+{
+    const QString destination = QStringLiteral("/home/ana/PST Files/Kürbis");
+    const QString store = QStringLiteral("Outlook 台北.pst");
+    ASSERT_TRUE(m_link->Start(destination, store, QStringLiteral("third"), QStringLiteral("fourth"), 7))
+        << qPrintable(m_link->LastError());
+    EXPECT_EQ(m_statuses, kConnectedStatuses);
+
+    const QString title = m_link->WindowName();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("<GUID>{")));
+    EXPECT_EQ(title.size(), 44);
+    QFile args(Path(QStringLiteral("args.txt")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), title.toUtf8() + '\n') << "the title is the only argument";
+
+    // The address book's sub-folders go to its top folder; the words further on change nothing.
+    EXPECT_TRUE(m_link->SelectFolder(QStringLiteral("All AddressBook Contacts\\Family"), 3));
+    EXPECT_TRUE(m_link->SelectFolder(QStringLiteral("Inbox\\All AddressBook Contacts"), 1));
+
+    const QString conversion = Path(QStringLiteral("conv/"));
+    QDir().mkpath(conversion);
+    QFile item(conversion + QStringLiteral("EmlFile.Eml"));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write("Subject: one\r\n\r\nbody\r\n");
+    item.close();
+    const QString target = Path(QStringLiteral("3.msg"));
+    EXPECT_TRUE(m_link->SaveItem(conversion, target, 9));
+    EXPECT_TRUE(m_link->SaveItem(conversion, QString(), 3));
+    m_link->CloseEngine();
+
+    QByteArray openStore = Field(destination, 260) + Field(store, 260) + Field(QStringLiteral("third"), 500) +
+                           Field(QStringLiteral("fourth"), 500) + QByteArray("\x07\x00", 2);
+    const QList<Frame> frames = Frames();
+    ASSERT_EQ(frames.size(), 6);
+    EXPECT_EQ(frames[0].number, 1124u);
+    EXPECT_EQ(frames[0].payload, openStore);
+    EXPECT_EQ(frames[1].number, 1125u);
+    EXPECT_EQ(frames[1].payload, Field(QStringLiteral("All AddressBook Contacts\\"), 5000) + UInt32(3));
+    EXPECT_EQ(frames[2].payload, Field(QStringLiteral("Inbox\\All AddressBook Contacts"), 5000) + UInt32(1));
+    EXPECT_EQ(frames[3].number, 1126u);
+    EXPECT_EQ(frames[3].payload, Field(conversion, 300) + Field(target, 300) + UInt32(9));
+    EXPECT_EQ(frames[4].payload, Field(conversion, 300) + Field(QString(), 300) + UInt32(3));
+    EXPECT_EQ(frames[5].number, WriterLink::kClose);
+    EXPECT_TRUE(frames[5].payload.isEmpty());
+
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Subject: one\r\n\r\nbody\r\n"));
+
+    // Closed: the name stays, the writer is gone, and commands fail without searching for it.
+    EXPECT_EQ(m_link->WindowName(), title);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(m_link->SaveItem(conversion, target, 9));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+}
+
+TEST_F(LinkTest, TextsThatDoNotFitTheirFieldAreRefusedNotCut)
+{
+    // A field holds its text and a terminator: 299 units fit a 300-unit field, 300 don't.
+    ASSERT_TRUE(StartDefault());
+    EXPECT_TRUE(m_link->SaveItem(QString(299, QLatin1Char('c')), QString(), 3));
+    EXPECT_FALSE(m_link->SaveItem(QString(300, QLatin1Char('c')), QString(), 3));
+    EXPECT_FALSE(m_link->SaveItem(Base(), QString(300, QLatin1Char('t')), 9));
+    EXPECT_TRUE(m_link->SelectFolder(QString(4999, QLatin1Char('f')), 1));
+    EXPECT_FALSE(m_link->SelectFolder(QString(5000, QLatin1Char('f')), 1));
+    m_link->CloseEngine();
+    const QList<Frame> frames = Frames();
+    ASSERT_EQ(frames.size(), 4) << "refused commands are never sent";
+    EXPECT_EQ(frames[1].number, 1126u);
+    EXPECT_EQ(frames[2].number, 1125u);
+
+    // A store name that doesn't fit starts no writer at all.
+    QFile::remove(Path(QStringLiteral("args.txt")));
+    EXPECT_FALSE(m_link->Start(Base(), QString(260, QLatin1Char('n')), {}, {}, 0));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("args.txt"))));
+}
+
+TEST_F(LinkTest, AWriterListeningAfterTwoSecondsIsFoundOneAfterFourIsNot)
+{
+    qputenv("OLM_WRITER_DOUBLE_DELAY_MS", "2000");
+    EXPECT_TRUE(StartDefault()) << qPrintable(m_link->LastError());
+    m_link->CloseEngine();
+
+    m_statuses.clear();
+    qputenv("OLM_WRITER_DOUBLE_DELAY_MS", "4000");
+    EXPECT_FALSE(StartDefault());
+    EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+    EXPECT_EQ(m_statuses, QStringList({QStringLiteral("Saving Type: Pst File"),
+                                       QStringLiteral("Trying to connect to outlook Services"),
+                                       QStringLiteral("Can not comunicate with outlook service")}));
+}
+
+TEST_F(LinkTest, AMissingProgramFailsAtOnceWithoutStatus)
+{
+    QFile plain(Path(QStringLiteral("not a program")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\n");
+    plain.close();
+    for (const QString& program : {Path(QStringLiteral("no such writer")), Base(), plain.fileName()}) {
+        SCOPED_TRACE(qPrintable(program));
+        m_statuses.clear();
+        m_link->SetProgramPath(program);
+        EXPECT_FALSE(StartDefault());
+        EXPECT_EQ(m_link->LastError(), QStringLiteral("Unable to open outlook engne"));
+        EXPECT_TRUE(m_statuses.isEmpty());
+        EXPECT_TRUE(m_link->WindowName().startsWith(QStringLiteral("<GUID>{")));
+    }
+}
+
+TEST_F(LinkTest, OnlyRepliesOfTheirExactSizeReachTheSink)
+{
+    qputenv("OLM_WRITER_DOUBLE_REPLIES", "3:8,4:1204,4:1200,4:1205,3:7,3:9,5:8");
+    qputenv("OLM_WRITER_DOUBLE_STORE_SIZE", "1610612736");
+    ASSERT_TRUE(StartDefault());
+    EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3));
+    m_link->CloseEngine();
+
+    ASSERT_EQ(m_replies.size(), 4) << "two well-formed replies before each of two answers";
+    for (qsizetype i = 0; i < m_replies.size(); i += 2) {
+        EXPECT_EQ(m_replies[i].number, 3u);
+        ASSERT_EQ(m_replies[i].payload.size(), 8);
+        EXPECT_EQ(qFromLittleEndian<quint64>(m_replies[i].payload.constData()), 1610612736ull);
+        EXPECT_EQ(m_replies[i + 1].number, 4u);
+        ASSERT_EQ(m_replies[i + 1].payload.size(), 1204);
+        EXPECT_EQ(WriterLink::GetText(m_replies[i + 1].payload, 0, 300), QStringLiteral("first-%1").arg(i / 2 + 1));
+        EXPECT_EQ(WriterLink::GetText(m_replies[i + 1].payload, 600, 300), QStringLiteral("second-%1").arg(i / 2 + 1));
+    }
+}
+
+TEST_F(LinkTest, RepliesBetweenCommandsReachTheSinkFromTheEventLoop)
+{
+    qputenv("OLM_WRITER_DOUBLE_LATE_REPLIES", "4:1204");
+    ASSERT_TRUE(StartDefault());
+    const QDeadlineTimer deadline(10000);
+    while (m_replies.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(m_replies.size(), 1) << "the reply after the open-store answer";
+    EXPECT_EQ(WriterLink::GetText(m_replies[0].payload, 0, 300), QStringLiteral("first-1"));
+    EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3)) << "the reply is not taken for an answer";
+    m_link->CloseEngine();
+    EXPECT_EQ(m_replies.size(), 2);
+}
+
+TEST_F(LinkTest, ARefusalFailsTheCommandAndKeepsTheErrorText)
+{
+    qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,0,1");
+    ASSERT_TRUE(StartDefault());
+    m_link->SetErrorText(QStringLiteral("earlier"));
+    EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
+    EXPECT_EQ(m_link->LastError(), QStringLiteral("earlier"));
+    EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3)) << "the connection stays usable";
+}
+
+TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"kill", "killed"},
+        {"drop", "connection dropped"},
+        {"short", "answer too short"},
+        {"hang", "no answer within the time limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("OLM_WRITER_DOUBLE_ANSWERS", QByteArray("1,") + c.answer);
+        m_link->SetCommandTimeout(std::strcmp(c.answer, "hang") == 0 ? 1000 : 60000);
+        ASSERT_TRUE(StartDefault());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
+        EXPECT_LT(timer.elapsed(), 30000);
+        EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+        m_link->CloseEngine();
+    }
+
+    // A dead writer is not searched for again.
+    qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,kill");
+    ASSERT_TRUE(StartDefault());
+    EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)
+{
+    qputenv("OLM_WRITER_DOUBLE_IGNORE_CLOSE", "1");
+    m_link->SetCloseTimeout(300);
+    ASSERT_TRUE(StartDefault());
+    const QString socketPath = WriterLink::WriterSocketPath(m_link->WindowName());
+    m_link->CloseEngine();
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    EXPECT_FALSE(probe.waitForConnected(500));
+    ASSERT_FALSE(Frames().isEmpty());
+    EXPECT_EQ(Frames().last().number, WriterLink::kClose);
+}
+
+// The writer program shipped with the viewer, when the build has it: it must speak the link.
+TEST_F(LinkTest, TheShippedWriterConvertsAnItemOverTheLink)
+{
+#ifdef OLM_SHIPPED_WRITER
+    const QString program = QStringLiteral(OLM_SHIPPED_WRITER);
+#else
+    const QString program = qEnvironmentVariable("OLM_SHIPPED_WRITER");
+#endif
+    if (program.isEmpty())
+        GTEST_SKIP() << "no writer program in this build";
+    m_link->SetProgramPath(program);
+    m_link->Start(Base(), QStringLiteral("Archive.pst"), {}, {}, 0);
+    ASSERT_NE(m_link->LastError(), QStringLiteral("Unable to open outlook engne"));
+    ASSERT_NE(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+
+    const QString conversion = Path(QStringLiteral("conv/"));
+    QDir().mkpath(conversion);
+    QFile item(conversion + QStringLiteral("EmlFile.Eml"));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write("From: ana@example.com\r\nTo: bo@example.com\r\nSubject: over the link\r\n"
+               "Content-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n");
+    item.close();
+    const QString target = Path(QStringLiteral("1.eml"));
+    EXPECT_TRUE(m_link->SaveItem(conversion, target, 1024)) << qPrintable(m_link->LastError());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("over the link"));
+    m_link->CloseEngine();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A throwaway Dovecot IMAP server on free ports of 127.0.0.1, run by the test as its own
+// child process in a private folder and ended by the test alone. With TLS it serves STARTTLS
+// on one port and implicit TLS on another, with a self-signed certificate made for it.
+class DovecotServer
+{
+public:
+    static constexpr char kUser[] = "tester";
+    static constexpr char kPassword[] = "s3cret";
+
+    explicit DovecotServer(bool tls);
+    ~DovecotServer();
+    DovecotServer(const DovecotServer&) = delete;
+    DovecotServer& operator=(const DovecotServer&) = delete;
+
+    // Empty on success, else why the server could not be started.
+    QString Start();
+    void Stop();
+
+    int PlainPort() const { return m_plainPort; }
+    int TlsPort() const { return m_tlsPort; }
+    QString CaFile() const { return m_folder + QStringLiteral("/cert.pem"); }
+    QString Log() const;
+
+    // A message read back over IMAP by the curl program, as the server hands it out.
+    QByteArray Fetch(const QByteArray& encodedMailbox, int uid) const;
+    // The user's mailboxes as the server's own tool names them (UTF-8).
+    QStringList Mailboxes() const;
+
+private:
+    bool WriteFiles(QString& error);
+    bool WaitForPort(int port) const;
+    QByteArray RunTool(const QString& program, const QStringList& arguments) const;
+
+    bool m_tls = false;
+    QString m_folder;
+    int m_plainPort = 0;
+    int m_tlsPort = 0;
+    std::unique_ptr<QProcess> m_process;
+};

@@ -1,0 +1,94 @@
+#include "WriterClient.h"
+
+#include "WriterLinkProtocol.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace WriterLink;
+
+WriterClient::~WriterClient()
+{
+    m_socket.abort();
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool WriterClient::Start(const QString& title, const QStringList& launcher)
+{
+    const QString program = QStringLiteral(OLM_WRITER_PROGRAM);
+    if (launcher.isEmpty())
+        m_process.start(program, {title});
+    else
+        m_process.start(launcher.first(), launcher.mid(1) + QStringList{program, title});
+    if (!m_process.waitForStarted(10000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        m_socket.connectToServer(WriterSocketPath(title));
+        if (m_socket.waitForConnected(1000))
+            return true;
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+std::optional<WriterClient::Answer> WriterClient::Command(quint32 number, const QByteArray& record, int timeoutMs)
+{
+    m_socket.write(EncodeFrame(number, record));
+    if (!m_socket.waitForBytesWritten(timeoutMs))
+        return std::nullopt;
+    Answer answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        quint32 frame = 0;
+        QByteArray payload;
+        const int taken = TakeFrame(m_buffer, frame, payload);
+        if (taken < 0)
+            return std::nullopt;
+        if (taken == 0) {
+            if (!m_socket.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - timer.elapsed()))))
+                return std::nullopt;
+            m_buffer += m_socket.readAll();
+            continue;
+        }
+        if (frame != kAnswer) {
+            answer.replies.append({frame, payload});
+            continue;
+        }
+        if (!ReadAnswer(payload, answer.done, answer.reason))
+            return std::nullopt;
+        return answer;
+    }
+    return std::nullopt;
+}
+
+void WriterClient::SendClose()
+{
+    m_socket.write(EncodeFrame(kClose, QByteArray()));
+    m_socket.waitForBytesWritten(5000);
+}
+
+bool WriterClient::WaitForExit(int timeoutMs, int* exitCode)
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return false;
+    if (exitCode)
+        *exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    return true;
+}
+
+QByteArray WriterClient::SaveItemRecord(const QString& conversionFolder, const QString& target, int format)
+{
+    QByteArray record(kSaveItemSize, '\0');
+    PutText(record, SaveItem::kFolderOffset, SaveItem::kFolderUnits, conversionFolder);
+    PutText(record, SaveItem::kTargetOffset, SaveItem::kTargetUnits, target);
+    PutUInt32(record, SaveItem::kFormatOffset, quint32(format));
+    return record;
+}

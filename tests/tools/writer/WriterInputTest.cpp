@@ -1,0 +1,195 @@
+// What the writer reads (status file, conversion file) and how a conversion fails: a clear
+// reason, and no file named as the target.
+#include "CWriterConversion.h"
+#include "CWriterMessage.h"
+#include "CWriterStatus.h"
+#include "WriterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class WriterInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        WriteFile(QStringLiteral("EmlFile.Eml"), RichMessage::Bytes());
+        WriteFile(QStringLiteral("status.t"), StatusFileBytes(MailStatus()));
+    }
+
+    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
+
+    void WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(PathOf(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    }
+
+    bool Convert(const QString& target, int format, QString* reason)
+    {
+        return CWriterConversion::Convert(m_folder.path(), PathOf(QStringLiteral("status.t")), target, format, reason);
+    }
+
+    // The folder holds nothing named after the target (no part file either).
+    void ExpectNothingNamed(const QString& name) const
+    {
+        const QStringList left = QDir(m_folder.path()).entryList({name + QLatin1Char('*')}, QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(QLatin1Char(' ')));
+    }
+
+    QTemporaryDir m_folder;
+};
+
+QByteArray Utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+TEST_F(WriterInputTest, StatusFileReadsBackWithTheItemTextOverSeveralLines)
+{
+    CWriterStatus written = MailStatus();
+    written.Subject = QStringLiteral("a <SUBJECT> in the subject");
+    written.Text = QStringLiteral("line one\r\nline two\r\n");
+    CWriterStatus read;
+    QString reason;
+    ASSERT_TRUE(read.Parse(StatusFileBytes(written), &reason)) << qPrintable(reason);
+    EXPECT_EQ(read.MessageClass, QStringLiteral("IPM.Note"));
+    EXPECT_EQ(read.Subject, written.Subject);
+    EXPECT_EQ(read.ItemTime, written.ItemTime);
+    EXPECT_EQ(read.ReadState, 2);
+    EXPECT_EQ(read.Priority, 2);
+    EXPECT_EQ(read.Text, written.Text);
+}
+
+TEST_F(WriterInputTest, BadStatusFilesAreRefusedWithAReason)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"odd byte count", StatusFileBytes(MailStatus()) + 'x'},
+        {"seven lines", Utf16(QStringLiteral("EMAIL\r\nNO\r\n0\r\nIPM.Note<SUBJECT>s\r\n0\r\n0\r\n"))},
+        {"no subject mark", Utf16(QStringLiteral("EMAIL\r\nNO\r\n0\r\nIPM.Note\r\n0\r\n0\r\n0\r\n"))},
+        {"time not a number", Utf16(QStringLiteral("EMAIL\r\nNO\r\nnoon\r\nIPM.Note<SUBJECT>s\r\n0\r\n0\r\n0\r\n"))},
+        {"8-bit text", QByteArray("EMAIL\r\nNO\r\n0\r\nIPM.Note<SUBJECT>s\r\n0\r\n0\r\n0\r\nbody")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWriterStatus status;
+        QString reason;
+        EXPECT_FALSE(status.Parse(c.bytes, &reason));
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("The status file"))) << qPrintable(reason);
+    }
+}
+
+TEST_F(WriterInputTest, AMissingStatusFileMeansAMailItem)
+{
+    QFile::remove(PathOf(QStringLiteral("status.t")));
+    QString reason;
+    ASSERT_TRUE(Convert(PathOf(QStringLiteral("1.txt")), WriterFormat::kTxt, &reason)) << qPrintable(reason);
+}
+
+TEST_F(WriterInputTest, BadInputFailsWithAReasonAndLeavesNoTarget)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray message;
+        QByteArray status;
+        const char* reason;
+    } cases[] = {
+        {"empty conversion file", QByteArray(), StatusFileBytes(MailStatus()), "The message file is empty"},
+        {"binary conversion file", QByteArray("\x00\x01\x02\xff\xfe", 5).repeated(200), StatusFileBytes(MailStatus()),
+         "The message file "},
+        {"status file of odd size", RichMessage::Bytes(), StatusFileBytes(MailStatus()).chopped(1),
+         "The status file has an odd number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(QStringLiteral("EmlFile.Eml"), c.message);
+        WriteFile(QStringLiteral("status.t"), c.status);
+        for (const int format : {WriterFormat::kMsg, WriterFormat::kTxt, WriterFormat::kEml}) {
+            QString reason;
+            EXPECT_FALSE(Convert(PathOf(QStringLiteral("out")), format, &reason));
+            EXPECT_TRUE(reason.startsWith(QLatin1String(c.reason))) << qPrintable(reason);
+            ExpectNothingNamed(QStringLiteral("out"));
+        }
+    }
+}
+
+TEST_F(WriterInputTest, MissingConversionFileAndUnknownFormatFail)
+{
+    QString reason;
+    EXPECT_FALSE(CWriterConversion::Convert(PathOf(QStringLiteral("nowhere")), PathOf(QStringLiteral("status.t")),
+                                            PathOf(QStringLiteral("out.msg")), WriterFormat::kMsg, &reason));
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("The conversion file cannot be read"))) << qPrintable(reason);
+    EXPECT_FALSE(Convert(PathOf(QStringLiteral("out.pst")), WriterFormat::kPstStore, &reason));
+    EXPECT_EQ(reason, QStringLiteral("Unknown output format 3"));
+    ExpectNothingNamed(QStringLiteral("out"));
+}
+
+TEST_F(WriterInputTest, UnwritableTargetFailsWithAReason)
+{
+    WriteFile(QStringLiteral("plain-file"), "x");
+    QString reason;
+    EXPECT_FALSE(Convert(PathOf(QStringLiteral("missing-folder/1.msg")), WriterFormat::kMsg, &reason));
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("The target file cannot be written"))) << qPrintable(reason);
+    EXPECT_FALSE(Convert(PathOf(QStringLiteral("plain-file/1.msg")), WriterFormat::kMsg, &reason));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("missing-folder"))));
+}
+
+// A file size limit fails writes the way a full disk does.
+TEST_F(WriterInputTest, AWriteThatRunsOutOfSpaceLeavesNoTargetAndAnOlderOneUntouched)
+{
+    WriteFile(QStringLiteral("1.msg"), "older");
+    struct rlimit old = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString reason;
+    const bool converted = Convert(PathOf(QStringLiteral("1.msg")), WriterFormat::kMsg, &reason);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(converted);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("The target file could not be written whole"))) << qPrintable(reason);
+    QFile older(PathOf(QStringLiteral("1.msg")));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("1.msg.part"))));
+}
+
+TEST_F(WriterInputTest, AttachedMessagesNestOnlySoDeep)
+{
+    QByteArray message = "From: a@example.com\r\nSubject: level 0\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    for (int level = 1; level <= 40; ++level) {
+        message = "From: a@example.com\r\nSubject: level " + QByteArray::number(level) +
+                  "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(level) + "\"\r\n\r\n--b" +
+                  QByteArray::number(level) + "\r\nContent-Type: message/rfc822\r\n\r\n" + message + "\r\n--b" +
+                  QByteArray::number(level) + "--\r\n";
+    }
+    QString reason;
+    const auto parsed = CWriterMessage::Parse(message, &reason);
+    ASSERT_TRUE(parsed);
+    int depth = 0;
+    for (const CWriterMessage* m = parsed.get(); m && !m->Attachments.empty(); m = m->Attachments[0].message.get())
+        ++depth;
+    EXPECT_EQ(depth, CWriterMessage::kMaxMessageDepth + 1);
+    WriteFile(QStringLiteral("EmlFile.Eml"), message);
+    EXPECT_TRUE(Convert(PathOf(QStringLiteral("deep.msg")), WriterFormat::kMsg, &reason)) << qPrintable(reason);
+}

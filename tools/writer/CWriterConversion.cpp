@@ -1,0 +1,126 @@
+#include "CWriterConversion.h"
+
+#include "CDirUtil.h"
+#include "CMsgFileWriter.h"
+#include "CWriterMessage.h"
+#include "CWriterStatus.h"
+#include "DocumentFormats.h"
+#include "MhtmlDocument.h"
+#include "WriterLog.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+bool Fail(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    qCDebug(lcWriter) << text;
+    return false;
+}
+
+} // namespace
+
+bool CWriterConversion::IsConversionFormat(int format)
+{
+    switch (format) {
+    case WriterFormat::kTxt:
+    case WriterFormat::kRtf:
+    case WriterFormat::kDoc:
+    case WriterFormat::kHtml:
+    case WriterFormat::kMsg:
+    case WriterFormat::kMhtml:
+    case WriterFormat::kEml:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<CWriterMessage> CWriterConversion::ReadMessage(const QString& conversionFolder, QString* reason)
+{
+    QFile file(CDirUtil::FilePath(conversionFolder, ConversionFileName()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        Fail(reason,
+             QStringLiteral("The conversion file cannot be read: %1: %2").arg(file.fileName(), file.errorString()));
+        return nullptr;
+    }
+    if (file.size() > kMaxMessageFileSize) {
+        Fail(reason, QStringLiteral("The conversion file is too large: %1 bytes").arg(file.size()));
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Fail(reason, QStringLiteral("The conversion file cannot be read: %1").arg(file.errorString()));
+        return nullptr;
+    }
+    return CWriterMessage::Parse(bytes, reason);
+}
+
+QByteArray CWriterConversion::Render(int format, const CWriterMessage& message, const CWriterStatus& status,
+                                     QString* reason)
+{
+    switch (format) {
+    case WriterFormat::kTxt:
+        return MakeTextDocument(message, status);
+    case WriterFormat::kRtf:
+    case WriterFormat::kDoc:
+        return MakeRtfDocument(message, status);
+    case WriterFormat::kHtml:
+        return MakeHtmlPage(message, status, true);
+    case WriterFormat::kMhtml:
+        return MakeMhtmlDocument(message, status);
+    case WriterFormat::kMsg:
+        return CMsgFileWriter::Build(message, status, reason);
+    case WriterFormat::kEml:
+        return message.Raw;
+    default:
+        Fail(reason, QStringLiteral("Unknown output format %1").arg(format));
+        return QByteArray();
+    }
+}
+
+bool CWriterConversion::Convert(const QString& conversionFolder, const QString& statusFile, const QString& targetPath,
+                                int format, QString* reason)
+{
+    if (!IsConversionFormat(format))
+        return Fail(reason, QStringLiteral("Unknown output format %1").arg(format));
+    CWriterStatus status;
+    if (!status.Load(statusFile, reason))
+        return false;
+    const std::unique_ptr<CWriterMessage> message = ReadMessage(conversionFolder, reason);
+    if (!message)
+        return false;
+    const QByteArray bytes = Render(format, *message, status, reason);
+    if (bytes.isEmpty())
+        return false;
+    return WriteWholeFile(targetPath, bytes, reason);
+}
+
+bool CWriterConversion::WriteWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason)
+{
+    if (targetPath.isEmpty() || targetPath.endsWith(QLatin1Char('/')))
+        return Fail(reason, QStringLiteral("The target is not a file name: %1").arg(targetPath));
+    const QString partPath = targetPath + QStringLiteral(".part");
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Fail(reason,
+                    QStringLiteral("The target file cannot be written: %1: %2").arg(targetPath, part.errorString()));
+    const bool written = part.write(bytes) == bytes.size() && part.flush();
+    const QString error = part.errorString();
+    part.close();
+    if (!written || part.error() != QFileDevice::NoError) {
+        QFile::remove(partPath);
+        return Fail(reason,
+                    QStringLiteral("The target file could not be written whole: %1: %2").arg(targetPath, error));
+    }
+    // rename() replaces an older target in one step; a failed one leaves it as it was.
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+        QFile::remove(partPath);
+        return Fail(reason, QStringLiteral("The target file cannot be put in place: %1").arg(targetPath));
+    }
+    return true;
+}

@@ -1,0 +1,313 @@
+#include "CWriterMessage.h"
+
+#include <QMimeDatabase>
+#include <QUrl>
+
+#include <gmime/gmime.h>
+
+#include <mutex>
+
+namespace {
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <class T>
+using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree
+{
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<char, GFree>;
+
+void EnsureMimeLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+QString FromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QByteArray StreamBytes(GMimeStream* stream)
+{
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len)) : QByteArray();
+}
+
+QByteArray ObjectBytes(GMimeObject* object)
+{
+    GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_object_write_to_stream(object, nullptr, stream.get());
+    return StreamBytes(stream.get());
+}
+
+QByteArray DecodedContent(GMimePart* part)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content)
+        return QByteArray();
+    GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, stream.get());
+    return StreamBytes(stream.get());
+}
+
+QString MimeType(GMimeObject* object)
+{
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type)
+        return QStringLiteral("application/octet-stream");
+    const GText text(g_mime_content_type_get_mime_type(type));
+    return FromUtf8(text.get()).toLower();
+}
+
+void AppendAddresses(InternetAddressList* list, QList<CWriterAddress>& out, int depth = 0)
+{
+    if (!list || depth > 4)
+        return;
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            AppendAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out, depth + 1);
+            continue;
+        }
+        CWriterAddress entry;
+        entry.name = FromUtf8(internet_address_get_name(address)).trimmed();
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            entry.address = FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+        if (!entry.name.isEmpty() || !entry.address.isEmpty())
+            out.append(entry);
+    }
+}
+
+QDateTime MessageDate(GMimeMessage* message)
+{
+    GDateTime* date = g_mime_message_get_date(message);
+    if (!date)
+        return QDateTime();
+    const qint64 seconds = g_date_time_to_unix(date);
+    const int offset = int(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND);
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, offset);
+}
+
+int ImportanceOf(GMimeObject* message)
+{
+    const QString importance = FromUtf8(g_mime_object_get_header(message, "Importance")).trimmed().toLower();
+    if (importance == QLatin1String("high"))
+        return 2;
+    if (importance == QLatin1String("low"))
+        return 0;
+    if (importance == QLatin1String("normal"))
+        return 1;
+    const QString priority = FromUtf8(g_mime_object_get_header(message, "X-Priority")).trimmed();
+    if (priority.startsWith(QLatin1Char('1')) || priority.startsWith(QLatin1Char('2')))
+        return 2;
+    if (priority.startsWith(QLatin1Char('4')) || priority.startsWith(QLatin1Char('5')))
+        return 0;
+    if (priority.startsWith(QLatin1Char('3')))
+        return 1;
+    return -1;
+}
+
+// The header block of a message file: everything before its first empty line.
+QString HeaderBlockOf(const QByteArray& raw)
+{
+    qsizetype end = raw.size();
+    for (const char* blank : {"\r\n\r\n", "\n\n", "\r\r"}) {
+        const qsizetype at = raw.indexOf(blank);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    return QString::fromUtf8(raw.left(end)) + QLatin1String("\r\n");
+}
+
+QString MadeUpName(int number, const QString& mimeType)
+{
+    static const QMimeDatabase database;
+    QString suffix = database.mimeTypeForName(mimeType).preferredSuffix();
+    if (mimeType == QLatin1String("message/rfc822"))
+        suffix = QStringLiteral("eml");
+    return QStringLiteral("attachment %1").arg(number) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+// Walks the parts of one message and fills it.
+class MimeWalker
+{
+public:
+    MimeWalker(CWriterMessage& message, int messageDepth) : m_message(message), m_messageDepth(messageDepth) {}
+
+    static void Fill(CWriterMessage& out, GMimeMessage* message, const QByteArray& raw, int messageDepth)
+    {
+        out.Raw = raw;
+        out.HeaderBlock = HeaderBlockOf(raw);
+        out.Subject = FromUtf8(g_mime_message_get_subject(message));
+        QList<CWriterAddress> from;
+        AppendAddresses(g_mime_message_get_from(message), from);
+        if (from.isEmpty())
+            AppendAddresses(g_mime_message_get_sender(message), from);
+        if (!from.isEmpty())
+            out.From = from.first();
+        AppendAddresses(g_mime_message_get_to(message), out.To);
+        AppendAddresses(g_mime_message_get_cc(message), out.Cc);
+        AppendAddresses(g_mime_message_get_bcc(message), out.Bcc);
+        out.Date = MessageDate(message);
+        out.MessageId = FromUtf8(g_mime_message_get_message_id(message));
+        out.Importance = ImportanceOf(GMIME_OBJECT(message));
+        MimeWalker(out, messageDepth).Walk(g_mime_message_get_mime_part(message), false, 0);
+        MarkShownParts(out);
+    }
+
+    void Walk(GMimeObject* object, bool inRelated, int depth)
+    {
+        if (!object || depth > CWriterMessage::kMaxPartDepth)
+            return;
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            const bool related = MimeType(object) == QLatin1String("multipart/related");
+            for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+                Walk(g_mime_multipart_get_part(multipart, i), related && i > 0, depth + 1);
+            return;
+        }
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            AddAttachedMessage(object);
+            return;
+        }
+        if (GMIME_IS_PART(object))
+            AddLeaf(GMIME_PART(object), inRelated);
+    }
+
+private:
+    void AddLeaf(GMimePart* part, bool inRelated)
+    {
+        GMimeObject* object = GMIME_OBJECT(part);
+        const QString type = MimeType(object);
+        const bool attachment = g_mime_part_is_attachment(part);
+        const bool named = g_mime_part_get_filename(part) != nullptr;
+        if (!attachment && !inRelated && GMIME_IS_TEXT_PART(part) && !named) {
+            if (type == QLatin1String("text/plain") || type == QLatin1String("text/html")) {
+                const GText text(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+                QString& body = type == QLatin1String("text/html") ? m_message.HtmlBody : m_message.TextBody;
+                body += (body.isEmpty() ? QString() : QStringLiteral("\r\n")) + FromUtf8(text.get());
+                return;
+            }
+        }
+        CWriterAttachment entry;
+        entry.mimeType = type;
+        entry.contentId = FromUtf8(g_mime_object_get_content_id(object));
+        entry.contentLocation = FromUtf8(g_mime_part_get_content_location(part));
+        entry.fileName = FromUtf8(g_mime_part_get_filename(part)).trimmed();
+        entry.data = DecodedContent(part);
+        AddAttachment(std::move(entry));
+    }
+
+    void AddAttachedMessage(GMimeObject* object)
+    {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        CWriterAttachment entry;
+        entry.mimeType = QStringLiteral("message/rfc822");
+        entry.contentId = FromUtf8(g_mime_object_get_content_id(object));
+        entry.fileName = FromUtf8(g_mime_object_get_content_disposition_parameter(object, "filename")).trimmed();
+        if (inner) {
+            entry.data = ObjectBytes(GMIME_OBJECT(inner));
+            if (m_messageDepth < CWriterMessage::kMaxMessageDepth) {
+                entry.message = std::make_unique<CWriterMessage>();
+                Fill(*entry.message, inner, entry.data, m_messageDepth + 1);
+                if (entry.fileName.isEmpty() && !entry.message->Subject.isEmpty())
+                    entry.fileName = entry.message->Subject + QStringLiteral(".eml");
+            }
+        }
+        AddAttachment(std::move(entry));
+    }
+
+    void AddAttachment(CWriterAttachment entry)
+    {
+        if (entry.fileName.isEmpty())
+            entry.fileName = MadeUpName(int(m_message.Attachments.size()) + 1, entry.mimeType);
+        m_message.Attachments.push_back(std::move(entry));
+    }
+
+    // A part counts as inline only when the HTML body refers to it; any other part, even one
+    // of a related group, is an attachment the reader must still be able to reach.
+    static void MarkShownParts(CWriterMessage& out)
+    {
+        // Plain bodies of archived mail often hold the HTML markup themselves.
+        const QString& html = out.HtmlBody.isEmpty() ? out.TextBody : out.HtmlBody;
+        for (CWriterAttachment& attachment : out.Attachments) {
+            const bool byId = !attachment.contentId.isEmpty() &&
+                              html.contains(QStringLiteral("cid:") + attachment.contentId, Qt::CaseInsensitive);
+            const bool byLocation =
+                !attachment.contentLocation.isEmpty() && html.contains(attachment.contentLocation, Qt::CaseInsensitive);
+            attachment.inlinePart = byId || byLocation;
+        }
+    }
+
+    CWriterMessage& m_message;
+    int m_messageDepth;
+};
+
+} // namespace
+
+QString CWriterAddress::Display() const
+{
+    if (name.isEmpty())
+        return address;
+    if (address.isEmpty() || address.compare(name, Qt::CaseInsensitive) == 0)
+        return name;
+    return name + QStringLiteral(" <") + address + QLatin1Char('>');
+}
+
+std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, QString* reason)
+{
+    const auto fail = [reason](const char* text) {
+        if (reason)
+            *reason = QString::fromLatin1(text);
+        return nullptr;
+    };
+    if (bytes.trimmed().isEmpty())
+        return fail("The message file is empty");
+    EnsureMimeLibrary();
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!message)
+        return fail("The message file is not a MIME message");
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
+    if (!headers || g_mime_header_list_get_count(headers) == 0)
+        return fail("The message file has no header fields: it is not a MIME message");
+    auto parsed = std::make_unique<CWriterMessage>();
+    MimeWalker::Fill(*parsed, message.get(), bytes, 0);
+    return parsed;
+}
+
+QStringList CWriterMessage::AttachmentNames() const
+{
+    QStringList names;
+    for (const CWriterAttachment& attachment : Attachments) {
+        if (!attachment.inlinePart)
+            names.append(attachment.fileName);
+    }
+    return names;
+}
+
+const CWriterAttachment* CWriterMessage::FindInlinePart(const QString& reference) const
+{
+    QString id = reference;
+    const bool byId = id.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive);
+    if (byId)
+        id = QUrl::fromPercentEncoding(id.mid(4).toUtf8());
+    for (const CWriterAttachment& attachment : Attachments) {
+        if (byId && !attachment.contentId.isEmpty() && attachment.contentId == id)
+            return &attachment;
+        if (!byId && !attachment.contentLocation.isEmpty() && attachment.contentLocation == reference)
+            return &attachment;
+    }
+    return nullptr;
+}

@@ -1,0 +1,231 @@
+#include "DocumentFormats.h"
+
+#include "CWriterMessage.h"
+#include "CWriterStatus.h"
+#include "HtmlToText.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL; // 1970-01-01 in 100 ns since 1601
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+QString Joined(const QList<CWriterAddress>& addresses)
+{
+    QStringList parts;
+    for (const CWriterAddress& address : addresses)
+        parts.append(address.Display());
+    return parts.join(QStringLiteral("; "));
+}
+
+QDateTime SentTime(const CWriterMessage& message, const CWriterStatus& status)
+{
+    if (message.Date.isValid())
+        return message.Date;
+    if (status.ItemTime > kFileTimeUnixEpoch)
+        return QDateTime::fromMSecsSinceEpoch((status.ItemTime - kFileTimeUnixEpoch) / 10000, Qt::UTC);
+    return QDateTime();
+}
+
+// OLM plain bodies often carry the HTML body's markup.
+bool LooksLikeHtml(const QString& text)
+{
+    const QString start = text.left(2048).trimmed();
+    return start.startsWith(QLatin1Char('<')) && (start.contains(QLatin1String("<html"), Qt::CaseInsensitive) ||
+                                                  start.contains(QLatin1String("<body"), Qt::CaseInsensitive) ||
+                                                  start.contains(QLatin1String("<div"), Qt::CaseInsensitive) ||
+                                                  start.contains(QLatin1String("<!doctype"), Qt::CaseInsensitive));
+}
+
+QString HeaderTableHtml(const CWriterMessage& message, const CWriterStatus& status)
+{
+    QString html = QStringLiteral("<table style=\"font-family:sans-serif;font-size:10pt;border-collapse:collapse\">\n");
+    for (const auto& [label, value] : HeaderBlock(message, status)) {
+        html += QStringLiteral("<tr><th style=\"text-align:left;vertical-align:top;padding-right:1em\">") +
+                label.toHtmlEscaped() + QStringLiteral(":</th><td>") + value.toHtmlEscaped() +
+                QStringLiteral("</td></tr>\n");
+    }
+    return html + QStringLiteral("</table>\n<hr>\n");
+}
+
+QString EmbedImages(const QString& html, const CWriterMessage& message)
+{
+    static const QRegularExpression reference(QStringLiteral("cid:[^\"'\\s>)]+"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = reference.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const CWriterAttachment* part = message.FindInlinePart(match.captured());
+        if (!part)
+            continue;
+        out += QStringView(html).mid(last, match.capturedStart() - last);
+        out += QStringLiteral("data:") + part->mimeType + QStringLiteral(";base64,") +
+               QString::fromLatin1(part->data.toBase64());
+        last = match.capturedEnd();
+    }
+    return out + QStringView(html).mid(last);
+}
+
+// The page is written in UTF-8 whatever the body's markup declared.
+QString DeclaredAsUtf8(const QString& html)
+{
+    static const QRegularExpression declared(QStringLiteral("(<meta[^>]*charset\\s*=\\s*[\"']?)([A-Za-z0-9_.:-]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    out.replace(declared, QStringLiteral("\\1utf-8"));
+    return out;
+}
+
+// Browsers and the PDF step show the page's title; a body without one gets the subject.
+QString WithTitle(const QString& html, const QString& subject)
+{
+    if (html.contains(QLatin1String("<title"), Qt::CaseInsensitive))
+        return html;
+    const QString title = QStringLiteral("<title>") + subject.toHtmlEscaped() + QStringLiteral("</title>");
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression root(QStringLiteral("<html[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    if (const QRegularExpressionMatch match = head.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), title);
+    if (const QRegularExpressionMatch match = root.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), QStringLiteral("<head>") + title + QStringLiteral("</head>"));
+    return title + out;
+}
+
+QString TextAsHtml(const QString& text)
+{
+    return QStringLiteral("<div style=\"white-space:pre-wrap;font-family:sans-serif\">") + text.toHtmlEscaped() +
+           QStringLiteral("</div>\n");
+}
+
+QString PageHead(const QString& subject)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+           subject.toHtmlEscaped() + QStringLiteral("</title>\n</head>\n<body>\n");
+}
+
+} // namespace
+
+QString DocumentHtmlBody(const CWriterMessage& message)
+{
+    if (!message.HtmlBody.isEmpty())
+        return DeclaredAsUtf8(message.HtmlBody);
+    return LooksLikeHtml(message.TextBody) ? DeclaredAsUtf8(message.TextBody) : QString();
+}
+
+QString DocumentSubject(const CWriterMessage& message, const CWriterStatus& status)
+{
+    return message.Subject.isEmpty() ? status.Subject : message.Subject;
+}
+
+QList<QPair<QString, QString>> HeaderBlock(const CWriterMessage& message, const CWriterStatus& status)
+{
+    QList<QPair<QString, QString>> lines;
+    lines.append({QStringLiteral("From"), message.From.Display()});
+    const QDateTime sent = SentTime(message, status);
+    lines.append(
+        {QStringLiteral("Sent"),
+         sent.isValid() ? QLocale::c().toString(sent, QStringLiteral("dddd, MMMM d, yyyy h:mm AP")) : QString()});
+    lines.append({QStringLiteral("To"), Joined(message.To)});
+    if (!message.Cc.isEmpty())
+        lines.append({QStringLiteral("Cc"), Joined(message.Cc)});
+    lines.append({QStringLiteral("Subject"), DocumentSubject(message, status)});
+    const QStringList attachments = message.AttachmentNames();
+    if (!attachments.isEmpty())
+        lines.append({QStringLiteral("Attachments"), attachments.join(QStringLiteral("; "))});
+    return lines;
+}
+
+QString PlainBody(const CWriterMessage& message, const CWriterStatus& status)
+{
+    if (!message.TextBody.isEmpty())
+        return LooksLikeHtml(message.TextBody) ? HtmlToText(message.TextBody) : message.TextBody;
+    if (!message.HtmlBody.isEmpty())
+        return HtmlToText(message.HtmlBody);
+    return status.Text;
+}
+
+QByteArray MakeTextDocument(const CWriterMessage& message, const CWriterStatus& status)
+{
+    QString text;
+    for (const auto& [label, value] : HeaderBlock(message, status))
+        text += label + QStringLiteral(": ") + value + QStringLiteral("\r\n");
+    text += QStringLiteral("\r\n");
+    QString body = PlainBody(message, status);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text += body;
+    if (!text.endsWith(QLatin1String("\r\n")))
+        text += QStringLiteral("\r\n");
+    return QByteArray(kUtf8Bom) + text.toUtf8();
+}
+
+QByteArray RtfEscape(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                continue;
+            out += "\\par\n";
+        } else if (c == u'\n') {
+            out += "\\par\n";
+        } else if (c == u'\t') {
+            out += "\\tab ";
+        } else if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            continue;
+        } else if (c < 0x80) {
+            out += char(c);
+        } else {
+            // \u takes a signed 16-bit number; "?" is what readers without Unicode show.
+            out += "\\u" + QByteArray::number(qint16(c)) + '?';
+        }
+    }
+    return out;
+}
+
+QByteArray MakeRtfDocument(const CWriterMessage& message, const CWriterStatus& status)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
+                     "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"
+                     "\\viewkind4\\pard\\f0\\fs20\n";
+    for (const auto& [label, value] : HeaderBlock(message, status))
+        rtf += "{\\b " + RtfEscape(label) + ":}\\tab " + RtfEscape(value) + "\\par\n";
+    rtf += "\\par\n" + RtfEscape(PlainBody(message, status)) + "\\par\n}\n";
+    return rtf;
+}
+
+QByteArray MakeHtmlPage(const CWriterMessage& message, const CWriterStatus& status, bool embedImages)
+{
+    const QString header = HeaderTableHtml(message, status);
+    QString html = DocumentHtmlBody(message);
+    if (html.isEmpty()) {
+        html = PageHead(DocumentSubject(message, status)) + header + TextAsHtml(PlainBody(message, status)) +
+               QStringLiteral("</body>\n</html>\n");
+    } else {
+        if (embedImages)
+            html = EmbedImages(html, message);
+        html = WithTitle(html, DocumentSubject(message, status));
+        static const QRegularExpression bodyTag(QStringLiteral("<body[^>]*>"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = bodyTag.match(html);
+        if (match.hasMatch())
+            html.insert(match.capturedEnd(), QLatin1Char('\n') + header);
+        else
+            html = PageHead(DocumentSubject(message, status)) + header + html + QStringLiteral("\n</body>\n</html>\n");
+    }
+    // The byte-order mark outranks any charset the body's own markup declares.
+    return embedImages ? QByteArray(kUtf8Bom) + html.toUtf8() : html.toUtf8();
+}
