@@ -61,3 +61,4 @@ int RunList(const QStringList& args);
 int RunEml(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunConvert(const QStringList& args);
+int RunPdf(const QStringList& args);

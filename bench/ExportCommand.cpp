@@ -4,13 +4,15 @@
 // folder path is KEY, into numbered EML files, one MBOX file, a Maildir store, an IMAP account
 // (imap://HOST[:PORT] with STARTTLS, imaps://HOST[:PORT]; the password is read from the
 // environment variable VAR), or numbered files that the writer program beside olm-bench converts
-// each item into (FORMAT msg, txt, rtf, doc, html, mhtml or eml, handed over as the viewer does), and
-// prints items saved, left out, failed and the rate; the figure is messages per second of the
-// whole run (reading, converting and writing).
+// each item into (FORMAT msg, txt, rtf, doc, html, mhtml or eml, handed over as the viewer does; pdf:
+// the writer's MHTML page printed through the PDF chain and Ghostscript), and prints items saved,
+// left out, failed and the rate; the figure is messages per second of the whole run (reading,
+// converting and writing), for PDF with the shares of rendering and of Ghostscript.
 #include "BenchSupport.h"
 
 #include "CImapClient.h"
 #include "CMailStore.h"
+#include "CPdfOutput.h"
 #include "WriterProgramLink.h"
 
 #include <QDir>
@@ -50,7 +52,7 @@ int WriterFormatNamed(const QString& name)
         {"msg", CExportSettings::kFormatMsg},   {"txt", CExportSettings::kFormatText},
         {"rtf", CExportSettings::kFormatRtf},   {"doc", CExportSettings::kFormatDoc},
         {"html", CExportSettings::kFormatHtml}, {"mhtml", CExportSettings::kFormatMhtml},
-        {"eml", CExportSettings::kFormatEml},
+        {"eml", CExportSettings::kFormatEml},   {"pdf", CExportSettings::kFormatPdf},
     };
     for (const auto& [text, code] : formats) {
         if (name == QLatin1String(text))
@@ -140,7 +142,7 @@ bool ConnectImap(const ExportOptions& options, CImapClient& imap)
 
 // Sets the engine's export settings and targets for the chosen output; false when it can't.
 bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap,
-                 WriterProgramLink& writer)
+                 WriterProgramLink& writer, CPdfOutput& pdf)
 {
     CExportSettings& settings = engine.m_export;
     switch (options.target) {
@@ -176,6 +178,8 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             return false;
         }
         engine.m_pstLink = &writer;
+        if (options.writerFormat == CExportSettings::kFormatPdf)
+            engine.m_pPdfOutput = &pdf;
         return true;
     }
     return false;
@@ -204,9 +208,10 @@ int RunExport(const QStringList& args)
 {
     const std::optional<ExportOptions> options = ParseExportOptions(args);
     if (!options) {
-        std::fprintf(stderr, "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
-                             "[--user U] [--password-env VAR] [--cafile F] | --format msg|txt|rtf|doc|html|mhtml|eml "
-                             "--out DIR) [--folder KEY]\n");
+        std::fprintf(stderr,
+                     "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
+                     "[--user U] [--password-env VAR] [--cafile F] | --format msg|txt|rtf|doc|html|mhtml|eml|pdf "
+                     "--out DIR) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -217,7 +222,8 @@ int RunExport(const QStringList& args)
     CMailStore store;
     CImapClient imap;
     WriterProgramLink writer;
-    if (!SetUpTarget(engine, *options, store, imap, writer)) {
+    CPdfOutput pdf;
+    if (!SetUpTarget(engine, *options, store, imap, writer, pdf)) {
         for (const QString& reason : engine.m_exportCounts.m_failures)
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(reason));
         // An IMAP address is not echoed: it may hold a password that was refused.
@@ -241,6 +247,7 @@ int RunExport(const QStringList& args)
     engine.EndExportRun();
     // The writer ends with this function; the engine, which outlives it, must not reach it.
     engine.m_pstLink = nullptr;
+    engine.m_pPdfOutput = nullptr;
     writer.CloseEngine();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const CExportCounts& counts = engine.m_exportCounts;
@@ -255,5 +262,11 @@ int RunExport(const QStringList& args)
         .Add("seconds", seconds)
         .Add("messages_per_s", PerSecond(counts.m_nSaved, seconds))
         .Print();
+    if (options->writerFormat == CExportSettings::kFormatPdf && counts.m_nSaved > 0)
+        JsonLine()
+            .Add("seconds_per_pdf", seconds / double(counts.m_nSaved))
+            .Add("render_share", pdf.RenderMs() / 1000.0 / seconds)
+            .Add("ghostscript_share", pdf.GhostscriptMs() / 1000.0 / seconds)
+            .Print();
     return counts.m_nFailed == 0 && !counts.m_bStopped ? 0 : 1;
 }

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
         {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},     {"list", &RunList},
-        {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert},
+        {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert}, {"pdf", &RunPdf},
     };
     const QStringList args = app.arguments().mid(1);
 #ifdef OLM_BENCH_PST
@@ -27,6 +27,7 @@ int main(int argc, char** argv)
                          "olm-bench eml ARCHIVE OUTDIR, "
                          "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U] "
                          "[--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY], "
-                         "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer]\n");
+                         "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer], "
+                         "olm-bench pdf PAGE OUTDIR [--count N]\n");
     return 2;
 }

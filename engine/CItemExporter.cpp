@@ -6,6 +6,7 @@
 #include "CLabelTarget.h"
 #include "CMailStore.h"
 #include "COlmEngine.h"
+#include "CPdfOutputTarget.h"
 #include "CWriterLinkTarget.h"
 #include "EmlFinishing.h"
 #include "EngineLog.h"
@@ -187,6 +188,33 @@ bool CItemExporter::BeginExportRun()
     }
     if (m_engine.m_export.m_bPstSave && m_engine.m_export.m_bSingleStore && !StartPstPart(m_engine.DefaultPstName())) {
         m_bHalted = true;
+        return false;
+    }
+    if (IsPdfRun() && !BeginPdfRun()) {
+        m_bHalted = true;
+        return false;
+    }
+    return true;
+}
+
+bool CItemExporter::IsPdfRun() const
+{
+    const CExportSettings& settings = m_engine.m_export;
+    return settings.m_bPstSave && !settings.m_bSingleStore && settings.m_nSaveType != CExportSettings::kSaveTypeImap &&
+           settings.m_nOutputFormat == CExportSettings::kFormatPdf;
+}
+
+// Ghostscript and the PDF queue are checked once, so a broken chain stops the run with its
+// reason instead of failing every item.
+bool CItemExporter::BeginPdfRun()
+{
+    if (!m_engine.m_pPdfOutput) {
+        m_engine.m_exportCounts.AddFailure(QStringLiteral("no PDF converter is set"));
+        return false;
+    }
+    if (!m_engine.m_pPdfOutput->BeginPdfRun()) {
+        m_engine.m_exportCounts.AddFailure(QStringLiteral("PDF output cannot start: ") +
+                                           m_engine.m_pPdfOutput->LastError());
         return false;
     }
     return true;
@@ -422,15 +450,22 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
 {
     const QString pdf = destination + NumberedName(QStringLiteral("%1.pdf"));
     const QString mhtml = destination + NumberedName(QStringLiteral("%1.MHT"));
+    CPdfOutputTarget* output = m_engine.m_pPdfOutput;
+    if (!output)
+        return Fail(QStringLiteral("no PDF converter is set"));
+    if (!output->BeginPdfOutput(pdf)) {
+        // The queue broke during the run: every later item would fail the same way.
+        m_bHalted = true;
+        return Fail(QStringLiteral("the PDF printer cannot be made ready: ") + output->LastError());
+    }
+    if (!output->PreparePdfPrint())
+        return Fail(QStringLiteral("the PDF job cannot be prepared: ") + output->LastError());
     if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml))
         return false;
     if (!QFileInfo::exists(mhtml))
         return Fail(QStringLiteral("the writer made no MHTML file"));
-    if (!m_engine.m_pfnHtmlToPdf)
-        return Fail(QStringLiteral("no PDF converter is set"));
-    const bool converted = m_engine.m_pfnHtmlToPdf(mhtml, pdf);
-    if (!converted)
-        return Fail(QStringLiteral("the PDF step failed"));
+    if (!output->HtmlToPdf(mhtml, pdf))
+        return Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
     QFile::remove(mhtml);
     return true;
 }

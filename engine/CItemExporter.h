@@ -65,6 +65,8 @@ private:
     bool SelectPstFolder();
     bool PrepareConversionFiles(const QString& emlPath, QString& conversionFolder);
     bool SendToWriter(const QString& conversionFolder, const QString& target, int format);
+    bool IsPdfRun() const;
+    bool BeginPdfRun();
     bool ConvertToPdf(const QString& conversionFolder, const QString& number);
     bool UploadToImap(const QString& emlPath);
     bool CopyNumberedEml(const QString& emlPath);

@@ -33,6 +33,7 @@
 
 struct CEmlBuildArgs;
 class CEntryExtractor;
+class CPdfOutputTarget;
 class CGridRow;
 class CGridTarget;
 class CImapUploadTarget;
@@ -272,8 +273,9 @@ public:
     QString m_strStoreFolder;
     // The "Saving Folder : " line of the run's progress dialog; borrowed.
     CLabelTarget* m_pStatusLabel = nullptr;
-    // Turns the writer's MHTML file into the PDF file of a PDF run; unset, PDF items fail.
-    std::function<bool(const QString& mhtmlPath, const QString& pdfPath)> m_pfnHtmlToPdf;
+    // Turns the writer's MHTML file into the PDF file of a PDF run; borrowed. Unset, a PDF run
+    // does not start.
+    CPdfOutputTarget* m_pPdfOutput = nullptr;
     // The export filter left the item out (set by BuildItemEml).
     bool m_bItemLeftOut = false;
 

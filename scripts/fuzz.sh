@@ -56,6 +56,7 @@ targets=(
     "fuzz_unpack_message mime.dict 32768"
     "fuzz_writer_frames writer_frames.dict 40000"
     "fuzz_writer_input writer_input.dict 32768"
+    "fuzz_ini_file - 4096"
 )
 
 # Findings of earlier runs stay in the folder; this run counts only its own.

@@ -10,7 +10,7 @@ packages=(
     zlib1g-dev libminizip-dev libpugixml-dev libgmime-3.0-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
     pst-utils python3-pypff pff-tools
-    ghostscript dovecot-imapd openssl curl
+    ghostscript poppler-utils fonts-wqy-zenhei dovecot-imapd openssl curl
     xvfb xauth
     clang libclang-rt-14-dev
     python3 tzdata

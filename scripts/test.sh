@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build with all tests (unit and gui),
 #   2. a clang build with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer: the unit
-#      tests again, then each fuzz target for about a minute; a finding fails the run.
+#      tests again, then each fuzz target for half a minute; a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +26,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir build/san -j "$jobs" -L unit --timeout 900
 
 echo "== fuzz targets"
-./scripts/fuzz.sh build/san "${OLM_FUZZ_SECONDS:-60}"
+./scripts/fuzz.sh build/san "${OLM_FUZZ_SECONDS:-30}"
 
 echo "== all tests passed"

@@ -4,6 +4,7 @@
 #include "CMailStore.h"
 #include "CMemoryImapUpload.h"
 #include "CMemoryWriterLink.h"
+#include "CPdfOutputTarget.h"
 #include "ExportTestSupport.h"
 #include "MessageFileTest.h"
 #include "TempFolder.h"
@@ -342,21 +343,47 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
     engine.m_pstLink = nullptr;
 }
 
+namespace {
+
+// The PDF chain as the engine sees it: the page is "printed" by copying it.
+class CFakePdfOutput : public CPdfOutputTarget
+{
+public:
+    bool BeginPdfRun() override
+    {
+        ++m_nRuns;
+        return m_bRunReady;
+    }
+    bool BeginPdfOutput(const QString&) override { return m_bQueueReady; }
+    bool PreparePdfPrint() override { return true; }
+    bool HtmlToPdf(const QString& html, const QString& pdf) override { return m_bPrints && QFile::copy(html, pdf); }
+    QString LastError() const override { return QStringLiteral("fake chain says no"); }
+
+    bool m_bRunReady = true;
+    bool m_bQueueReady = true;
+    bool m_bPrints = true;
+    int m_nRuns = 0;
+};
+
+} // namespace
+
 TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
 {
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
     CMemoryWriterLink link;
+    CFakePdfOutput pdf;
     COlmEngine& engine = Engine();
     engine.m_pstLink = &link;
+    engine.m_pPdfOutput = &pdf;
     engine.m_export.m_bPstSave = true;
     engine.m_export.m_nOutputFormat = CExportSettings::kFormatPdf;
     const QString folder = PathOf(QStringLiteral("out")) + QStringLiteral("/Local/Inbox/");
     engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
-    engine.m_pfnHtmlToPdf = [](const QString& mhtml, const QString& pdf) { return QFile::copy(mhtml, pdf); };
     ASSERT_TRUE(ExportAll());
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).value(0).number, 10);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    EXPECT_EQ(pdf.m_nRuns, 1);
 
     // No MHTML file from the writer, or a PDF step that fails: failed, nothing deleted.
     QDir(folder).removeRecursively();
@@ -365,11 +392,50 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
     link.m_bWriteTargets = true;
-    engine.m_pfnHtmlToPdf = [](const QString&, const QString&) { return false; };
+    pdf.m_bPrints = false;
     ExportAll();
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("fake chain says no")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
     engine.m_pstLink = nullptr;
+    engine.m_pPdfOutput = nullptr;
+}
+
+TEST_F(ExportTest, ABrokenPdfChainStopsTheRunInsteadOfFailingEveryItem)
+{
+    QList<OlmZipItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << MailItem(kInbox, i,
+                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
+    OpenItems(items);
+    CMemoryWriterLink link;
+    CFakePdfOutput pdf;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_nOutputFormat = CExportSettings::kFormatPdf;
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+
+    // No chain at all, or one that is not ready: the run does not start.
+    EXPECT_FALSE(ExportAll());
+    EXPECT_EQ(engine.m_exportCounts.m_failures.value(0), QStringLiteral("no PDF converter is set"));
+    engine.m_pPdfOutput = &pdf;
+    pdf.m_bRunReady = false;
+    EXPECT_FALSE(ExportAll());
+    EXPECT_EQ(pdf.m_nRuns, 1);
+    EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
+    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+
+    // A queue that breaks during the run: one failed item, and the run stops there.
+    pdf.m_bRunReady = true;
+    pdf.m_bQueueReady = false;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+    EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
+    engine.m_pstLink = nullptr;
+    engine.m_pPdfOutput = nullptr;
 }
 
 TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)

@@ -2,6 +2,7 @@
 // regressions/<target>/) through the targets' bodies: none may crash, hang, leak or leave a
 // file behind. The sanitizer build runs this too.
 #include "FuzzBodies.h"
+#include "FuzzIniFile.h"
 #include "FuzzSeeds.h"
 #include "FuzzSnapshot.h"
 #include "PrivateTmpDirTest.h"
@@ -91,4 +92,11 @@ TEST_F(FuzzReplay, WriterInput)
 {
     Replay(WriterInputSeeds(), &FuzzWriterInput);
     Replay(Regressions("fuzz_writer_input"), &FuzzWriterInput);
+}
+
+TEST_F(FuzzReplay, IniFile)
+{
+    const FuzzBody body = [](const QByteArray& input, const QString&) { return FuzzIniFile(input); };
+    Replay(IniFileSeeds(), body);
+    Replay(Regressions("fuzz_ini_file"), body);
 }

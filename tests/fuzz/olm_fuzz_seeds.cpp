@@ -4,6 +4,8 @@
 // item files of every kind, OUTDIR/fuzz_item_to_message the same items with their attachments,
 // OUTDIR/fuzz_unpack_message messages as the preview unpacks them.
 // OUTDIR/fuzz_writer_frames streams of what the writer program sends.
+// OUTDIR/fuzz_ini_file settings files.
+#include "FuzzIniFile.h"
 #include "FuzzSeeds.h"
 #include "FuzzSnapshot.h"
 
@@ -43,7 +45,8 @@ int main(int argc, char** argv)
         !WriteSeeds(out, "fuzz_snapshot", SnapshotSeeds()) ||
         !WriteSeeds(out, "fuzz_unpack_message", UnpackMessageSeeds()) ||
         !WriteSeeds(out, "fuzz_writer_frames", WriterFramesSeeds()) ||
-        !WriteSeeds(out, "fuzz_writer_input", WriterInputSeeds())) {
+        !WriteSeeds(out, "fuzz_writer_input", WriterInputSeeds()) ||
+        !WriteSeeds(out, "fuzz_ini_file", IniFileSeeds())) {
         std::fprintf(stderr, "olm-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
     }

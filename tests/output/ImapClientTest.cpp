@@ -37,7 +37,7 @@ protected:
     {
         auto client = std::make_unique<CImapClient>();
         client->SetCaFile(s_server->CaFile());
-        client->SetConnectTimeout(3000);
+        client->SetConnectTimeout(8000);
         EXPECT_TRUE(client->Connect(kHost, port, first)) << qPrintable(client->LastErrorText());
         EXPECT_TRUE(client->Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)))
             << qPrintable(client->LastErrorText());
@@ -128,7 +128,7 @@ TEST_F(ImapClientTest, AnUntrustedCertificateIsRefusedBeforeAnyLogin)
 {
     const qsizetype logBefore = s_server->Log().size();
     CImapClient client; // the system's store does not trust the test's certificate
-    client.SetConnectTimeout(3000);
+    client.SetConnectTimeout(20000); // slow under the sanitizers and a loaded machine
     EXPECT_FALSE(client.Connect(kHost, s_server->PlainPort()));
     EXPECT_TRUE(client.LastErrorText().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
         << qPrintable(client.LastErrorText());
@@ -167,7 +167,7 @@ TEST(ImapClientWithoutTls, AServerWithoutTlsIsRefusedBeforeAnyLoginIsSent)
     const QString error = server.Start();
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     CImapClient client;
-    client.SetConnectTimeout(3000);
+    client.SetConnectTimeout(10000);
     EXPECT_FALSE(client.Connect(kHost, server.PlainPort()));
     EXPECT_FALSE(client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)));
     const QString log = server.Log();

@@ -1,0 +1,3 @@
+#include "PdfLogging.h"
+
+Q_LOGGING_CATEGORY(lcPdf, "olm.pdf", QtWarningMsg)

@@ -1,0 +1,73 @@
+#include "PdfPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString DataFolder()
+{
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return home.isEmpty() ? QString() : home + QLatin1String("/olmviewer");
+}
+
+bool MakePrivateFolder(const QString& path)
+{
+    QFileInfo info(path);
+    if (info.isSymLink())
+        return false;
+    if (!info.exists() && !QDir().mkpath(path))
+        return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+QString PdfWorkFolder()
+{
+    const QString data = DataFolder();
+    if (data.isEmpty() || !MakePrivateFolder(data))
+        return {};
+    const QString work = data + QLatin1String("/qtemp");
+    return MakePrivateFolder(work) ? work + QLatin1Char('/') : QString();
+}
+
+QString GetPdfConfigPath()
+{
+    const QString work = PdfWorkFolder();
+    return work.isEmpty() ? QString() : work + QLatin1String("cfg");
+}
+
+QString PdfArgsPath()
+{
+    const QString work = PdfWorkFolder();
+    return work.isEmpty() ? QString() : work + QLatin1String("pdfwrite.txt");
+}
+
+QString PdfOutputPath()
+{
+    const QString args = PdfArgsPath();
+    return args.isEmpty() ? QString() : GetPathFolder(args) + QLatin1String("/temp");
+}
+
+QString PdfSpoolerStatePath()
+{
+    const QString work = PdfWorkFolder();
+    return work.isEmpty() ? QString() : work + QLatin1String("spooler.json");
+}
+
+QString GetProgramFolder()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    const QString folder = GetPathFolder(path);
+    return folder.isEmpty() ? path : folder;
+}
+
+QString GetPathFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}

@@ -1,0 +1,83 @@
+#include "CHtmlToPdfStep.h"
+#include "PdfPaths.h"
+#include "PdfTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class HtmlToPdfStepTest : public PdfTest
+{
+protected:
+    // A stand-in for the HTML printer that writes `output` as Ghostscript's result.
+    CHtmlToPdfStep PrinterWriting(const QByteArray& output, int status = 0)
+    {
+        QString body;
+        if (!output.isEmpty())
+            body = QStringLiteral("printf '%1' > '%2'\n").arg(QString::fromLatin1(output), PdfOutputPath());
+        body += QStringLiteral("echo 'OSTREL_TIMING render=12 job=34'\nexit %1").arg(status);
+        return CHtmlToPdfStep(WriteScript(Base() + QLatin1String("/program/PrintHtml"), body));
+    }
+
+    QString Page() const { return Base() + QLatin1String("/1.MHT"); }
+    QString Target() const { return Base() + QLatin1String("/1.pdf"); }
+};
+
+} // namespace
+
+TEST_F(HtmlToPdfStepTest, CopiesACompletePdfAndRemovesTheOutput)
+{
+    CHtmlToPdfStep step = PrinterWriting("%%PDF-1.4 body\\n%%%%EOF\\n");
+    ASSERT_TRUE(step.HtmlToPdf(Page(), Target())) << step.LastError().toStdString();
+    QFile pdf(Target());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 body\n%%EOF\n"));
+    EXPECT_FALSE(QFileInfo::exists(PdfOutputPath()));
+    EXPECT_EQ(step.LastRenderMs(), 12);
+    EXPECT_EQ(step.LastJobMs(), 34);
+}
+
+TEST_F(HtmlToPdfStepTest, AnItemWithoutAFinishedPdfFailsAndGetsNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray output;
+        int status;
+    } cases[] = {
+        {"nothing printed", {}, 0},
+        {"the printer failed", "%%PDF-1.4 body\\n%%%%EOF\\n", 5},
+        {"a half-written PDF", "%%PDF-1.4 body without its end", 0},
+        {"not a PDF", "garbage garbage garbage\\n%%%%EOF", 0},
+    };
+    for (const Case& c : cases) {
+        // A stale output of an earlier job, complete in itself, must never pass for this one.
+        WriteAll(PdfOutputPath(), "%PDF-1.4 stale\n%%EOF\n");
+        CHtmlToPdfStep step = PrinterWriting(c.output, c.status);
+        EXPECT_FALSE(step.HtmlToPdf(Page(), Target())) << c.name;
+        EXPECT_FALSE(step.LastError().isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(Target())) << c.name;
+    }
+}
+
+TEST_F(HtmlToPdfStepTest, AHangingPrinterIsEndedAtTheTimeLimit)
+{
+    CHtmlToPdfStep step(WriteScript(Base() + QLatin1String("/program/PrintHtml"), QStringLiteral("exec sleep 30")));
+    step.SetTimeLimit(500);
+    int pumped = 0;
+    step.SetPump([&pumped] { ++pumped; });
+    EXPECT_FALSE(step.HtmlToPdf(Page(), Target()));
+    EXPECT_EQ(step.LastError(), QStringLiteral("the HTML printer did not finish in time"));
+    EXPECT_GT(pumped, 0);
+
+    CHtmlToPdfStep missing(Base() + QLatin1String("/none/PrintHtml"));
+    EXPECT_FALSE(missing.HtmlToPdf(Page(), Target()));
+}

@@ -1,0 +1,26 @@
+# The PDF chain: settings file, spooler, Ghostscript locator and argument file without widgets
+# or a browser; the real chain (HTML printer, converter, Ghostscript, pdftotext) apart.
+olm_add_gtest(NAME output_pdf_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/PdfTestSupport.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/CIniFileTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/CPdfPrinterSetupTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/CPdfConverterArgsTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/CHtmlToPdfStepTest.cpp
+    LIBS olm_pdf)
+
+if(OLM_BUILD_APP)
+    # Renders in the browser engine (in a child process), so it stays out of the sanitizer run.
+    olm_add_gtest(NAME output_pdf_chain_tests LABEL gui TIMEOUT 600
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfTestMain.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/PdfTestSupport.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/PdfChainTest.cpp
+        LIBS olm_pdf Qt6::Gui)
+    add_dependencies(output_pdf_chain_tests PrintHtml pspdf)
+    target_compile_definitions(output_pdf_chain_tests PRIVATE OLM_PROGRAM_DIR="${OLM_PROGRAM_DIR}")
+
+    olm_add_gtest(NAME output_pdf_widget_tests LABEL gui
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/CGhostscriptInfoDlgTest.cpp
+        LIBS olm_pdf_widgets olm_test_support
+        ENV QT_QPA_PLATFORM=offscreen)
+endif()

@@ -1,0 +1,147 @@
+// The real chain: the queue installed in our spooler, the HTML printer rendering a web archive
+// of a message in the browser engine, the converter and the real Ghostscript; pdftotext reads
+// the result back.
+#include "CPdfOutput.h"
+#include "PdfPaths.h"
+#include "PdfTestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+namespace {
+
+const QString kSubject = QStringLiteral("Quarterly report Ünïcode");
+const QString kBody = QStringLiteral("Hello from the archive");
+const QString kChinese = QStringLiteral("世界你好");
+
+QByteArray PngImage()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A web archive as the writer program makes it: the page first, then its inline image found by
+// its Content-Location.
+QByteArray MessageArchive()
+{
+    const QByteArray page = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                                           "<p><b>Subject:</b> %1</p><p>%2</p><p>%3</p>"
+                                           "<img src=\"cid:image1@archive\" alt=\"inline\"></body></html>")
+                                .arg(kSubject, kBody, kChinese)
+                                .toUtf8();
+    QByteArray mhtml = "MIME-Version: 1.0\r\n"
+                       "Subject: =?utf-8?B?" +
+                       kSubject.toUtf8().toBase64() +
+                       "?=\r\n"
+                       "Content-Type: multipart/related; boundary=\"b1\"; type=\"text/html\"\r\n\r\n"
+                       "--b1\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                       page.toBase64() +
+                       "\r\n--b1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+                       "Content-ID: <image1@archive>\r\nContent-Location: cid:image1@archive\r\n\r\n" +
+                       PngImage().toBase64() + "\r\n--b1--\r\n";
+    return mhtml;
+}
+
+QString PdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The images the PDF draws, as pdfimages lists them (two header lines, then one per image).
+int PdfImageCount(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) -
+           2;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PdfChainTest : public PdfTest
+{
+protected:
+    QString WritePage(const QString& name)
+    {
+        const QString path = Base() + QLatin1String("/out/") + name;
+        QDir().mkpath(GetPathFolder(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MessageArchive());
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(PdfChainTest, AMessagePageBecomesAPdfThatHoldsItsText)
+{
+    CPdfOutput output(nullptr, QStringLiteral(OLM_PROGRAM_DIR));
+    ASSERT_TRUE(output.BeginPdfRun()) << output.LastError().toStdString();
+    const QString pdf = Base() + QLatin1String("/out/1.pdf");
+    const QString page = WritePage(QStringLiteral("1.MHT"));
+    ASSERT_TRUE(output.BeginPdfOutput(pdf));
+    ASSERT_TRUE(output.PreparePdfPrint());
+    ASSERT_TRUE(output.HtmlToPdf(page, pdf)) << output.LastError().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+
+    const QByteArray bytes = ReadAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(kSubject)) << text.toStdString();
+    EXPECT_TRUE(text.contains(kBody)) << text.toStdString();
+    EXPECT_TRUE(text.contains(kChinese)) << text.toStdString();
+    EXPECT_EQ(PdfImageCount(pdf), 1) << "the inline image is drawn";
+    // The job's files are gone; only the PDF stays.
+    EXPECT_FALSE(QFileInfo::exists(PdfArgsPath()));
+    EXPECT_FALSE(QFileInfo::exists(PdfOutputPath()));
+    EXPECT_FALSE(QFileInfo::exists(PdfOutputPath() + QLatin1String(".part")));
+    EXPECT_GE(output.Step().LastRenderMs(), 0);
+    EXPECT_GE(output.Step().LastJobMs(), 0);
+}
+
+TEST_F(PdfChainTest, APageThatCannotBePrintedGivesNoPdfEvenWithAStaleOutput)
+{
+    CPdfOutput output(nullptr, QStringLiteral(OLM_PROGRAM_DIR));
+    ASSERT_TRUE(output.BeginPdfRun()) << output.LastError().toStdString();
+    const QString pdf = Base() + QLatin1String("/out/2.pdf");
+    QDir().mkpath(GetPathFolder(pdf));
+    QFile stale(PdfOutputPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("%PDF-1.4 stale\n%%EOF\n");
+    stale.close();
+    ASSERT_TRUE(output.BeginPdfOutput(pdf));
+    ASSERT_TRUE(output.PreparePdfPrint());
+    EXPECT_FALSE(output.HtmlToPdf(Base() + QLatin1String("/out/missing.MHT"), pdf));
+    EXPECT_FALSE(output.LastError().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(PdfChainTest, ARunWithoutGhostscriptStopsBeforeItsFirstItem)
+{
+    const QString empty = Base() + QLatin1String("/empty");
+    QDir().mkpath(empty);
+    CPdfOutput output(nullptr, QStringLiteral(OLM_PROGRAM_DIR), empty);
+    EXPECT_FALSE(output.BeginPdfRun());
+    EXPECT_EQ(output.LastError(), QStringLiteral("Ghostscript is not installed"));
+}
