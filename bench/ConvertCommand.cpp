@@ -9,10 +9,10 @@
 #include "CMemoryGrid.h"
 #include "CMemoryListView.h"
 #include "CMemoryPreview.h"
+#include "CPstEngineLink.h"
 #include "CWriterConversion.h"
 #include "ItemGridRow.h"
 #include "TempFolder.h"
-#include "WriterProgramLink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ int RunConvert(const QStringList& args)
         std::fprintf(stderr, "olm-bench: cannot create %s\n", qPrintable(conversion));
         return 1;
     }
-    WriterProgramLink writer;
+    CPstEngineLink writer;
     if (throughWriter && !writer.Launch()) {
         std::fprintf(stderr, "olm-bench: the writer program beside olm-bench does not start\n");
         return 1;

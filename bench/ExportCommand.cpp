@@ -1,11 +1,13 @@
 // olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U]
-// [--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY]: runs the real
+// [--password-env VAR] [--cafile F] | --format FORMAT --out DIR | --pst DIR [--split-choice N])
+// [--folder KEY]: runs the real
 // export road (a listing without a grid) over every folder of the archive, or over the one whose
 // folder path is KEY, into numbered EML files, one MBOX file, a Maildir store, an IMAP account
 // (imap://HOST[:PORT] with STARTTLS, imaps://HOST[:PORT]; the password is read from the
 // environment variable VAR), or numbered files that the writer program beside olm-bench converts
 // each item into (FORMAT msg, txt, rtf, doc, html, mhtml or eml, handed over as the viewer does; pdf:
-// the writer's MHTML page printed through the PDF chain and Ghostscript), and prints items saved,
+// the writer's MHTML page printed through the PDF chain and Ghostscript), or a PST file that the
+// writer stores every item into (split by choice N as the save wizard offers it), and prints items saved,
 // left out, failed and the rate; the figure is messages per second of the whole run (reading,
 // converting and writing), for PDF with the shares of rendering and of Ghostscript.
 #include "BenchSupport.h"
@@ -13,11 +15,13 @@
 #include "CImapClient.h"
 #include "CMailStore.h"
 #include "CPdfOutput.h"
-#include "WriterProgramLink.h"
+#include "CPstEngineLink.h"
+#include "WriterLinkProtocol.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QUrl>
+#include <QtEndian>
 
 #include <cstdio>
 #include <optional>
@@ -31,6 +35,7 @@ enum class ExportTarget
     Maildir,
     Imap,
     Writer,
+    Pst,
 };
 
 struct ExportOptions
@@ -43,6 +48,7 @@ struct ExportOptions
     QString passwordVariable;
     QString caFile;
     int writerFormat = -1;
+    int pstSplit = 0;
 };
 
 // The writer formats by name, as CExportSettings numbers them.
@@ -87,6 +93,13 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.caFile = value;
             continue;
         }
+        if (name == QLatin1String("--split-choice")) {
+            bool number = false;
+            options.pstSplit = value.toInt(&number);
+            if (!number)
+                return std::nullopt;
+            continue;
+        }
         if (name == QLatin1String("--format")) {
             options.writerFormat = WriterFormatNamed(value);
             if (options.writerFormat < 0)
@@ -105,6 +118,8 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
             options.target = ExportTarget::Imap;
         else if (name == QLatin1String("--out"))
             options.target = ExportTarget::Writer;
+        else if (name == QLatin1String("--pst"))
+            options.target = ExportTarget::Pst;
         else
             return std::nullopt;
         options.destination = value;
@@ -142,7 +157,7 @@ bool ConnectImap(const ExportOptions& options, CImapClient& imap)
 
 // Sets the engine's export settings and targets for the chosen output; false when it can't.
 bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap,
-                 WriterProgramLink& writer, CPdfOutput& pdf)
+                 CPstEngineLink& writer, CPdfOutput& pdf)
 {
     CExportSettings& settings = engine.m_export;
     switch (options.target) {
@@ -181,6 +196,21 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
         if (options.writerFormat == CExportSettings::kFormatPdf)
             engine.m_pPdfOutput = &pdf;
         return true;
+    case ExportTarget::Pst:
+        // The run opens the store itself (and a new one at each split); the writer's size reply
+        // after each item is what the split compares.
+        settings.m_bPstSave = true;
+        settings.m_bSingleStore = true;
+        settings.m_nPstSplit = options.pstSplit;
+        settings.m_strOutputFolder = QDir(options.destination).absolutePath() + QLatin1Char('/');
+        if (!QDir().mkpath(settings.m_strOutputFolder))
+            return false;
+        writer.SetReplySink([&engine](quint32 number, const QByteArray& bytes) {
+            if (number == WriterLink::kReplyStoreSize && bytes.size() == WriterLink::kReplyStoreSizeSize)
+                engine.m_nPstSize = qFromLittleEndian<qint64>(bytes.constData());
+        });
+        engine.m_pstLink = &writer;
+        return true;
     }
     return false;
 }
@@ -211,7 +241,7 @@ int RunExport(const QStringList& args)
         std::fprintf(stderr,
                      "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
                      "[--user U] [--password-env VAR] [--cafile F] | --format msg|txt|rtf|doc|html|mhtml|eml|pdf "
-                     "--out DIR) [--folder KEY]\n");
+                     "--out DIR | --pst DIR [--split-choice N]) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -221,7 +251,7 @@ int RunExport(const QStringList& args)
     engine.ScanSignatures();
     CMailStore store;
     CImapClient imap;
-    WriterProgramLink writer;
+    CPstEngineLink writer;
     CPdfOutput pdf;
     if (!SetUpTarget(engine, *options, store, imap, writer, pdf)) {
         for (const QString& reason : engine.m_exportCounts.m_failures)

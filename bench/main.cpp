@@ -23,11 +23,13 @@ int main(int argc, char** argv)
         if (!args.isEmpty() && args[0] == QLatin1String(name))
             return run(args.mid(1));
     }
-    std::fprintf(stderr, "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
-                         "olm-bench eml ARCHIVE OUTDIR, "
-                         "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U] "
-                         "[--password-env VAR] [--cafile F] | --format FORMAT --out DIR) [--folder KEY], "
-                         "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer], "
-                         "olm-bench pdf PAGE OUTDIR [--count N]\n");
+    std::fprintf(stderr,
+                 "usage: olm-bench scan|extract|parse ARCHIVE, olm-bench list ARCHIVE [--rows], "
+                 "olm-bench eml ARCHIVE OUTDIR, "
+                 "olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U] "
+                 "[--password-env VAR] [--cafile F] | --format FORMAT --out DIR | --pst DIR [--split-choice N]) "
+                 "[--folder KEY], "
+                 "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer], "
+                 "olm-bench pdf PAGE OUTDIR [--count N]\n");
     return 2;
 }

@@ -101,6 +101,24 @@ QString CPstEngineLink::StoreFolderPath(const QString& folderPath)
 bool CPstEngineLink::Start(const QString& destinationFolder, const QString& storeName, const QString& third,
                            const QString& fourth, quint8 flag)
 {
+    bool fits = false;
+    const QByteArray record = OpenStoreRecord(destinationFolder, storeName, third, fourth, flag, fits);
+    if (!fits) {
+        if (m_process && m_process->state() != QProcess::NotRunning)
+            CloseEngine();
+        EndWriterProcess();
+        m_strWindowName = QStringLiteral("<GUID>") + NewGuidName();
+        SetErrorText(kTextTooLong);
+        return false;
+    }
+    if (!Launch())
+        return false;
+    Status(QStringLiteral("Communicating with outlook service "));
+    return SendCommand(WriterLink::kOpenStore, record);
+}
+
+bool CPstEngineLink::Launch()
+{
     // A process object owns its child: the writer of an earlier start is ended here, not orphaned.
     if (m_process && m_process->state() != QProcess::NotRunning)
         CloseEngine();
@@ -112,12 +130,6 @@ bool CPstEngineLink::Start(const QString& destinationFolder, const QString& stor
     if (!programFile.isFile() || !programFile.isExecutable()) {
         qCInfo(lcWriterLink) << "no writer program at" << program;
         SetErrorText(kUnableToOpen);
-        return false;
-    }
-    bool fits = false;
-    const QByteArray record = OpenStoreRecord(destinationFolder, storeName, third, fourth, flag, fits);
-    if (!fits) {
-        SetErrorText(kTextTooLong);
         return false;
     }
 
@@ -143,8 +155,7 @@ bool CPstEngineLink::Start(const QString& destinationFolder, const QString& stor
         return false;
     }
     Status(QStringLiteral("Connected to outlook service"));
-    Status(QStringLiteral("Communicating with outlook service "));
-    return SendCommand(WriterLink::kOpenStore, record);
+    return true;
 }
 
 bool CPstEngineLink::SelectFolder(const QString& folderPath, int folderKind)

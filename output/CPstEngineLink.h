@@ -29,6 +29,9 @@ public:
 
     bool Start(const QString& destinationFolder, const QString& storeName, const QString& third, const QString& fourth,
                quint8 flag) override;
+    // Starts a new writer and connects to it without opening a store: for runs that only convert
+    // items into files.
+    bool Launch();
     bool SelectFolder(const QString& folderPath, int folderKind) override;
     bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
     void CloseEngine() override;
