@@ -1,4 +1,5 @@
 #include "CRawMessageSource.h"
+#include "GMimeSupport.h"
 
 #include <QStringList>
 
@@ -8,23 +9,6 @@
 #include <mutex>
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
-
-void EnsureMimeLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 QString Utf8(const char* text)
 {

@@ -1,4 +1,5 @@
 #include "CMessageUnpacker.h"
+#include "GMimeSupport.h"
 
 #include "CDirUtil.h"
 #include "CharsetConversion.h"
@@ -18,29 +19,6 @@
 Q_LOGGING_CATEGORY(lcUnpack, "olm.preview.unpack", QtInfoMsg)
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree
-{
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
-
-void EnsureMimeLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 // A message whose lines end in a bare CR (as some archives keep their sources) reads as one
 // long header line; it is read with LF line ends instead. A message with any LF is left as it

@@ -1,4 +1,5 @@
 #include "CWriterMessage.h"
+#include "GMimeSupport.h"
 
 #include <QMimeDatabase>
 #include <QUrl>
@@ -8,29 +9,6 @@
 #include <mutex>
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree
-{
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
-
-void EnsureMimeLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 QString FromUtf8(const char* text)
 {

@@ -1,4 +1,5 @@
 #include "MhtmlDocument.h"
+#include "GMimeSupport.h"
 
 #include "CWriterMessage.h"
 #include "DocumentFormats.h"
@@ -8,17 +9,6 @@
 #include <memory>
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
 
 GMimeFormatOptions* DosFormat()
 {
