@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CFolderTreeTarget.h"
+#include "CSaveChoices.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class CMainFrame;
+class COlmEngine;
+class QWidget;
+struct CExportCounts;
+
+// The Save command: the checked folders of the open archives, the save wizard, then one export
+// run over every archive into the chosen output, with the "Processing..." window and a summary.
+class CSaveRun
+{
+public:
+    static const QString kSelectFolders;
+
+    explicit CSaveRun(CMainFrame& frame);
+
+    void OnSave();
+    // The run of the choices over the checked folders; false when it could not start.
+    bool Run(const CSaveChoices& choices);
+
+    // The checked folders of each open archive (its engine, then the folder keys).
+    QList<std::pair<COlmEngine*, QList<TreeItem>>> CheckedFolders() const;
+    static QString SummaryText(const CExportCounts& counts);
+
+    // Runs the save wizard; tests answer it here.
+    std::function<std::optional<CSaveChoices>(QWidget* parent)> m_wizard;
+    // The writer program of a writer run (empty: the installed one); a test double in tests.
+    QString m_strWriterProgram;
+    // The summary of the last run.
+    QString m_strLastSummary;
+
+private:
+    void OpenCheckedPendingRoots();
+
+    CMainFrame& m_frame;
+};
