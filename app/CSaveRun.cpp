@@ -8,11 +8,13 @@
 #include "CMailStore.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
+#include "CMessageFilterSet.h"
 #include "COlmEngine.h"
 #include "CProcessingDlg.h"
 #include "CPstEngineLink.h"
 #include "CQuensoFolderView.h"
 #include "CSaveWizard.h"
+#include "CTextCriterion.h"
 #include "SaveTypeOutput.h"
 
 #include <QDir>
@@ -86,6 +88,32 @@ QString CSaveRun::SummaryText(const CExportCounts& counts)
     return text;
 }
 
+std::unique_ptr<CMessageFilterSet> CSaveRun::FilterSetOf(const CSaveChoices& choices)
+{
+    auto filter = std::make_unique<CMessageFilterSet>();
+    filter->m_sender.m_nMode = choices.m_from.m_nMode;
+    filter->m_sender.m_texts = choices.m_from.m_items;
+    filter->m_recipients.m_nMode = choices.m_to.m_nMode;
+    filter->m_recipients.m_texts = choices.m_to.m_items;
+    filter->m_subject.m_nMode = choices.m_subject.m_nMode;
+    filter->m_subject.m_texts = choices.m_subject.m_items;
+    filter->m_itemType.m_nMode = choices.m_nTypeMode;
+    filter->m_itemType.m_types = choices.m_types;
+    filter->m_received.m_nMode = choices.m_nDateMode;
+    filter->m_received.m_starts = choices.m_firstDates;
+    filter->m_received.m_ends = choices.m_secondDates;
+    return filter;
+}
+
+bool CSaveRun::FolderPasses(const CSaveChoices& choices, const QString& folderPath)
+{
+    CTextCriterion criterion;
+    criterion.m_nMode = choices.m_folder.m_nMode;
+    criterion.m_texts = choices.m_folder.m_items;
+    // The folder's own name, as the tree shows it.
+    return criterion.Matches(FolderLevels(folderPath).value(FolderLevels(folderPath).size() - 1));
+}
+
 void CSaveRun::OnSave()
 {
     CArchiveOperations& operations = m_frame.Operations();
@@ -111,9 +139,21 @@ void CSaveRun::OnSave()
 bool CSaveRun::Run(const CSaveChoices& choices)
 {
     const SaveTypeOutput* output = FindSaveTypeOutput(choices.m_nSaveType);
-    const auto runs = CheckedFolders();
+    auto runs = CheckedFolders();
     if (output == nullptr || runs.isEmpty())
         return false;
+    const QString firstArchive = runs.first().first->m_strArchivePath;
+    for (auto& run : runs) {
+        QList<TreeItem> kept;
+        for (TreeItem key : std::as_const(run.second)) {
+            if (FolderPasses(choices, run.first->FolderPathOfTreeItem(key)))
+                kept << key;
+        }
+        run.second = kept;
+    }
+    runs.removeIf([](const auto& run) { return run.second.isEmpty(); });
+    // Every engine asks the frame's filter for each item it exports.
+    m_frame.m_pFilterSet = FilterSetOf(choices);
     using Road = SaveTypeOutput::Road;
     CArchiveOperations& operations = m_frame.Operations();
     CBusyScope busy(operations);
@@ -148,9 +188,8 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     if (output->m_road == Road::Writer || output->m_road == Road::Pdf)
         link.Start(destination, QString(), QString(), QString(), 0);
     // With several archives each gets a folder of its own, as the numbered names start again.
-    const QString mboxPath = destination + QLatin1Char('/') +
-                             QFileInfo(runs.first().first->m_strArchivePath).completeBaseName() +
-                             QStringLiteral(".mbox");
+    const QString mboxPath =
+        destination + QLatin1Char('/') + QFileInfo(firstArchive).completeBaseName() + QStringLiteral(".mbox");
 
     CProcessingDlg* dialog = m_frame.ProcessingDialog();
     dialog->m_bKeepVisible = 1;

@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CMainFrame;
+class CMessageFilterSet;
 class COlmEngine;
 class QWidget;
 struct CExportCounts;
@@ -30,6 +32,10 @@ public:
     // The checked folders of each open archive (its engine, then the folder keys).
     QList<std::pair<COlmEngine*, QList<TreeItem>>> CheckedFolders() const;
     static QString SummaryText(const CExportCounts& counts);
+    // The export filter of the choices' sender, recipient, subject, type and date filters.
+    static std::unique_ptr<CMessageFilterSet> FilterSetOf(const CSaveChoices& choices);
+    // Whether the folder of that path text passes the folder name filter.
+    static bool FolderPasses(const CSaveChoices& choices, const QString& folderPath);
 
     // Runs the save wizard; tests answer it here.
     std::function<std::optional<CSaveChoices>(QWidget* parent)> m_wizard;

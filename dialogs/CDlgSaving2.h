@@ -2,10 +2,15 @@
 
 #include "CMirelPropPage.h"
 
+class CDateFilterPage;
+class CItemTypeFilterPage;
 class CMirelPropSheet;
+class CTextFilterPage;
+class QTabWidget;
 struct CSaveChoices;
 
-// Save wizard, page 1: records the store flags and routes to the page the save type needs.
+// Save wizard, page 1: the optional filters on six tabs; Next checks them, records the store
+// flags and routes to the page the save type needs.
 class CDlgSaving2 : public CMirelPropPage
 {
     Q_OBJECT
@@ -22,6 +27,13 @@ public:
 
     CMirelPropSheet* m_pSheet = nullptr;
     unsigned char m_bSaveToOeStore = 0;
+    QTabWidget* m_wndTabs = nullptr;
+    CTextFilterPage* m_fromFilter = nullptr;
+    CTextFilterPage* m_toFilter = nullptr;
+    CTextFilterPage* m_subjectFilter = nullptr;
+    CTextFilterPage* m_folderFilter = nullptr;
+    CItemTypeFilterPage* m_typeFilter = nullptr;
+    CDateFilterPage* m_dateFilter = nullptr;
 
 private:
     CSaveChoices& m_choices;

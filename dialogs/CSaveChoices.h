@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the save wizard collected, read by the save run after Finish. The password of an IMAP
 // account lives here, in memory only, for the length of one save.
@@ -26,6 +29,22 @@ struct CSaveChoices
     QString m_strMailService;
     QString m_strImapServer;
     int m_nImapPort = 0;
+
+    // The filters: mode 0 passes everything, 1 keeps what matches, 2 what does not.
+    struct TextFilter
+    {
+        int m_nMode = 0;
+        QStringList m_items;
+    };
+    TextFilter m_from;
+    TextFilter m_to;
+    TextFilter m_subject;
+    TextFilter m_folder;
+    int m_nTypeMode = 0;
+    QStringList m_types;
+    int m_nDateMode = 0;
+    QList<QDateTime> m_firstDates;  // 00:00:00 of each range's first day
+    QList<QDateTime> m_secondDates; // 23:59:59 of each range's last day
 
     // PST split index (0 none) and the store name prefix.
     int m_nSplit = 0;

@@ -1,186 +1,4 @@
-#include "CSaveRun.h"
-#include "ArchiveBrowseFixture.h"
-#include "CBusyScope.h"
-#include "CDlgSaving1.h"
-#include "CDlgSaving2.h"
-#include "CDlgSaving2_1.h"
-#include "CDlgSaving3.h"
-#include "CExportSettings.h"
-#include "CFrameCommands.h"
-#include "CMirelPropSheet.h"
-#include "COlmEngine.h"
-#include "CSaveWizard.h"
-#include "CShell.h"
-#include "CommandIds.h"
-#include "SaveTypeOutput.h"
-#include "WhenModalShown.h"
-
-#include <QAbstractButton>
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QPushButton>
-#include <QTableWidget>
-
-namespace {
-
-// Runs a Python script (standard library only) and gives its JSON output.
-QJsonDocument RunPython(const char* script, const QStringList& args)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-    python.waitForFinished(60000);
-    const QByteArray out = python.readAllStandardOutput();
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
-    return QJsonDocument::fromJson(out);
-}
-
-const char* const kReadMessages = R"(
-import email, email.header, json, os, sys
-def subject(m):
-    return str(email.header.make_header(email.header.decode_header(m["Subject"] or "")))
-out = []
-for root, dirs, files in os.walk(sys.argv[1]):
-    for name in files:
-        with open(os.path.join(root, name), "rb") as f:
-            m = email.message_from_binary_file(f)
-        out.append({"subject": subject(m), "defects": len(m.defects)})
-print(json.dumps(out))
-)";
-
-const char* const kReadMbox = R"(
-import email.header, json, mailbox, sys
-def subject(m):
-    return str(email.header.make_header(email.header.decode_header(m["Subject"] or "")))
-print(json.dumps([{"subject": subject(m), "from_line": m.get_from()} for m in mailbox.mbox(sys.argv[1])]))
-)";
-
-const char* const kReadMaildir = R"(
-import json, mailbox, sys
-box = mailbox.Maildir(sys.argv[1], create=False)
-def walk(folder):
-    count = len(folder.keys())
-    for name in folder.list_folders():
-        count += walk(folder.get_folder(name))
-    return count
-print(json.dumps({"count": walk(box)}))
-)";
-
-int g_nPumpCalls = 0;
-int g_nStopAfter = 0;
-unsigned char StoppingPump(void*)
-{
-    return ++g_nPumpCalls > g_nStopAfter ? 1 : 0;
-}
-
-// The subjects an export of every folder of the fixture gives: the mail, and each contact,
-// event, task and note as a message of its own.
-QStringList FixtureSubjects(const OlmFixtureBuilder& builder)
-{
-    QStringList subjects;
-    for (const OlmFixtureMail& mail : builder.Mails())
-        subjects << mail.mail.subject;
-    const QList<OlmItemXml::Contact> contacts = OlmFixtureBuilder::Contacts();
-    for (const OlmItemXml::Contact& contact : contacts + contacts.mid(0, 2))
-        subjects << QStringLiteral("CONTACT:") + contact.displayName;
-    for (const OlmItemXml::Event& event : OlmFixtureBuilder::Events())
-        subjects << QStringLiteral("CALENDER:") + event.summary;
-    for (const OlmItemXml::Task& task : OlmFixtureBuilder::Tasks())
-        subjects << QStringLiteral("TASK:") + task.name;
-    for (const OlmItemXml::Note& note : OlmFixtureBuilder::Notes())
-        subjects << note.title;
-    std::sort(subjects.begin(), subjects.end());
-    return subjects;
-}
-
-QStringList SortedSubjects(const QJsonArray& messages)
-{
-    QStringList subjects;
-    for (const auto& message : messages)
-        subjects << message.toObject()[QStringLiteral("subject")].toString();
-    std::sort(subjects.begin(), subjects.end());
-    return subjects;
-}
-
-QStringList FilesBelow(const QString& folder, const QString& suffix)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(suffix))
-            files << path;
-    }
-    return files;
-}
-
-} // namespace
-
-class SaveRunTest : public ArchiveBrowseTest
-{
-protected:
-    void SetUp() override
-    {
-        ArchiveBrowseTest::SetUp();
-        m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
-        m_out = m_dir.filePath(QStringLiteral("out"));
-        QDir().mkpath(m_out);
-    }
-    void TearDown() override
-    {
-        ArchiveBrowseTest::TearDown();
-        if (m_hadDataHome)
-            qputenv("XDG_DATA_HOME", m_oldDataHome);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    CSaveRun& Save() const { return frame->Commands().SaveRun(); }
-    void OpenFixture(int messages = 12)
-    {
-        OlmFixtureOptions options;
-        options.messages = messages;
-        OlmFixtureBuilder builder(options);
-        const QString path = m_dir.filePath(QStringLiteral("a.olm"));
-        ASSERT_TRUE(builder.WriteTo(path));
-        m_expected = FixtureSubjects(builder);
-        OpenOne(path);
-        ASSERT_EQ(Ops().m_engines.size(), 1u);
-    }
-    // Answers the wizard with the output type row and the destination.
-    void DriveWizard(const QString& typeLabel, bool mboxPage)
-    {
-        const QString out = m_out;
-        WhenModalShown<CMirelPropSheet>([typeLabel, mboxPage, out](CMirelPropSheet* sheet) {
-            auto* type = qobject_cast<CDlgSaving1*>(sheet->page(0));
-            ASSERT_TRUE(type->SelectLabel(typeLabel));
-            sheet->button(QWizard::NextButton)->click();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(sheet->GetActiveIndex(), 1);
-            sheet->button(QWizard::NextButton)->click();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(sheet->GetActiveIndex(), mboxPage ? 5 : 3);
-            CShell::QueueDialogAnswer(out);
-            if (mboxPage) {
-                auto* grid = sheet->page(5)->findChild<QTableWidget*>(QStringLiteral("clientGrid"));
-                grid->selectRow(6);
-                for (auto* button : sheet->page(5)->findChildren<QPushButton*>())
-                    button->click();
-            } else {
-                sheet->page(3)->findChild<QPushButton*>(QStringLiteral("browse"))->click();
-            }
-            sheet->button(QWizard::FinishButton)->click();
-        });
-    }
-    QString Saved() const { return QStringLiteral("Items saved: %1").arg(m_expected.size()); }
-    QString m_out;
-    QStringList m_expected;
-    bool m_hadDataHome = false;
-    QByteArray m_oldDataHome;
-};
+#include "SaveRunFixture.h"
 
 TEST(SaveTypeOutputTest, EachWizardSaveTypeSetsTheEngineOnce)
 {
@@ -371,4 +189,71 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped. The items saved so far are kept.")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: %1").arg(saved))) << summary.toStdString();
+}
+
+TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)
+{
+    OlmFixtureOptions options;
+    options.messages = 20;
+    OlmFixtureBuilder builder(options);
+    const QString path = m_dir.filePath(QStringLiteral("a.olm"));
+    ASSERT_TRUE(builder.WriteTo(path));
+    OpenOne(path);
+    // The mail runs one a minute across midnight UTC: the range is the local day of the first.
+    const QDate day = QDateTime::fromString(builder.Mails().first().mail.received + QLatin1Char('Z'), Qt::ISODate)
+                          .toLocalTime()
+                          .date();
+    QStringList expected;
+    for (const OlmFixtureMail& mail : builder.Mails()) {
+        const QDateTime received =
+            QDateTime::fromString(mail.mail.received + QLatin1Char('Z'), Qt::ISODate).toLocalTime();
+        if (received.date() == day)
+            expected << mail.mail.subject;
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 0);
+    ASSERT_LT(expected.size(), 20);
+
+    Save().m_wizard = [day, this](QWidget* parent) {
+        WhenModalShown<CMirelPropSheet>([day, this](CMirelPropSheet* sheet) {
+            ASSERT_TRUE(qobject_cast<CDlgSaving1*>(sheet->page(0))->SelectLabel(QStringLiteral("EML file")));
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            auto* filters = qobject_cast<CDlgSaving2*>(sheet->page(1));
+            // "Contains" with an empty list is refused on its own tab.
+            filters->m_toFilter->m_wndMode->setCurrentIndex(1);
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sheet->GetActiveIndex(), 1);
+            EXPECT_EQ(filters->m_wndTabs->currentIndex(), 1);
+            filters->m_toFilter->m_wndMode->setCurrentIndex(0);
+            filters->m_fromFilter->m_wndMode->setCurrentIndex(1);
+            filters->m_fromFilter->AddItem(QStringLiteral("ANN"));
+            filters->m_dateFilter->m_wndMode->setCurrentIndex(1);
+            ASSERT_TRUE(filters->m_dateFilter->AddRange(QStringLiteral("a"), QStringLiteral("b"),
+                                                        QDateTime(day, QTime(0, 0)),
+                                                        QDateTime(day, QTime(23, 59, 59))));
+            EXPECT_FALSE(filters->m_dateFilter->AddRange(QStringLiteral("a"), QStringLiteral("b"),
+                                                         QDateTime(day, QTime(0, 0)),
+                                                         QDateTime(day, QTime(23, 59, 59))));
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(sheet->GetActiveIndex(), 3);
+            CShell::QueueDialogAnswer(m_out);
+            sheet->page(3)->findChild<QPushButton*>(QStringLiteral("browse"))->click();
+            sheet->button(QWizard::FinishButton)->click();
+        });
+        return CSaveWizard::Run(parent);
+    };
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const QJsonArray messages = RunPython(kReadMessages, {m_out}).array();
+    EXPECT_EQ(SortedSubjects(messages).join(QLatin1Char('|')).toStdString(),
+              expected.join(QLatin1Char('|')).toStdString());
+    const QStringList texts = CMessageBox::ShownTexts();
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts[0], CTextFilterPage::kAddItem);
+    EXPECT_EQ(texts[1], CDateFilterPage::kAlreadyPresent);
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("Items saved: %1").arg(expected.size())));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("Items skipped by the filter: ")));
 }
