@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 const QString CSaveRun::kSelectFolders = QStringLiteral("Please select folder(s) to save.");
+const QString CSaveRun::kNotStarted = QStringLiteral("Saving could not be started.");
 
 namespace {
 
@@ -195,6 +196,7 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     dialog->m_bKeepVisible = 1;
     dialog->show();
     CExportCounts total;
+    bool notStarted = false;
     for (const auto& [engine, keys] : runs) {
         engine->m_export = CExportSettings();
         ApplySaveTypeOutput(*output, engine->m_export);
@@ -216,7 +218,9 @@ bool CSaveRun::Run(const CSaveChoices& choices)
             ready = engine->OpenMboxFile(mboxPath);
         if (ready && output->m_road == Road::Store)
             engine->m_strStoreFolder = store.MakeFolder({});
-        bool going = ready && engine->BeginExportRun();
+        const bool started = ready && engine->BeginExportRun();
+        notStarted = notStarted || !started;
+        bool going = started;
         for (TreeItem key : keys) {
             if (!going)
                 break;
@@ -232,12 +236,13 @@ bool CSaveRun::Run(const CSaveChoices& choices)
         total.m_nFailed += counts.m_nFailed - int(counts.m_failures.size());
         for (const QString& reason : counts.m_failures)
             total.AddFailure(reason);
-        total.m_bStopped = total.m_bStopped || counts.m_bStopped || operations.m_bStop != 0;
+        // A run that could not start was not stopped by anyone.
+        total.m_bStopped = total.m_bStopped || (started && counts.m_bStopped) || operations.m_bStop != 0;
         engine->m_mboxFile.reset();
         engine->m_pImap = nullptr;
         engine->m_pstLink = nullptr;
         engine->m_pStatusLabel = nullptr;
-        if (total.m_bStopped || !ready)
+        if (total.m_bStopped || !started)
             break;
     }
     m_frame.m_pstReplyEngine = nullptr;
@@ -248,6 +253,8 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     dialog->m_bKeepVisible = 0;
     dialog->hide();
     m_strLastSummary = SummaryText(total);
+    if (notStarted)
+        m_strLastSummary.replace(QStringLiteral("Saving completed."), kNotStarted);
     CMessageBox::Show(&m_frame, m_strLastSummary);
     return true;
 }

@@ -22,6 +22,7 @@ class CSaveRun
 {
 public:
     static const QString kSelectFolders;
+    static const QString kNotStarted;
 
     explicit CSaveRun(CMainFrame& frame);
 

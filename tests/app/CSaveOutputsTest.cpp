@@ -66,3 +66,23 @@ TEST_F(SaveRunTest, TheWriterProgramConvertsEveryItemToTextFiles)
     EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved())) << qPrintable(CMessageBox::ShownTexts().last());
 }
 #endif
+
+#ifdef OLM_SHIPPED_WRITER
+TEST_F(SaveRunTest, APstStoreTheWriterCannotOpenIsReportedAsNotStartedNotAsStopped)
+{
+    OpenFixture();
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kPst;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    // The writer program has no PST store yet: the run ends before its first item.
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(CSaveRun::kNotStarted)) << qPrintable(summary);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: 0")));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Items failed: 1")));
+    EXPECT_FALSE(Ops().IsBusy());
+}
+#endif
