@@ -11,6 +11,7 @@
 #include "CQuensoListView.h"
 #include "CQuensoMailPreviewViewEX.h"
 #include "CQuensoOtherItemView.h"
+#include "CSaveRun.h"
 #include "CSettingsDlg.h"
 #include "CShell.h"
 #include "CWindowMessageEvent.h"
@@ -27,7 +28,10 @@
 
 const QString CFrameCommands::kHelpMissingText = QStringLiteral(" file not exist, please reinstall software ");
 
-CFrameCommands::CFrameCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {}
+CFrameCommands::CFrameCommands(CMainFrame& frame)
+    : QObject(&frame), m_frame(frame), m_pSaveRun(std::make_unique<CSaveRun>(frame))
+{
+}
 
 CFrameCommands::~CFrameCommands()
 {
@@ -44,6 +48,7 @@ void CFrameCommands::Install()
     m_frame.SetCommandHandler(kSoftwareHelp, [this] { OnSoftwareHelp(); });
     m_frame.SetCommandHandler(kLoadSnapshot, [this] { OnLoadSnapshot(); });
     m_frame.SetCommandHandler(kSaveSnapshot, [] {});
+    m_frame.SetCommandHandler(kSave, [this] { m_pSaveRun->OnSave(); });
     qApp->installEventFilter(this);
 }
 

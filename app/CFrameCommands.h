@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class CHelpWindow;
 class CMainFrame;
+class CSaveRun;
 class QKeyEvent;
 
 // The main window's commands that are not archive work: settings, help, Stop, the recovery
@@ -30,6 +33,7 @@ public:
     void OnLoadSnapshot();
 
     CHelpWindow* HelpWindow() const;
+    CSaveRun& SaveRun() const { return *m_pSaveRun; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,4 +49,5 @@ private:
 
     CMainFrame& m_frame;
     QPointer<CHelpWindow> m_helpWindow;
+    std::unique_ptr<CSaveRun> m_pSaveRun;
 };

@@ -81,8 +81,7 @@ TEST_F(CMainFrameTest, HasTheMenusOfTheFrame)
           {"E&xit", 57665, {}}}},
         {QStringLiteral("&View"), {{"&Status Bar", 59393, {}}, {"Task Bar", 32901, {}}}},
         {QStringLiteral("Find"), {{"&Find Message", 32879, {}}}},
-        {QStringLiteral("&Help"),
-         {{"About", 57664, {}}, {"Software &Help\tCtrl+H", 32865, {}}}}};
+        {QStringLiteral("&Help"), {{"About", 57664, {}}, {"Software &Help\tCtrl+H", 32865, {}}}}};
 
     const QList<QAction*> menus = frame->menuBar()->actions();
     EXPECT_EQ(ControlId(frame->menuBar()), 59398);
@@ -149,14 +148,10 @@ TEST_F(CMainFrameTest, HasTheTaskPaneWithTheAnalysisReports)
     }
 }
 
-TEST_F(CMainFrameTest, CommandsWithoutAHandlerYetStayDisabled)
+TEST_F(CMainFrameTest, EveryCommandHasAHandler)
 {
-    for (int id : {32860}) {
-        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
-        EXPECT_FALSE(frame->OnCommand(id)) << id;
-    }
-    for (int id : {32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32871, 32877, 31446, 31447, 32879, 5000,
-                   5001, 5002, 5003})
+    for (int id : {32860, 32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32871, 32877, 31446, 31447, 32879,
+                   5000, 5001, 5002, 5003})
         EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
     bool ran = false;
     frame->SetCommandHandler(32879, [&ran] { ran = true; });

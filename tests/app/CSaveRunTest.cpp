@@ -1,0 +1,259 @@
+#include "SaveRunFixture.h"
+
+TEST(SaveTypeOutputTest, EachWizardSaveTypeSetsTheEngineOnce)
+{
+    struct Case
+    {
+        int saveType;
+        int format;
+        int engineSaveType;
+        int target;
+        bool pstSave;
+        bool singleStore;
+    };
+    const Case cases[] = {
+        {1, CExportSettings::kFormatMsg, 0, 0, true, true},     // PST: the writer's store
+        {2, CExportSettings::kFormatMsg, 0, 0, true, false},    // MSG by the writer
+        {3, CExportSettings::kFormatEml, 0, 0, false, true},    // the mail store
+        {4, CExportSettings::kFormatEml, 0, 0, false, false},   // EML files, never an IMAP run
+        {5, CExportSettings::kFormatEml, 0, 5, false, false},   // MBOX
+        {6, CExportSettings::kFormatEml, 4, 0, false, false},   // IMAP
+        {7, CExportSettings::kFormatText, 0, 0, true, false},   // TXT
+        {8, CExportSettings::kFormatRtf, 0, 0, true, false},    // RTF
+        {9, CExportSettings::kFormatDoc, 0, 0, true, false},    // DOC
+        {10, CExportSettings::kFormatHtml, 0, 0, true, false},  // HTML
+        {11, CExportSettings::kFormatMhtml, 0, 0, true, false}, // MHTML
+        {12, CExportSettings::kFormatPdf, 0, 0, true, false},   // PDF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saveType);
+        const SaveTypeOutput* output = FindSaveTypeOutput(c.saveType);
+        ASSERT_NE(output, nullptr);
+        CExportSettings settings;
+        ApplySaveTypeOutput(*output, settings);
+        EXPECT_EQ(settings.m_nOutputFormat, c.format);
+        EXPECT_EQ(settings.m_nSaveType, c.engineSaveType);
+        EXPECT_EQ(settings.m_nOutputTarget, c.target);
+        EXPECT_EQ(settings.m_bPstSave, c.pstSave);
+        EXPECT_EQ(settings.m_bSingleStore, c.singleStore);
+    }
+    EXPECT_EQ(FindSaveTypeOutput(13), nullptr);
+    EXPECT_EQ(FindSaveTypeOutput(0), nullptr);
+}
+
+TEST(SaveWizardPagesTest, FilterPageRoutesByTypeAndPrefixChecksRunInOrder)
+{
+    const std::pair<int, int> routes[] = {{1, 2}, {2, 3}, {3, 3}, {4, 3},  {5, 5},  {6, 4},
+                                          {7, 3}, {8, 3}, {9, 3}, {10, 3}, {11, 3}, {12, 3}};
+    for (const auto& [type, page] : routes)
+        EXPECT_EQ(CDlgSaving2::NextPageOf(type), page) << type;
+
+    const QString chars = QStringLiteral("Prefix can't contain any of the following characters:\r\n\\/:*?\"<>|");
+    const std::pair<QString, QString> prefixes[] = {
+        {QString(), QStringLiteral("Please provide prefix")},
+        {QStringLiteral("a/b"), chars},
+        {QStringLiteral("abcdefghij/"), chars}, // the characters before the length
+        {QStringLiteral("abcdefghijk"), QStringLiteral("Prefix cannot be greater than 10 characters")},
+        {QStringLiteral("abcdefghij"), QString()},
+    };
+    for (const auto& [prefix, error] : prefixes)
+        EXPECT_EQ(CDlgSaving2_1::PrefixError(prefix), error) << prefix.toStdString();
+}
+
+TEST(SaveWizardPagesTest, DestinationMustBeGivenAndWritable)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(CDlgSaving3::DestinationError(QString()), CDlgSaving3::kProvidePath);
+    EXPECT_EQ(CDlgSaving3::DestinationError(dir.filePath(QStringLiteral("missing"))), CDlgSaving3::kNotWritable);
+    EXPECT_EQ(CDlgSaving3::DestinationError(dir.path()), QString());
+}
+
+TEST_F(SaveRunTest, ACaptionRowOrNoRowIsRefusedAndNothingIsStored)
+{
+    OpenFixture();
+    Save().m_wizard = [](QWidget* parent) { return CSaveWizard::Run(parent); };
+    WhenModalShown<CMirelPropSheet>([](CMirelPropSheet* sheet) {
+        sheet->button(QWizard::NextButton)->click();
+        QCoreApplication::processEvents();
+        auto* type = qobject_cast<CDlgSaving1*>(sheet->page(0));
+        ASSERT_TRUE(type->SelectLabel(QStringLiteral("Multiple Files")));
+        sheet->button(QWizard::NextButton)->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        // PDF without Ghostscript keeps the page too.
+        type->m_hasGhostscript = [] { return false; };
+        ASSERT_TRUE(type->SelectLabel(QStringLiteral("PDF file")));
+        sheet->button(QWizard::NextButton)->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        sheet->button(QWizard::CancelButton)->click();
+    });
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    const QStringList texts = CMessageBox::ShownTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], CDlgSaving1::kSelectSaveType);
+    EXPECT_EQ(texts[1], CDlgSaving1::kSelectSaveType);
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("Ghostscript")));
+    EXPECT_TRUE(FilesBelow(m_out, QString()).isEmpty());
+}
+
+TEST_F(SaveRunTest, SaveWhileBusyAsksToStopFirst)
+{
+    OpenFixture();
+    bool asked = false;
+    Save().m_wizard = [&asked](QWidget*) {
+        asked = true;
+        return std::optional<CSaveChoices>();
+    };
+    {
+        CBusyScope busy(Ops());
+        ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList({CArchiveOperations::kStopFirst}));
+}
+
+TEST_F(SaveRunTest, NothingCheckedAsksForFolders)
+{
+    OpenFixture();
+    Tree()->SetChecked(Ops().m_engines.front()->m_hRootItem, false);
+    for (TreeItem key : std::as_const(Ops().m_engines.front()->m_folderKeys))
+        Tree()->SetChecked(key, false);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList({CSaveRun::kSelectFolders}));
+}
+
+TEST_F(SaveRunTest, TheWizardSavesEveryItemAsEmlFilesAndTheSummarySaysHowMany)
+{
+    OpenFixture();
+    DriveWizard(QStringLiteral("EML file"), false);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const QStringList files = FilesBelow(m_out, QStringLiteral(".eml"));
+    EXPECT_EQ(files.size(), m_expected.size());
+    const QJsonArray messages = RunPython(kReadMessages, {m_out}).array();
+    EXPECT_EQ(SortedSubjects(messages).join(QLatin1Char('|')).toStdString(),
+              m_expected.join(QLatin1Char('|')).toStdString());
+    for (const auto& message : messages)
+        EXPECT_EQ(message.toObject()[QStringLiteral("defects")].toInt(), 0);
+    ASSERT_FALSE(CMessageBox::ShownTexts().isEmpty());
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving completed."))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(Saved())) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("failed")));
+    EXPECT_FALSE(Ops().IsBusy());
+}
+
+TEST_F(SaveRunTest, TheWizardSavesEveryItemIntoOneMboxFile)
+{
+    OpenFixture();
+    DriveWizard(QStringLiteral("MBOX file"), true);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const QStringList files = FilesBelow(m_out, QString());
+    ASSERT_EQ(files, QStringList({m_out + QStringLiteral("/a.mbox")}));
+    const QJsonArray messages = RunPython(kReadMbox, {files.first()}).array();
+    EXPECT_EQ(SortedSubjects(messages).join(QLatin1Char('|')).toStdString(),
+              m_expected.join(QLatin1Char('|')).toStdString());
+    EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved()));
+}
+
+TEST_F(SaveRunTest, TheStoreRowFillsAMaildirTreeReadableByMailClients)
+{
+    OpenFixture();
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kStore;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    EXPECT_EQ(RunPython(kReadMaildir, {m_out}).object()[QStringLiteral("count")].toInt(), m_expected.size());
+    EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved()));
+}
+
+TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
+{
+    OpenFixture(40);
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kEml;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    g_nPumpCalls = 0;
+    g_nStopAfter = 20;
+    Ops().m_engines.front()->m_pfnPump = StoppingPump;
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const int saved = int(FilesBelow(m_out, QStringLiteral(".eml")).size());
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, m_expected.size());
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped. The items saved so far are kept.")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: %1").arg(saved))) << summary.toStdString();
+}
+
+TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)
+{
+    OlmFixtureOptions options;
+    options.messages = 20;
+    OlmFixtureBuilder builder(options);
+    const QString path = m_dir.filePath(QStringLiteral("a.olm"));
+    ASSERT_TRUE(builder.WriteTo(path));
+    OpenOne(path);
+    // The mail runs one a minute across midnight UTC: the range is the local day of the first.
+    const QDate day = QDateTime::fromString(builder.Mails().first().mail.received + QLatin1Char('Z'), Qt::ISODate)
+                          .toLocalTime()
+                          .date();
+    QStringList expected;
+    for (const OlmFixtureMail& mail : builder.Mails()) {
+        const QDateTime received =
+            QDateTime::fromString(mail.mail.received + QLatin1Char('Z'), Qt::ISODate).toLocalTime();
+        if (received.date() == day)
+            expected << mail.mail.subject;
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 0);
+    ASSERT_LT(expected.size(), 20);
+
+    Save().m_wizard = [day, this](QWidget* parent) {
+        WhenModalShown<CMirelPropSheet>([day, this](CMirelPropSheet* sheet) {
+            ASSERT_TRUE(qobject_cast<CDlgSaving1*>(sheet->page(0))->SelectLabel(QStringLiteral("EML file")));
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            auto* filters = qobject_cast<CDlgSaving2*>(sheet->page(1));
+            // "Contains" with an empty list is refused on its own tab.
+            filters->m_toFilter->m_wndMode->setCurrentIndex(1);
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sheet->GetActiveIndex(), 1);
+            EXPECT_EQ(filters->m_wndTabs->currentIndex(), 1);
+            filters->m_toFilter->m_wndMode->setCurrentIndex(0);
+            filters->m_fromFilter->m_wndMode->setCurrentIndex(1);
+            filters->m_fromFilter->AddItem(QStringLiteral("ANN"));
+            filters->m_dateFilter->m_wndMode->setCurrentIndex(1);
+            ASSERT_TRUE(filters->m_dateFilter->AddRange(QStringLiteral("a"), QStringLiteral("b"),
+                                                        QDateTime(day, QTime(0, 0)),
+                                                        QDateTime(day, QTime(23, 59, 59))));
+            EXPECT_FALSE(filters->m_dateFilter->AddRange(QStringLiteral("a"), QStringLiteral("b"),
+                                                         QDateTime(day, QTime(0, 0)),
+                                                         QDateTime(day, QTime(23, 59, 59))));
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(sheet->GetActiveIndex(), 3);
+            CShell::QueueDialogAnswer(m_out);
+            sheet->page(3)->findChild<QPushButton*>(QStringLiteral("browse"))->click();
+            sheet->button(QWizard::FinishButton)->click();
+        });
+        return CSaveWizard::Run(parent);
+    };
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const QJsonArray messages = RunPython(kReadMessages, {m_out}).array();
+    EXPECT_EQ(SortedSubjects(messages).join(QLatin1Char('|')).toStdString(),
+              expected.join(QLatin1Char('|')).toStdString());
+    const QStringList texts = CMessageBox::ShownTexts();
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts[0], CTextFilterPage::kAddItem);
+    EXPECT_EQ(texts[1], CDateFilterPage::kAlreadyPresent);
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("Items saved: %1").arg(expected.size())));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("Items skipped by the filter: ")));
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "ArchiveBrowseFixture.h"
+#include "CBusyScope.h"
+#include "CDateFilterPage.h"
+#include "CDlgSaving1.h"
+#include "CDlgSaving2.h"
+#include "CDlgSaving2_1.h"
+#include "CDlgSaving3.h"
+#include "CExportSettings.h"
+#include "CFrameCommands.h"
+#include "CMirelPropSheet.h"
+#include "COlmEngine.h"
+#include "CSaveRun.h"
+#include "CSaveWizard.h"
+#include "CShell.h"
+#include "CTextFilterPage.h"
+#include "CommandIds.h"
+#include "SaveTypeOutput.h"
+#include "WhenModalShown.h"
+#include <QComboBox>
+#include <QTabWidget>
+
+#include <QAbstractButton>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+
+// Runs a Python script (standard library only) and gives its JSON output.
+inline QJsonDocument RunPython(const char* script, const QStringList& args)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
+    python.waitForFinished(60000);
+    const QByteArray out = python.readAllStandardOutput();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+    return QJsonDocument::fromJson(out);
+}
+
+inline const char* const kReadMessages = R"(
+import email, email.header, json, os, sys
+def subject(m):
+    return str(email.header.make_header(email.header.decode_header(m["Subject"] or "")))
+out = []
+for root, dirs, files in os.walk(sys.argv[1]):
+    for name in files:
+        with open(os.path.join(root, name), "rb") as f:
+            m = email.message_from_binary_file(f)
+        out.append({"subject": subject(m), "defects": len(m.defects)})
+print(json.dumps(out))
+)";
+
+inline const char* const kReadMbox = R"(
+import email.header, json, mailbox, sys
+def subject(m):
+    return str(email.header.make_header(email.header.decode_header(m["Subject"] or "")))
+print(json.dumps([{"subject": subject(m), "from_line": m.get_from()} for m in mailbox.mbox(sys.argv[1])]))
+)";
+
+inline const char* const kReadMaildir = R"(
+import json, mailbox, sys
+box = mailbox.Maildir(sys.argv[1], create=False)
+def walk(folder):
+    count = len(folder.keys())
+    for name in folder.list_folders():
+        count += walk(folder.get_folder(name))
+    return count
+print(json.dumps({"count": walk(box)}))
+)";
+
+inline int g_nPumpCalls = 0;
+inline int g_nStopAfter = 0;
+inline unsigned char StoppingPump(void*)
+{
+    return ++g_nPumpCalls > g_nStopAfter ? 1 : 0;
+}
+
+// The subjects an export of every folder of the fixture gives: the mail, and each contact,
+// event, task and note as a message of its own.
+inline QStringList FixtureSubjects(const OlmFixtureBuilder& builder)
+{
+    QStringList subjects;
+    for (const OlmFixtureMail& mail : builder.Mails())
+        subjects << mail.mail.subject;
+    const QList<OlmItemXml::Contact> contacts = OlmFixtureBuilder::Contacts();
+    for (const OlmItemXml::Contact& contact : contacts + contacts.mid(0, 2))
+        subjects << QStringLiteral("CONTACT:") + contact.displayName;
+    for (const OlmItemXml::Event& event : OlmFixtureBuilder::Events())
+        subjects << QStringLiteral("CALENDER:") + event.summary;
+    for (const OlmItemXml::Task& task : OlmFixtureBuilder::Tasks())
+        subjects << QStringLiteral("TASK:") + task.name;
+    for (const OlmItemXml::Note& note : OlmFixtureBuilder::Notes())
+        subjects << note.title;
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+inline QStringList SortedSubjects(const QJsonArray& messages)
+{
+    QStringList subjects;
+    for (const auto& message : messages)
+        subjects << message.toObject()[QStringLiteral("subject")].toString();
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+inline QStringList FilesBelow(const QString& folder, const QString& suffix)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(suffix))
+            files << path;
+    }
+    return files;
+}
+
+// A shown main window with one fixture archive, an output folder and readers of what was saved.
+class SaveRunTest : public ArchiveBrowseTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveBrowseTest::SetUp();
+        m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+        m_out = m_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(m_out);
+    }
+    void TearDown() override
+    {
+        ArchiveBrowseTest::TearDown();
+        if (m_hadDataHome)
+            qputenv("XDG_DATA_HOME", m_oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    CSaveRun& Save() const { return frame->Commands().SaveRun(); }
+    void OpenFixture(int messages = 12)
+    {
+        OlmFixtureOptions options;
+        options.messages = messages;
+        OlmFixtureBuilder builder(options);
+        const QString path = m_dir.filePath(QStringLiteral("a.olm"));
+        ASSERT_TRUE(builder.WriteTo(path));
+        m_expected = FixtureSubjects(builder);
+        OpenOne(path);
+        ASSERT_EQ(Ops().m_engines.size(), 1u);
+    }
+    // Answers the wizard with the output type row and the destination.
+    void DriveWizard(const QString& typeLabel, bool mboxPage)
+    {
+        const QString out = m_out;
+        WhenModalShown<CMirelPropSheet>([typeLabel, mboxPage, out](CMirelPropSheet* sheet) {
+            auto* type = qobject_cast<CDlgSaving1*>(sheet->page(0));
+            ASSERT_TRUE(type->SelectLabel(typeLabel));
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sheet->GetActiveIndex(), 1);
+            sheet->button(QWizard::NextButton)->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sheet->GetActiveIndex(), mboxPage ? 5 : 3);
+            CShell::QueueDialogAnswer(out);
+            if (mboxPage) {
+                auto* grid = sheet->page(5)->findChild<QTableWidget*>(QStringLiteral("clientGrid"));
+                grid->selectRow(6);
+                for (auto* button : sheet->page(5)->findChildren<QPushButton*>())
+                    button->click();
+            } else {
+                sheet->page(3)->findChild<QPushButton*>(QStringLiteral("browse"))->click();
+            }
+            sheet->button(QWizard::FinishButton)->click();
+        });
+    }
+    QString Saved() const { return QStringLiteral("Items saved: %1").arg(m_expected.size()); }
+    QString m_out;
+    QStringList m_expected;
+    bool m_hadDataHome = false;
+    QByteArray m_oldDataHome;
+};
