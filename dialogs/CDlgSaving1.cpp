@@ -1,5 +1,6 @@
 #include "CDlgSaving1.h"
 
+#include "CGhostscriptInfoDlg.h"
 #include "CMessageBox.h"
 #include "CMirelPropSheet.h"
 #include "CSaveChoices.h"
@@ -121,8 +122,7 @@ int CDlgSaving1::OnWizardNext()
     }
     m_nSaveType = row->m_nSaveType;
     if (m_nSaveType == CSaveChoices::kPdf && !(m_hasGhostscript && m_hasGhostscript())) {
-        CMessageBox::Show(this, QStringLiteral("Ghostscript is not installed. Please install Ghostscript to save PDF "
-                                               "file(s)."));
+        ShowGhostscriptNotice();
         return -1;
     }
     m_choices.m_nSaveType = m_nSaveType;
@@ -134,4 +134,17 @@ int CDlgSaving1::OnWizardNext()
     if (m_pSheet != nullptr)
         m_pSheet->m_bTopicFlag1 = static_cast<unsigned char>(m_bOutlookFormat);
     return 0;
+}
+
+void CDlgSaving1::ShowGhostscriptNotice()
+{
+    // Tests answer message boxes in advance; the notice is a window of its own, so there it is
+    // only recorded as a message.
+    if (CMessageBox::IsTestMode()) {
+        CMessageBox::Show(this, QStringLiteral("Ghostscript is not installed. Please install Ghostscript to save PDF "
+                                               "file(s)."));
+        return;
+    }
+    CGhostscriptInfoDlg notice(this);
+    notice.exec();
 }

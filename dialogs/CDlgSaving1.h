@@ -50,5 +50,8 @@ public:
     std::function<bool()> m_hasGhostscript;
 
 private:
+    // The notice with the address Ghostscript is got from.
+    void ShowGhostscriptNotice();
+
     CSaveChoices& m_choices;
 };
