@@ -67,18 +67,6 @@ QString CollapseDoubledSlashes(const QString& path)
     return network ? QLatin1Char('/') + collapsed : collapsed;
 }
 
-QPushButton* MakeImageButton(QWidget* parent, const char* name, int id, const QString& text, const char* icon,
-                             const char* toolTip)
-{
-    auto* button = MakeDialogControl<QPushButton>(parent, name, id, text);
-    if (icon != nullptr)
-        button->setIcon(CResourceIcons::Named(QString::fromLatin1(icon)));
-    if (toolTip != nullptr)
-        button->setToolTip(QString::fromLatin1(toolTip));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 CMirelSelectEDBFileDlg::CMirelSelectEDBFileDlg(QWidget* parent) : CMirelPropPage(parent)
@@ -97,27 +85,27 @@ void CMirelSelectEDBFileDlg::BuildControls()
     m_wndHeader = MakeDialogControl<QLabel>(this, "m_wndHeader", 1114);
     m_btnSingle = MakeDialogControl<QRadioButton>(this, "m_btnSingle", 1060);
     m_cmbOlmPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbOlmPath", 1079, false);
-    m_btnBrowse = MakeImageButton(this, "m_btnBrowse", 1034, QStringLiteral("Browse"), ":/icons/wizard/browse.svg",
-                                  "Select OLM file to repair");
-    m_btnSearch = MakeImageButton(this, "m_btnSearch", 1064, QStringLiteral("Search"), ":/icons/wizard/search.svg",
-                                  "Find OLM file(s) in Drive");
+    m_btnBrowse = MakeDialogButton(this, "m_btnBrowse", 1034, QStringLiteral("Browse"), ":/icons/wizard/browse.svg",
+                                   "Select OLM file to repair");
+    m_btnSearch = MakeDialogButton(this, "m_btnSearch", 1064, QStringLiteral("Search"), ":/icons/wizard/search.svg",
+                                   "Find OLM file(s) in Drive");
     m_btnMultiple = MakeDialogControl<QRadioButton>(this, "m_btnMultiple", 1067);
     m_lstFiles = MakeDialogControl<QTableWidget>(this, "m_lstFiles", 1046, 0, 2);
-    m_btnAddFiles = MakeImageButton(this, "m_btnAddFiles", 1115, {}, ":/icons/wizard/add.svg", "Add OLM file(s)");
+    m_btnAddFiles = MakeDialogButton(this, "m_btnAddFiles", 1115, {}, ":/icons/wizard/add.svg", "Add OLM file(s)");
     m_btnRemoveFiles =
-        MakeImageButton(this, "m_btnRemoveFiles", 1116, {}, ":/icons/wizard/remove.svg", "Remove OLM file(s)");
+        MakeDialogButton(this, "m_btnRemoveFiles", 1116, {}, ":/icons/wizard/remove.svg", "Remove OLM file(s)");
     m_cmbLogPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbLogPath", 1080, false);
     m_cmbStmPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbStmPath", 1081, false);
     m_cmbTempPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbTempPath", 1082, false);
     m_wndBrowseEdit = MakeDialogControl<CBrowseEdit>(this, "m_wndBrowseEdit", 1063);
-    m_btnBrowseLog = MakeImageButton(this, "m_btnBrowseLog", 1035, {}, ":/icons/wizard/browse.svg", nullptr);
-    m_btnBrowseStm = MakeImageButton(this, "m_btnBrowseStm", 1036, {}, ":/icons/wizard/browse.svg", nullptr);
-    m_btnBrowseTemp = MakeImageButton(this, "m_btnBrowseTemp", 1037, {}, ":/icons/wizard/browse.svg",
-                                      "Select destination folder to save temp file");
+    m_btnBrowseLog = MakeDialogButton(this, "m_btnBrowseLog", 1035, {}, ":/icons/wizard/browse.svg", nullptr);
+    m_btnBrowseStm = MakeDialogButton(this, "m_btnBrowseStm", 1036, {}, ":/icons/wizard/browse.svg", nullptr);
+    m_btnBrowseTemp = MakeDialogButton(this, "m_btnBrowseTemp", 1037, {}, ":/icons/wizard/browse.svg",
+                                       "Select destination folder to save temp file");
     m_wndHelpLink = MakeDialogControl<CLinkButton>(this, "m_wndHelpLink", 1065,
                                                    QStringLiteral("To know more about this step, please click here."));
-    m_btnOK = MakeImageButton(this, "m_btnOK", 1098, QStringLiteral("&OK"), nullptr, nullptr);
-    m_btnCancel = MakeImageButton(this, "m_btnCancel", 1099, QStringLiteral("&Cancel"), nullptr, nullptr);
+    m_btnOK = MakeDialogButton(this, "m_btnOK", 1098, QStringLiteral("&OK"), nullptr, nullptr);
+    m_btnCancel = MakeDialogButton(this, "m_btnCancel", 1099, QStringLiteral("&Cancel"), nullptr, nullptr);
     m_btnSnapshot = MakeDialogControl<QRadioButton>(this, "m_btnSnapshot", 1108);
     m_chk1052 = MakeDialogControl<QCheckBox>(this, "m_chk1052", 1052);
     m_chk1084 = MakeDialogControl<QCheckBox>(this, "m_chk1084", 1084);

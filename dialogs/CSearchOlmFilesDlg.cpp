@@ -5,7 +5,6 @@
 #include "CDialogUnits.h"
 #include "CFileFindCriteria.h"
 #include "CMessageBox.h"
-#include "CResourceIcons.h"
 #include "DialogControls.h"
 
 #include <QCloseEvent>
@@ -32,19 +31,6 @@ const char* const kIdleText = "Click Browse button to select and list the path f
 const char* const kFoundText =
     "Please select the path for searching, using the Browse button and click the Search button";
 const char* const kNothingFoundText = "No file found. Please select different location and click the Search button";
-
-QPushButton* MakeButton(QWidget* parent, const char* name, int id, const QString& text, const char* icon = nullptr,
-                        const char* toolTip = nullptr)
-{
-    auto* button = MakeDialogControl<QPushButton>(parent, name, id, text);
-    if (icon != nullptr)
-        button->setIcon(CResourceIcons::Named(QString::fromLatin1(icon)));
-    if (toolTip != nullptr)
-        button->setToolTip(QString::fromLatin1(toolTip));
-    // Enter must not press any button of this window.
-    button->setAutoDefault(false);
-    return button;
-}
 
 } // namespace
 
@@ -73,10 +59,10 @@ void CSearchOlmFilesDlg::BuildControls()
     m_wndStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_wndAnimation = MakeDialogControl<CBusyAnimation>(this, "m_wndAnimation", 1054);
     m_edtFolder = MakeDialogControl<QLineEdit>(this, "m_edtFolder", 1042);
-    m_btnBrowse = MakeButton(this, "m_btnBrowse", 1037, QStringLiteral("Browse"), ":/icons/wizard/browse.svg",
-                             "Select path for searching OLM file(s)");
-    m_btnSearch =
-        MakeButton(this, "m_btnSearch", 1036, QStringLiteral("Search"), ":/icons/wizard/search.svg", "Start search");
+    m_btnBrowse = MakeDialogButton(this, "m_btnBrowse", 1037, QStringLiteral("Browse"), ":/icons/wizard/browse.svg",
+                                   "Select path for searching OLM file(s)");
+    m_btnSearch = MakeDialogButton(this, "m_btnSearch", 1036, QStringLiteral("Search"), ":/icons/wizard/search.svg",
+                                   "Start search");
     m_wndBusyBar = MakeDialogControl<QProgressBar>(this, "m_wndBusyBar", 1055);
     m_wndBusyBar->setTextVisible(false);
     m_lstFiles = MakeDialogControl<QTreeWidget>(this, "m_lstFiles", 1046);
@@ -84,8 +70,8 @@ void CSearchOlmFilesDlg::BuildControls()
     m_lstFiles->setColumnWidth(0, 400);
     m_lstFiles->setRootIsDecorated(false);
     m_lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_btnOK = MakeButton(this, "m_btnOK", 1034, QStringLiteral("&OK"));
-    m_btnCancel = MakeButton(this, "m_btnCancel", 1035, QStringLiteral("&Cancel"));
+    m_btnOK = MakeDialogButton(this, "m_btnOK", 1034, QStringLiteral("&OK"));
+    m_btnCancel = MakeDialogButton(this, "m_btnCancel", 1035, QStringLiteral("&Cancel"));
     m_wndBrowseEdit = MakeDialogControl<CBrowseEdit>(this, "m_wndBrowseEdit", 1043);
     m_wndBrowseEdit->hide();
     m_wndAnimation->hide();

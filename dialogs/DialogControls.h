@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CResourceIcons.h"
 #include "ControlId.h"
 
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -13,4 +15,18 @@ T* MakeDialogControl(QWidget* parent, const char* name, int id, Args&&... args)
     control->setObjectName(QString::fromLatin1(name));
     SetControlId(control, id);
     return control;
+}
+
+// A push button with an optional icon and tool tip that Enter never presses: the pages and the
+// search window keep Enter for themselves.
+inline QPushButton* MakeDialogButton(QWidget* parent, const char* name, int id, const QString& text,
+                                     const char* icon = nullptr, const char* toolTip = nullptr)
+{
+    auto* button = MakeDialogControl<QPushButton>(parent, name, id, text);
+    if (icon != nullptr)
+        button->setIcon(CResourceIcons::Named(QString::fromLatin1(icon)));
+    if (toolTip != nullptr)
+        button->setToolTip(QString::fromLatin1(toolTip));
+    button->setAutoDefault(false);
+    return button;
 }

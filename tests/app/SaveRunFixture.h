@@ -79,26 +79,6 @@ inline unsigned char StoppingPump(void*)
     return ++g_nPumpCalls > g_nStopAfter ? 1 : 0;
 }
 
-// The subjects an export of every folder of the fixture gives: the mail, and each contact,
-// event, task and note as a message of its own.
-inline QStringList FixtureSubjects(const OlmFixtureBuilder& builder)
-{
-    QStringList subjects;
-    for (const OlmFixtureMail& mail : builder.Mails())
-        subjects << mail.mail.subject;
-    const QList<OlmItemXml::Contact> contacts = OlmFixtureBuilder::Contacts();
-    for (const OlmItemXml::Contact& contact : contacts + contacts.mid(0, 2))
-        subjects << QStringLiteral("CONTACT:") + contact.displayName;
-    for (const OlmItemXml::Event& event : OlmFixtureBuilder::Events())
-        subjects << QStringLiteral("CALENDER:") + event.summary;
-    for (const OlmItemXml::Task& task : OlmFixtureBuilder::Tasks())
-        subjects << QStringLiteral("TASK:") + task.name;
-    for (const OlmItemXml::Note& note : OlmFixtureBuilder::Notes())
-        subjects << note.title;
-    std::sort(subjects.begin(), subjects.end());
-    return subjects;
-}
-
 inline QStringList SortedSubjects(const QJsonArray& messages)
 {
     QStringList subjects;
@@ -149,7 +129,7 @@ protected:
         OlmFixtureBuilder builder(options);
         const QString path = m_dir.filePath(QStringLiteral("a.olm"));
         ASSERT_TRUE(builder.WriteTo(path));
-        m_expected = FixtureSubjects(builder);
+        m_expected = builder.ExportedSubjects();
         OpenOne(path);
         ASSERT_EQ(Ops().m_engines.size(), 1u);
     }

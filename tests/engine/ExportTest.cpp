@@ -28,26 +28,6 @@ OlmZipItem MailItem(const QString& folder, int n, const OlmItemXml::Mail& mail)
     return {folder + QStringLiteral("message_%1.xml").arg(n, 5, 10, QLatin1Char('0')), OlmItemXml::MailXml(mail)};
 }
 
-// Every item the fixture builder writes, as the subject its message must carry: mail as it is,
-// contacts, events and tasks behind their type, notes as they are.
-QStringList FixtureSubjects(const OlmFixtureBuilder& builder)
-{
-    QStringList subjects;
-    for (const OlmFixtureMail& mail : builder.Mails())
-        subjects << mail.mail.subject;
-    const QList<OlmItemXml::Contact> contacts = OlmFixtureBuilder::Contacts();
-    for (const OlmItemXml::Contact& contact : contacts + contacts.mid(0, 2))
-        subjects << QStringLiteral("CONTACT:") + contact.displayName;
-    for (const OlmItemXml::Event& event : OlmFixtureBuilder::Events())
-        subjects << QStringLiteral("CALENDER:") + event.summary;
-    for (const OlmItemXml::Task& task : OlmFixtureBuilder::Tasks())
-        subjects << QStringLiteral("TASK:") + task.name;
-    for (const OlmItemXml::Note& note : OlmFixtureBuilder::Notes())
-        subjects << note.title;
-    std::sort(subjects.begin(), subjects.end());
-    return subjects;
-}
-
 QStringList SortedSubjects(const QList<QJsonObject>& summaries)
 {
     QStringList subjects;
@@ -94,7 +74,7 @@ TEST_F(ExportTest, EveryItemOfTheFixtureArchiveBecomesANumberedEmlFileThatParses
     Engine().m_export.m_strOutputFolder = out;
     ASSERT_TRUE(ExportAll());
 
-    const QStringList expected = FixtureSubjects(builder);
+    const QStringList expected = builder.ExportedSubjects();
     const CExportCounts& counts = Engine().m_exportCounts;
     EXPECT_EQ(counts.m_nSaved, expected.size());
     EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
@@ -230,7 +210,7 @@ TEST_F(ExportTest, AMaildirStoreReadsBackEveryItemUnreadByteForByte)
     engine.m_export.m_bSingleStore = true;
     engine.m_strStoreFolder = folders[2].path;
     ASSERT_TRUE(ExportAll());
-    const int items = int(FixtureSubjects(builder).size());
+    const int items = int(builder.ExportedSubjects().size());
     EXPECT_EQ(engine.m_exportCounts.m_nSaved, items);
 
     const QJsonObject read =
