@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -215,6 +216,11 @@ void CMirelSelectEDBFileDlg::OnSetActive()
     SetWizardButtons(2);
     if (CMirelPropSheet* sheet = Sheet())
         sheet->setWindowTitle(QStringLiteral("Select Recovery Mode"));
+    // The path can be typed at once; the page is shown only after this returns.
+    QTimer::singleShot(0, m_cmbOlmPath, [combo = m_cmbOlmPath] {
+        if (combo->isEnabled())
+            combo->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void CMirelSelectEDBFileDlg::SetModeControls(bool multiple)
