@@ -268,7 +268,8 @@ int RunExport(const QStringList& args)
     }
     QElapsedTimer timer;
     timer.start();
-    if (engine.BeginExportRun()) {
+    const bool started = engine.BeginExportRun();
+    if (started) {
         for (TreeItem folder : folders) {
             if (!engine.ExportFolder(folder))
                 break;
@@ -298,5 +299,5 @@ int RunExport(const QStringList& args)
             .Add("render_share", pdf.RenderMs() / 1000.0 / seconds)
             .Add("ghostscript_share", pdf.GhostscriptMs() / 1000.0 / seconds)
             .Print();
-    return counts.m_nFailed == 0 && !counts.m_bStopped ? 0 : 1;
+    return started && counts.m_nFailed == 0 && !counts.m_bStopped && counts.m_strBroken.isEmpty() ? 0 : 1;
 }

@@ -90,6 +90,23 @@ QString PropertyTextOf(const CTaskRecord& task)
     return task.FormatTaskItemList();
 }
 
+// The records of a contacts, calendar, tasks or notes file.
+int RecordCountOf(const COlmItemReader& reader)
+{
+    switch (reader.m_nKind) {
+    case ItemKindContacts:
+        return int(reader.m_closedContacts.size());
+    case ItemKindCalendar:
+        return int(reader.m_closedEvents.size());
+    case ItemKindTasks:
+        return int(reader.m_closedTasks.size());
+    case ItemKindNotes:
+        return int(reader.m_closedNotes.size());
+    default:
+        return 0;
+    }
+}
+
 bool IsReport(const CFindCriteria* criteria)
 {
     return criteria && criteria->m_nMode != ReportModeSearch;
@@ -158,6 +175,9 @@ bool CFolderLister::ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid
         AddMailRow(reader, *grid, location, received, search, criteria ? criteria->m_strFolder : QString());
         return true;
     }
+    // An export counts the items of a file that holds many.
+    if (!grid && !criteria)
+        m_engine.m_exportCounts.m_nItemsBeyondFiles += RecordCountOf(reader) - 1;
     // A search finds mail only.
     if (!criteria || IsReport(criteria)) {
         switch (reader.m_nKind) {

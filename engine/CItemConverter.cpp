@@ -102,6 +102,11 @@ bool WriteUtf16File(const QString& path, const QString& text)
     return written;
 }
 
+std::optional<qint64> ItemTimeOf(const CItemMessageParts& parts)
+{
+    return FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC));
+}
+
 template <typename Record, typename Matches>
 const Record* FirstRecord(const QList<Record>& records, Matches matches)
 {
@@ -110,6 +115,20 @@ const Record* FirstRecord(const QList<Record>& records, Matches matches)
 }
 
 } // namespace
+
+bool CItemConverter::PassesExportGate(const COlmItemReader& reader) const
+{
+    return PassesExportGate(reader, ItemTimeOf(MessagePartsOf(reader)));
+}
+
+// An item without a date is handed to the gate with an invalid one, not with 1601.
+bool CItemConverter::PassesExportGate(const COlmItemReader& reader, std::optional<qint64> itemTime) const
+{
+    return !m_engine.m_messageFilter ||
+           m_engine.m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject,
+                                    itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(),
+                                    m_engine.m_status.MessageClass);
+}
 
 QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
 {
@@ -122,14 +141,10 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
         m_engine.m_strCurCc = parts.Cc;
         m_engine.m_strCurBcc = parts.Bcc;
     }
-    const std::optional<qint64> itemTime = FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC));
+    const std::optional<qint64> itemTime = ItemTimeOf(parts);
     m_engine.m_status.ItemTime = itemTime.value_or(0);
     m_engine.m_status.Sender = parts.Sender;
-    // An item without a date is handed to the gate with an invalid one, not with 1601.
-    if (!m_engine.m_pListGrid && !m_engine.m_bSelectById && m_engine.m_messageFilter &&
-        !m_engine.m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject,
-                                  itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(),
-                                  m_engine.m_status.MessageClass)) {
+    if (!m_engine.m_pListGrid && !m_engine.m_bSelectById && !PassesExportGate(reader, itemTime)) {
         qCDebug(lcEngine) << "item" << parts.Subject << "skipped: left out by the export filter";
         m_engine.m_bItemLeftOut = true;
         return {};

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct CEmlBuildArgs;
 class CCalendarEventRecord;
 class CNoteRecord;
@@ -25,12 +27,15 @@ public:
     CItemConverter& operator=(const CItemConverter&) = delete;
 
     QString BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder);
+    // Whether the export gate takes the item the reader holds (every item when no gate is set).
+    bool PassesExportGate(const COlmItemReader& reader) const;
     void CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder);
     QString WriteBodyFile(const QString& text);
     QString OpenItem(int itemType, const COlmItemLocation& location);
     void SelectRecordById(int kind);
 
 private:
+    bool PassesExportGate(const COlmItemReader& reader, std::optional<qint64> itemTime) const;
     QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
     QString ResetItemFolders();
     bool ReadItemAgain(const QString& scratchFolder, qint64 offset);

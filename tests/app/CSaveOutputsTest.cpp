@@ -1,6 +1,8 @@
+#include "AttachmentDigests.h"
 #include "CDlgImapSettings.h"
 #include "DovecotServer.h"
 #include "ImapMailboxName.h"
+#include "PstJudge.h"
 #include "SaveRunFixture.h"
 
 #include <QLineEdit>
@@ -94,8 +96,91 @@ TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedNotAsStopped)
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
     const QString summary = CMessageBox::ShownTexts().last();
-    EXPECT_TRUE(summary.startsWith(CSaveRun::kNotStarted)) << qPrintable(summary);
+    EXPECT_TRUE(summary.startsWith(CSaveSummary::kNotStarted)) << qPrintable(summary);
     EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: 0")));
     EXPECT_FALSE(Ops().IsBusy());
 }
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+namespace {
+
+// The attachments of every message of a PST file, as libpff's bindings read them.
+AttachmentDigests::BySubject PstDigests(const QString& folder)
+{
+    AttachmentDigests::BySubject digests;
+    const QStringList files = FilesBelow(folder, QStringLiteral(".PST"));
+    EXPECT_EQ(files.size(), 1) << qPrintable(folder);
+    const QJsonObject dump = PstJudge::Pypff(files.value(0));
+    for (const QJsonValue& box : dump[QStringLiteral("folders")].toArray()) {
+        for (const QJsonValue& message : box[QStringLiteral("messages")].toArray()) {
+            QStringList& list = digests[message[QStringLiteral("subject")].toString()];
+            for (const QJsonValue& attachment : message[QStringLiteral("attachments")].toArray())
+                list << attachment[QStringLiteral("sha256")].toString();
+            list.sort();
+        }
+    }
+    return digests;
+}
+
+struct OutputCase
+{
+    const char* label;
+    AttachmentDigests::BySubject (*read)(const QString& folder);
+};
+
+const OutputCase kOutputCases[] = {
+    {"PST file ( MS Outlook )", &PstDigests},
+    {"EML file", &AttachmentDigests::OfEmlFiles},
+    {"MSG file", &AttachmentDigests::OfMsgFiles},
+};
+
+class TwoArchiveSaveTest : public SaveRunTest, public testing::WithParamInterface<OutputCase>
+{
+};
+
+} // namespace
+
+// One archive open, one of the same file name still "TO PARSE" from a multiple selection: the
+// save opens the second, keeps both outputs apart and every attachment byte-equal.
+TEST_P(TwoArchiveSaveTest, BothArchivesAreSavedWholeUnderNamesOfTheirOwn)
+{
+    OlmFixtureOptions first;
+    first.messages = 12;
+    first.attachments = 30;
+    OlmFixtureOptions second;
+    second.messages = 7;
+    second.attachments = 11;
+    second.attachmentSize = 70000;
+    OlmFixtureBuilder builders[] = {OlmFixtureBuilder(first), OlmFixtureBuilder(second)};
+    const QString paths[] = {m_dir.filePath(QStringLiteral("one/a.olm")), m_dir.filePath(QStringLiteral("two/a.olm"))};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(paths[i]).path()));
+        ASSERT_TRUE(builders[i].WriteTo(paths[i]));
+    }
+    OpenOne(paths[0]);
+    CArchiveSelection pending;
+    pending.m_bMultiple = true;
+    pending.m_archives = {{paths[1], WorkBase()}};
+    frame->OpenChosenArchives(pending);
+    ASSERT_EQ(Ops().m_engines.size(), 1u);
+
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    DriveWizard(QString::fromLatin1(GetParam().label), false);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    EXPECT_FALSE(CMessageBox::ShownTexts().contains(CArchiveOperations::kStopFirst));
+    const QString summary = CMessageBox::ShownTexts().value(CMessageBox::ShownTexts().size() - 1);
+    const int items = int(builders[0].ExportedSubjects().size() + builders[1].ExportedSubjects().size());
+    EXPECT_EQ(summary, CSaveSummary::kCompleted + QStringLiteral("\r\nItems saved: %1").arg(items));
+    const QString outputs[] = {m_out + QStringLiteral("/a"), m_out + QStringLiteral("/a (2)")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(
+            AttachmentDigests::Differences(AttachmentDigests::OfArchive(builders[i]), GetParam().read(outputs[i])),
+            QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, TwoArchiveSaveTest, testing::ValuesIn(kOutputCases));
 #endif

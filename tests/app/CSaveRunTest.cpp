@@ -166,7 +166,11 @@ TEST_F(SaveRunTest, TheStoreRowFillsAMaildirTreeReadableByMailClients)
     choices.m_strDestination = m_out;
     Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    EXPECT_EQ(RunPython(kReadMaildir, {m_out}).object()[QStringLiteral("count")].toInt(), m_expected.size());
+    // In a folder named after the archive, not spread over the destination as hidden folders.
+    EXPECT_EQ(QDir(m_out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("a")});
+    EXPECT_EQ(RunPython(kReadMaildir, {m_out + QStringLiteral("/a")}).object()[QStringLiteral("count")].toInt(),
+              m_expected.size());
     EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved()));
 }
 

@@ -12,6 +12,7 @@
 #include "CMirelPropSheet.h"
 #include "COlmEngine.h"
 #include "CSaveRun.h"
+#include "CSaveSummary.h"
 #include "CSaveWizard.h"
 #include "CShell.h"
 #include "CTextFilterPage.h"
@@ -145,6 +146,11 @@ protected:
             EXPECT_EQ(sheet->GetActiveIndex(), 1);
             sheet->button(QWizard::NextButton)->click();
             QCoreApplication::processEvents();
+            // A PST save asks for its split and prefix first.
+            if (sheet->GetActiveIndex() == 2) {
+                sheet->button(QWizard::NextButton)->click();
+                QCoreApplication::processEvents();
+            }
             EXPECT_EQ(sheet->GetActiveIndex(), mboxPage ? 5 : 3);
             CShell::QueueDialogAnswer(out);
             if (mboxPage) {

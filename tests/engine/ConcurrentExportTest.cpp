@@ -1,61 +1,17 @@
 // Two exports at once, as a user runs them from two shells with the same TMPDIR: each process
 // works in a folder of its own, so neither loses an attachment to the other.
+#include "AttachmentDigests.h"
 #include "CProcessTempFolder.h"
 #include "OlmFixtureBuilder.h"
 #include "PrivateTmpDirTest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <array>
 #include <memory>
 
 namespace {
-
-// Subject -> sorted SHA-256 digests of the attachments of every EML file below a folder, as
-// Python's email package decodes them.
-const char* const kAttachmentDigests = R"(
-import email, email.header, hashlib, json, os, sys
-out = {}
-for root, dirs, files in os.walk(sys.argv[1]):
-    for name in files:
-        with open(os.path.join(root, name), "rb") as f:
-            m = email.message_from_binary_file(f)
-        subject = str(email.header.make_header(email.header.decode_header(m["Subject"] or "")))
-        digests = [hashlib.sha256(p.get_payload(decode=True)).hexdigest()
-                   for p in m.walk() if not p.is_multipart() and p.get_filename()]
-        out.setdefault(subject, []).extend(digests)
-print(json.dumps({s: sorted(d) for s, d in out.items()}))
-)";
-
-QJsonObject ExpectedDigests(const OlmFixtureBuilder& builder)
-{
-    QMap<QString, QStringList> digests;
-    for (const OlmFixtureMail& mail : builder.Mails()) {
-        QStringList& list = digests[mail.mail.subject];
-        for (const QByteArray& data : mail.attachmentData)
-            list << QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-    }
-    QJsonObject object;
-    for (auto it = digests.begin(); it != digests.end(); ++it) {
-        it->sort();
-        object.insert(it.key(), QJsonValue::fromVariant(*it));
-    }
-    return object;
-}
-
-QJsonObject SavedDigests(const QString& folder)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kAttachmentDigests), folder});
-    EXPECT_TRUE(python.waitForFinished(120000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 class ConcurrentExportTest : public PrivateTmpDirTest
 {
@@ -88,14 +44,13 @@ TEST_F(ConcurrentExportTest, TwoExportsAtOnceKeepEveryAttachmentByteEqual)
         ASSERT_TRUE(exports[i]->waitForFinished(240000));
         const QByteArray out = exports[i]->readAllStandardOutput();
         EXPECT_EQ(exports[i]->exitCode(), 0) << out.constData() << exports[i]->readAllStandardError().constData();
-        const QJsonObject expected = ExpectedDigests(builders[i]);
-        const QJsonObject saved = SavedDigests(Base() + QStringLiteral("/out%1").arg(i));
+        const AttachmentDigests::BySubject archive = AttachmentDigests::OfArchive(builders[i]);
+        const AttachmentDigests::BySubject saved =
+            AttachmentDigests::OfEmlFiles(Base() + QStringLiteral("/out%1").arg(i));
+        EXPECT_EQ(AttachmentDigests::Differences(archive, saved), QStringList());
         int attachments = 0;
-        for (auto it = expected.begin(); it != expected.end(); ++it) {
-            EXPECT_EQ(saved.value(it.key()).toVariant().toStringList(), it->toVariant().toStringList())
-                << qPrintable(it.key());
-            attachments += int(saved.value(it.key()).toArray().size());
-        }
+        for (const QStringList& digests : archive)
+            attachments += int(digests.size());
         EXPECT_EQ(attachments, 150);
     }
     // Each process took its folder with it.

@@ -334,7 +334,11 @@ public:
         ++m_nRuns;
         return m_bRunReady;
     }
-    bool BeginPdfOutput(const QString&) override { return m_bQueueReady; }
+    bool BeginPdfOutput(const QString&) override
+    {
+        ++m_nOutputs;
+        return m_bQueueReady;
+    }
     bool PreparePdfPrint() override { return true; }
     bool HtmlToPdf(const QString& html, const QString& pdf) override { return m_bPrints && QFile::copy(html, pdf); }
     QString LastError() const override { return QStringLiteral("fake chain says no"); }
@@ -343,6 +347,7 @@ public:
     bool m_bQueueReady = true;
     bool m_bPrints = true;
     int m_nRuns = 0;
+    int m_nOutputs = 0;
 };
 
 } // namespace
@@ -381,7 +386,7 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     engine.m_pPdfOutput = nullptr;
 }
 
-TEST_F(ExportTest, ABrokenPdfChainStopsTheRunInsteadOfFailingEveryItem)
+TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)
 {
     QList<OlmZipItem> items;
     for (int i = 0; i < 3; ++i)
@@ -404,15 +409,18 @@ TEST_F(ExportTest, ABrokenPdfChainStopsTheRunInsteadOfFailingEveryItem)
     EXPECT_FALSE(ExportAll());
     EXPECT_EQ(pdf.m_nRuns, 1);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
-    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+    EXPECT_EQ(engine.m_exportCounts.Done(), 0);
 
-    // A queue that breaks during the run: one failed item, and the run stops there.
+    // A queue that breaks during the run: the first item fails, the others are not tried but
+    // counted, under one reason.
     pdf.m_bRunReady = true;
     pdf.m_bQueueReady = false;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(ExportAll());
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 3);
     EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+    EXPECT_EQ(pdf.m_nOutputs, 1);
+    EXPECT_TRUE(engine.m_exportCounts.m_strBroken.startsWith(QStringLiteral("the PDF printer cannot be made ready")));
+    EXPECT_EQ(engine.m_exportCounts.m_failures.size(), 2);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
     engine.m_pstLink = nullptr;
     engine.m_pPdfOutput = nullptr;
@@ -457,18 +465,21 @@ TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem"))[3].number, 3);
     EXPECT_EQ(engine.m_exportCounts.m_nSaved, 4);
 
-    // A new part that cannot be started ends the run at once.
+    // A new part that cannot be started ends the saving at once: the item before it is in the
+    // store, the later ones are counted as failed, each once.
     link.m_calls.clear();
     link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
         engine.m_nPstSize = 2'000'000'000;
         link.m_bStartResult = false;
+        link.m_strLastError = QStringLiteral("No such destination folder");
     };
     link.m_bStartResult = true;
-    EXPECT_FALSE(ExportAll());
+    EXPECT_TRUE(ExportAll());
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 1);
-    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("Some problem occurs while saving")));
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 1);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 3);
+    EXPECT_EQ(engine.m_exportCounts.m_strBroken,
+              QStringLiteral("Some problem occurs while saving: No such destination folder"));
     engine.m_pstLink = nullptr;
 }
 
@@ -544,8 +555,9 @@ TEST_F(ExportTest, OutputFoldersInsideTheWorkOrScratchFolderAreRefused)
                      COlmEngine::ScratchFolderPath() + QStringLiteral("out/"), engine.m_strWorkFolder}) {
         engine.m_export.m_strOutputFolder = inside;
         EXPECT_FALSE(ExportAll()) << inside.toStdString();
-        EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-        EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+        EXPECT_EQ(engine.m_exportCounts.Done(), 0);
+        EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).startsWith(
+            QStringLiteral("The output must not lie inside the work folder")));
     }
     engine.m_export.m_strOutputFolder.clear();
     engine.m_strStoreFolder = engine.m_strWorkFolder + QStringLiteral("store");
