@@ -47,6 +47,27 @@ QVariant RunScript(QWebEnginePage* page, const QString& script)
     return result;
 }
 
+// Writes the message in a format of the writer to the path; false when it cannot.
+bool WriteOutput(const QByteArray& message, int format, const QString& path)
+{
+    QString reason;
+    const auto parsed = CWriterMessage::Parse(message, &reason);
+    EXPECT_TRUE(parsed) << qPrintable(reason);
+    const QByteArray bytes = parsed ? CWriterConversion::Render(format, *parsed, MailStatus(), &reason) : QByteArray();
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Shows the file in the view; true once it loaded.
+bool Show(QWebEngineView& view, const QString& path)
+{
+    view.resize(600, 400);
+    view.show();
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.load(QUrl::fromLocalFile(path));
+    return finished.wait(30000) && finished.first().first().toBool();
+}
+
 } // namespace
 
 TEST(MhtmlBrowserTest, TheBrowserShowsTheInlineImageOfTheArchive)
@@ -59,23 +80,11 @@ TEST(MhtmlBrowserTest, TheBrowserShowsTheInlineImageOfTheArchive)
         "--r\r\nContent-Type: image/png\r\nContent-ID: <pic@example.com>\r\n"
         "Content-Transfer-Encoding: base64\r\n\r\n" +
         PngOfSize(23, 17).toBase64() + "\r\n--r--\r\n";
-    QString reason;
-    const auto parsed = CWriterMessage::Parse(message, &reason);
-    ASSERT_TRUE(parsed) << qPrintable(reason);
-    const QByteArray mhtml = CWriterConversion::Render(WriterFormat::kMhtml, *parsed, MailStatus(), &reason);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("1.mht"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mhtml) == mhtml.size());
-    file.close();
-
+    ASSERT_TRUE(WriteOutput(message, WriterFormat::kMhtml, path));
     QWebEngineView view;
-    view.resize(600, 400);
-    view.show();
-    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
-    view.load(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(finished.wait(30000));
-    ASSERT_TRUE(finished.first().first().toBool());
+    ASSERT_TRUE(Show(view, path));
     EXPECT_EQ(view.title(), QStringLiteral("with image"));
     EXPECT_TRUE(RunScript(view.page(), QStringLiteral("document.body.innerText"))
                     .toString()
@@ -111,25 +120,14 @@ TEST(MhtmlBrowserTest, ScriptsRefreshesAndRemoteContentOfTheMailStayInactive)
         "/pixel.gif\">"
         "<script src=\"" +
         remote + "/tracker.js\"></script></body></html>\r\n";
-    QString reason;
-    const auto parsed = CWriterMessage::Parse(message, &reason);
-    ASSERT_TRUE(parsed) << qPrintable(reason);
     QTemporaryDir folder;
     for (const auto& [format, name] :
          {std::pair{WriterFormat::kHtml, "1.HTML"}, std::pair{WriterFormat::kMhtml, "1.mht"}}) {
         SCOPED_TRACE(name);
         const QString path = folder.filePath(QLatin1String(name));
-        const QByteArray bytes = CWriterConversion::Render(format, *parsed, MailStatus(), &reason);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
-
+        ASSERT_TRUE(WriteOutput(message, format, path));
         QWebEngineView view;
-        view.resize(600, 400);
-        view.show();
-        QSignalSpy finished(&view, &QWebEngineView::loadFinished);
-        view.load(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_TRUE(Show(view, path));
         // A refresh or a late request would come within this time.
         QEventLoop settle;
         QTimer::singleShot(2000, &settle, &QEventLoop::quit);
