@@ -95,7 +95,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(Base() + QStringLiteral("/data")));
         ASSERT_TRUE(QDir().mkpath(ConversionFolder()));
         ASSERT_TRUE(QDir().mkpath(OutFolder()));
-        ASSERT_FALSE(GetAppTempFolder().isEmpty());
+        ASSERT_FALSE(GetTempFolderPath().isEmpty());
     }
 
     void TearDown() override
@@ -111,7 +111,7 @@ protected:
     void HandOver(const QByteArray& eml, const QByteArray& status) const
     {
         const QString messagePath = ConversionFolder() + QStringLiteral("/EmlFile.Eml");
-        const QString statusPath = GetAppTempFolder() + QString::fromLatin1(kWriterStatusFileName);
+        const QString statusPath = GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName);
         for (const auto& [path, bytes] : {std::pair{messagePath, eml}, std::pair{statusPath, status}}) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
