@@ -136,10 +136,10 @@ void CSaveRun::OnSave()
         CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
         return;
     }
-    // Each open is an operation of its own: under a busy scope of ours they would all be refused.
+    // Each open is an operation of its own; one around them all would refuse every open.
     operations.m_bStop = 0;
     OpenCheckedPendingRoots();
-    if (operations.m_bStop != 0)
+    if (m_frame.IsClosing())
         return;
     if (CheckedFolders().isEmpty()) {
         CMessageBox::Show(&m_frame, kSelectFolders);
