@@ -57,6 +57,8 @@ void CDlgImapSettings::OnInitDialog()
         QStringLiteral("  Exclude deleted items while saving  (Check this option if you do not want to save deleted "
                        "item(s))"),
         this);
+    // As on the other pages: an upload takes every item the filters let through.
+    m_wndExcludeDeleted->hide();
     layout->addWidget(m_wndExcludeDeleted);
     layout->addStretch();
 }

@@ -18,7 +18,7 @@ const QString CDlgSaving1::kSelectSaveType = QStringLiteral("Please select save 
 const CDlgSaving1::Row CDlgSaving1::kRows[] = {
     {"Single File", -1, 0, nullptr, nullptr, 0, 0},
     {"PST file ( MS Outlook )", 7, 1, nullptr, nullptr, 0, 1},
-    {"DBX file ( Outlook Express )", 0, 3, nullptr, nullptr, 0, 2},
+    {"Maildir folder ( mail programs )", 0, 3, nullptr, nullptr, 0, 2},
     {"MBOX file", 10, 5, nullptr, nullptr, 0, 3},
     {"Multiple Files", -1, 0, nullptr, nullptr, 0, 0},
     {"MSG file", 5, 2, nullptr, nullptr, 0, 4},

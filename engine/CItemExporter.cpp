@@ -341,7 +341,10 @@ QString CItemExporter::BrokenCause(const QString& why) const
         return m_engine.m_pstLink->LastError();
     if (m_engine.m_export.m_nSaveType == CExportSettings::kSaveTypeImap)
         return QString();
-    return OutOfSpaceCause(why, OutputFolder());
+    const CExportSettings& settings = m_engine.m_export;
+    const bool singleFile =
+        (settings.m_bPstSave && settings.m_bSingleStore) || settings.m_nOutputTarget == CExportSettings::kTargetMbox;
+    return OutOfSpaceCause(why, OutputFolder(), singleFile);
 }
 
 // The folder on the disk that the run writes into.

@@ -19,11 +19,12 @@ QString Cause(const QString& what, const QString& folder)
 
 } // namespace
 
-QString OutOfSpaceCause(const QString& failure, const QString& folder)
+QString OutOfSpaceCause(const QString& failure, const QString& folder, bool singleFile)
 {
     if (NamesError(failure, ENOSPC) || NamesError(failure, EDQUOT))
         return Cause(QStringLiteral("The disk is full"), folder);
-    if (NamesError(failure, EFBIG))
+    // One item too large for the disk stops only the file that all the others go into.
+    if (singleFile && NamesError(failure, EFBIG))
         return Cause(QStringLiteral("A file grew larger than the disk allows"), folder);
     struct statvfs space = {};
     if (!folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &space) == 0 && space.f_bavail == 0)

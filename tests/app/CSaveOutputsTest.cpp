@@ -5,7 +5,50 @@
 #include "PstJudge.h"
 #include "SaveRunFixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers this process's file size limit (the writer program started meanwhile inherits it) and
+// puts it back; a write beyond it fails instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old = {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// The saved and failed counts of a summary.
+std::pair<int, int> SavedAndFailed(const QString& summary)
+{
+    const QRegularExpression counts(QStringLiteral("Items saved: (\\d+)\r\nItems failed: (\\d+)\r\n"));
+    const QRegularExpressionMatch match = counts.match(summary);
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+} // namespace
 
 TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
 {
@@ -27,6 +70,7 @@ TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
             ASSERT_EQ(sheet->GetActiveIndex(), 4);
             auto* page = qobject_cast<CDlgImapSettings*>(sheet->page(4));
             EXPECT_TRUE(page->m_wndServer->isVisible());
+            EXPECT_FALSE(page->m_wndExcludeDeleted->isVisible());
             page->m_wndLogin->setText(QLatin1String(DovecotServer::kUser));
             page->m_wndPassword->setText(QStringLiteral("wrong"));
             page->m_wndServer->setText(QStringLiteral("127.0.0.1/x"));
@@ -85,20 +129,52 @@ TEST_F(SaveRunTest, APstSaveStoresEveryItemInOneNewStore)
     EXPECT_FALSE(Ops().IsBusy());
 }
 
-TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedNotAsStopped)
+TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedWithItsReason)
+{
+    OpenFixture();
+    Save().m_strWriterProgram = m_out + QStringLiteral("/no such writer");
+    // A PST save starts the writer for its store; the conversions and PDF once for the run.
+    const std::pair<int, const char*> cases[] = {
+        {CSaveChoices::kPst, "Some problem occurs while saving: Unable to open outlook engne"},
+        {CSaveChoices::kTxt, "The writer program cannot be started: Unable to open outlook engne"},
+        {CSaveChoices::kPdf, "The writer program cannot be started: Unable to open outlook engne"},
+    };
+    for (const auto& [type, reason] : cases) {
+        SCOPED_TRACE(type);
+        CSaveChoices choices;
+        choices.m_nSaveType = type;
+        choices.m_strDestination = m_out;
+        Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+        ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+        EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kNotStarted + QStringLiteral("\r\nItems saved: 0") +
+                                                        QStringLiteral("\r\n  ") + QLatin1String(reason));
+        EXPECT_FALSE(Ops().IsBusy());
+    }
+    EXPECT_TRUE(FilesBelow(m_out, QString()).isEmpty());
+}
+
+// The writer ends in the middle of a PST save: what the store holds is saved, everything after
+// it is counted as not saved, and the summary says why.
+TEST_F(SaveRunTest, AWriterThatEndsStopsTheSaveAndEveryItemIsCountedOnce)
 {
     OpenFixture();
     CSaveChoices choices;
     choices.m_nSaveType = CSaveChoices::kPst;
     choices.m_strDestination = m_out;
     Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
-    Save().m_strWriterProgram = m_out + QStringLiteral("/no such writer");
+    Save().m_strWriterProgram = QStringLiteral(OLM_WRITER_DOUBLE);
+    // Open the store, select the folder, store two items, then die.
+    qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,1,1,1,kill");
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    qunsetenv("OLM_WRITER_DOUBLE_ANSWERS");
 
     const QString summary = CMessageBox::ShownTexts().last();
-    EXPECT_TRUE(summary.startsWith(CSaveSummary::kNotStarted)) << qPrintable(summary);
-    EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: 0")));
-    EXPECT_FALSE(Ops().IsBusy());
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped: The writer program ended unexpectedly. "
+                                                  "The items saved so far are kept.")))
+        << qPrintable(summary);
+    const auto [saved, failed] = SavedAndFailed(summary);
+    EXPECT_GT(saved, 0) << qPrintable(summary);
+    EXPECT_EQ(saved + failed, m_expected.size()) << qPrintable(summary);
 }
 #endif
 
@@ -183,4 +259,40 @@ TEST_P(TwoArchiveSaveTest, BothArchivesAreSavedWholeUnderNamesOfTheirOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, TwoArchiveSaveTest, testing::ValuesIn(kOutputCases));
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+// The PST file reaches the largest size the disk allows (here a file size limit that the writer
+// program inherits): the save stops there and says so; what the store holds is counted saved.
+TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
+{
+    OlmFixtureOptions options;
+    options.messages = 30;
+    options.attachments = 30;
+    options.attachmentSize = 40000;
+    OlmFixtureBuilder builder(options);
+    const QString path = m_dir.filePath(QStringLiteral("a.olm"));
+    ASSERT_TRUE(builder.WriteTo(path));
+    const int items = int(builder.ExportedSubjects().size());
+    OpenOne(path);
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kPst;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    {
+        const FileSizeLimit limit(600 * 1024);
+        ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    }
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped: A file grew larger than the disk allows (") + m_out +
+                                   QStringLiteral("). The items saved so far are kept.")))
+        << qPrintable(summary);
+    const auto [saved, failed] = SavedAndFailed(summary);
+    EXPECT_GT(saved, 0) << qPrintable(summary);
+    EXPECT_EQ(saved + failed, items) << qPrintable(summary);
+    // The store the writer closed holds what the summary counts as saved.
+    const QJsonObject dump = PstJudge::Pypff(FilesBelow(m_out, QStringLiteral(".PST")).value(0));
+    EXPECT_EQ(PstJudge::AllSubjects(dump).size(), saved);
+}
 #endif

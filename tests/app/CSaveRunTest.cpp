@@ -1,4 +1,8 @@
+#include "CProcessingDlg.h"
+#include "CStaticText.h"
 #include "SaveRunFixture.h"
+
+#include <unistd.h>
 
 TEST(SaveTypeOutputTest, EachWizardSaveTypeSetsTheEngineOnce)
 {
@@ -41,6 +45,54 @@ TEST(SaveTypeOutputTest, EachWizardSaveTypeSetsTheEngineOnce)
     EXPECT_EQ(FindSaveTypeOutput(0), nullptr);
 }
 
+TEST(SaveSummaryTest, TheTitleAndIconSayHowTheRunEnded)
+{
+    using Icon = CMessageBox::Icon;
+    struct Case
+    {
+        CExportCounts counts;
+        QString notStarted;
+        QString text;
+        Icon icon;
+    };
+    CExportCounts clean;
+    clean.m_nSaved = 3;
+    clean.m_nEmpty = 1;
+    CExportCounts failed = clean;
+    failed.AddFailure(QStringLiteral("Inbox \"x\": cannot write"));
+    failed.m_nWarned = 1;
+    CExportCounts stopped = clean;
+    stopped.m_bStopped = true;
+    CExportCounts broken = failed;
+    broken.m_strBroken = QStringLiteral("The disk is full (/out)");
+    const Case cases[] = {
+        {clean, QString(), QStringLiteral("Saving completed.\r\nItems saved: 3\r\nEmpty items skipped: 1"),
+         Icon::Information},
+        {failed, QString(),
+         QStringLiteral("Saving completed, but some items could not be saved.\r\nItems saved: 3\r\n"
+                        "Items saved with a warning: 1\r\nEmpty items skipped: 1\r\nItems failed: 1\r\n"
+                        "  Inbox \"x\": cannot write"),
+         Icon::Warning},
+        {stopped, QString(),
+         QStringLiteral("Saving stopped. The items saved so far are kept.\r\nItems saved: 3\r\n"
+                        "Empty items skipped: 1"),
+         Icon::Warning},
+        {broken, QString(),
+         QStringLiteral("Saving stopped: The disk is full (/out). The items saved so far are kept.\r\n"
+                        "Items saved: 3\r\nItems saved with a warning: 1\r\nEmpty items skipped: 1\r\n"
+                        "Items failed: 1\r\n  Inbox \"x\": cannot write"),
+         Icon::Warning},
+        {CExportCounts(), QStringLiteral("No such destination folder"),
+         QStringLiteral("Saving could not be started.\r\nItems saved: 0\r\n  No such destination folder"),
+         Icon::Warning},
+    };
+    for (const Case& c : cases) {
+        const CSaveSummary summary = CSaveSummary::Of(c.counts, c.notStarted);
+        EXPECT_EQ(summary.m_strText, c.text);
+        EXPECT_EQ(summary.m_icon, c.icon) << qPrintable(c.text);
+    }
+}
+
 TEST(SaveWizardPagesTest, FilterPageRoutesByTypeAndPrefixChecksRunInOrder)
 {
     const std::pair<int, int> routes[] = {{1, 2}, {2, 3}, {3, 3}, {4, 3},  {5, 5},  {6, 4},
@@ -58,6 +110,20 @@ TEST(SaveWizardPagesTest, FilterPageRoutesByTypeAndPrefixChecksRunInOrder)
     };
     for (const auto& [prefix, error] : prefixes)
         EXPECT_EQ(CDlgSaving2_1::PrefixError(prefix), error) << prefix.toStdString();
+}
+
+TEST(SaveWizardPagesTest, BlankTextFilterEntriesAreNoEntries)
+{
+    CMessageBox::ClearShownTexts();
+    CTextFilterPage page;
+    page.m_wndMode->setCurrentIndex(2);
+    page.AddItem(QString());
+    page.AddItem(QStringLiteral("  "));
+    EXPECT_FALSE(page.Validate());
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CTextFilterPage::kAddItem});
+    page.AddItem(QStringLiteral("ann"));
+    EXPECT_TRUE(page.Validate());
+    EXPECT_EQ(page.m_items, QStringList{QStringLiteral("ann")});
 }
 
 TEST(SaveWizardPagesTest, DestinationMustBeGivenAndWritable)
@@ -138,10 +204,10 @@ TEST_F(SaveRunTest, TheWizardSavesEveryItemAsEmlFilesAndTheSummarySaysHowMany)
         EXPECT_EQ(message.toObject()[QStringLiteral("defects")].toInt(), 0);
     ASSERT_FALSE(CMessageBox::ShownTexts().isEmpty());
     const QString summary = CMessageBox::ShownTexts().last();
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving completed."))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(Saved())) << summary.toStdString();
-    EXPECT_FALSE(summary.contains(QStringLiteral("failed")));
+    EXPECT_EQ(summary, CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
     EXPECT_FALSE(Ops().IsBusy());
+    EXPECT_EQ(frame->ProcessingDialog()->m_wndLine3->text(),
+              QStringLiteral("Items done: %1 of %1").arg(m_expected.size()));
 }
 
 TEST_F(SaveRunTest, TheWizardSavesEveryItemIntoOneMboxFile)
@@ -193,6 +259,9 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped. The items saved so far are kept.")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: %1").arg(saved))) << summary.toStdString();
+    // The total is the item files until the files that hold many items have been read.
+    EXPECT_TRUE(
+        frame->ProcessingDialog()->m_wndLine3->text().startsWith(QStringLiteral("Items done: %1 of ").arg(saved)));
 }
 
 TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)
@@ -260,4 +329,25 @@ TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)
     EXPECT_EQ(texts[1], CDateFilterPage::kAlreadyPresent);
     EXPECT_TRUE(texts.last().contains(QStringLiteral("Items saved: %1").arg(expected.size())));
     EXPECT_TRUE(texts.last().contains(QStringLiteral("Items skipped by the filter: ")));
+}
+
+// A full disk (a device that is always full stands in for it): the save stops at the first
+// message, says the disk is full and counts every item once.
+TEST_F(SaveRunTest, AFullDiskStopsTheSaveAndSaysSo)
+{
+    OpenFixture();
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(m_out + QStringLiteral("/a.mbox")).constData()), 0);
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kMbox;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const QStringList lines = CMessageBox::ShownTexts().last().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(lines[0], QStringLiteral("Saving stopped: The disk is full (") + m_out +
+                            QStringLiteral("). The items saved so far are kept."));
+    EXPECT_EQ(lines[1], QStringLiteral("Items saved: 0"));
+    EXPECT_EQ(lines[2], QStringLiteral("Items failed: %1").arg(m_expected.size()));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("No space left on device"))) << qPrintable(lines[3]);
 }

@@ -7,6 +7,7 @@
 #include "CPdfOutputTarget.h"
 #include "ExportTestSupport.h"
 #include "MessageFileTest.h"
+#include "OutputSpace.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -581,9 +582,102 @@ TEST(ExportOutputSubfolder, ArchiveFolderNamesCannotLeaveTheOutputFolder)
         {"local\\..\\..\\etc\\", "Local/_./_./Etc/"},
         {"local\\a/b\\.hidden\\", "Local/A_b/_hidden/"},
         {"local\\ \\c:d\\", "Local/C_d/"},
+        {"local\\a\x7f\\", "Local/A_/"},
         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CItemExporter::OutputSubfolderOf(QString::fromUtf8(c.folderPath)), QString::fromUtf8(c.subfolder))
             << c.folderPath;
+}
+
+// The writer ends in the middle of a PST save: the item in flight has no answer and is not in
+// the store; later items and later folders are not tried, and still each is counted once.
+TEST_F(ExportTest, AWriterThatEndsStopsTheTriesAndEveryItemIsStillCountedOnce)
+{
+    QList<OlmZipItem> items;
+    for (int i = 0; i < 4; ++i) {
+        const QString folder = i < 3 ? kInbox : kSent;
+        items << MailItem(folder, i,
+                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
+    }
+    OpenItems(items);
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_bSingleStore = true;
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("pst")) + QLatin1Char('/');
+    // The engine's folder order may put either folder first: the writer ends at the second item.
+    link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
+        if (link.Calls(QStringLiteral("SaveItem")).size() == 2) {
+            link.m_bSaveResult = false;
+            link.m_bEnded = true;
+            link.m_strLastError = QStringLiteral("The writer program ended unexpectedly");
+        }
+    };
+    ASSERT_TRUE(ExportAll());
+    const CExportCounts& counts = engine.m_exportCounts;
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 2);
+    EXPECT_EQ(link.Calls(QStringLiteral("SelectFolder")).size(), 1) << "no folder is selected in a writer that ended";
+    EXPECT_EQ(counts.m_nSaved, 1);
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_strBroken, QStringLiteral("The writer program ended unexpectedly"));
+    EXPECT_FALSE(counts.m_bStopped);
+    ASSERT_EQ(counts.m_failures.size(), 2);
+    EXPECT_TRUE(counts.m_failures[0].endsWith(QStringLiteral("The writer program ended unexpectedly")));
+    engine.m_pstLink = nullptr;
+}
+
+// A folder the store refuses: its items are counted as failed under the store's reason, and the
+// run goes on with the next folder.
+TEST_F(ExportTest, AFolderTheStoreRefusesCountsItsItemsAndTheRunGoesOn)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("a"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("b"))),
+               MailItem(kSent, 2, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("c")))});
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_bSingleStore = true;
+    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("pst")) + QLatin1Char('/');
+    link.m_bSelectResult = false;
+    link.m_strLastError = QStringLiteral("The folder name is not allowed");
+    ASSERT_TRUE(ExportAll());
+    const CExportCounts& counts = engine.m_exportCounts;
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    EXPECT_TRUE(counts.m_strBroken.isEmpty());
+    EXPECT_TRUE(counts.m_failures.value(0).contains(QStringLiteral("The folder name is not allowed")));
+    EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
+    // A PST save makes no folders beside the store.
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("pst"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    engine.m_pstLink = nullptr;
+}
+
+TEST(OutputSpace, WritesThatFailForWantOfRoomAreToldApart)
+{
+    // A real failed write to a device that is always full.
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    EXPECT_EQ(full.write("x", 1), -1);
+    const QString noSpace = QStringLiteral("cannot write /out/3.eml: ") + full.errorString();
+    struct Case
+    {
+        QString failure;
+        bool singleFile;
+        QString cause;
+    };
+    const Case cases[] = {
+        {noSpace, false, QStringLiteral("The disk is full (/out)")},
+        {QStringLiteral("The target file cannot be written: x: ") + qt_error_string(EDQUOT), false,
+         QStringLiteral("The disk is full (/out)")},
+        {QStringLiteral("PST: ") + qt_error_string(EFBIG), true,
+         QStringLiteral("A file grew larger than the disk allows (/out)")},
+        // One message file too large for the disk is that item's failure alone.
+        {QStringLiteral("MSG: ") + qt_error_string(EFBIG), false, QString()},
+        {QStringLiteral("cannot write: ") + qt_error_string(EACCES), true, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutOfSpaceCause(c.failure, QStringLiteral("/out"), c.singleFile), c.cause) << qPrintable(c.failure);
 }
