@@ -1,5 +1,6 @@
 #include "AttachmentDigests.h"
 #include "CDlgImapSettings.h"
+#include "CProcessingDlg.h"
 #include "DovecotServer.h"
 #include "ImapMailboxName.h"
 #include "PstJudge.h"
@@ -7,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -294,5 +297,37 @@ TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
     // The store the writer closed holds what the summary counts as saved.
     const QJsonObject dump = PstJudge::Pypff(FilesBelow(m_out, QStringLiteral(".PST")).value(0));
     EXPECT_EQ(PstJudge::AllSubjects(dump).size(), saved);
+}
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+// While Stop's question is open nothing is saved: the store does not grow; answered No, the save
+// goes on to its end.
+TEST_F(SaveRunTest, StopsQuestionHoldsTheSaveUntilItIsAnswered)
+{
+    OpenFixture(400);
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kPst;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    qint64 whenAsked = -1;
+    qint64 whenAnswered = -1;
+    const QString out = m_out;
+    QTimer::singleShot(300, frame.get(), [&] {
+        CMessageBox::SetTestMode(false);
+        WhenModalShown<QMessageBox>([&](QMessageBox* question) {
+            whenAsked = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
+            QTest::qWait(1000);
+            whenAnswered = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
+            question->button(QMessageBox::No)->click();
+        });
+        frame->ProcessingDialog()->m_btnCancel->click();
+        CMessageBox::SetTestMode(true);
+    });
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    EXPECT_GT(whenAsked, 0);
+    EXPECT_EQ(whenAnswered, whenAsked);
+    EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
 }
 #endif
