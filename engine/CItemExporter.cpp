@@ -450,6 +450,8 @@ void CItemExporter::CountConversionFailure(const QString& what)
     }
     m_strItemTitle = what;
     Fail(QStringLiteral("its message cannot be built"));
+    // Messages are built in the work folder: when its disk is full, no later one will be.
+    BreakOutputIf(OutOfSpaceCause(QString(), QDir::cleanPath(m_engine.m_strWorkFolder), false));
 }
 
 bool CItemExporter::Dispatch(const QString& emlPath)

@@ -5,7 +5,9 @@
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
 # into messages (olm-bench eml, run twice so the second run is warm); then stores every item of an
-# archive of 20,000 mails into one PST file (olm-bench pst). Then the main window's
+# archive of 20,000 mails into one PST file (olm-bench pst), and saves 20,000 mails whose attachments
+# repeat the same bytes through the writer program into a PST file that pypff and readpst read
+# back (olm-bench export --pst). Then the main window's
 # share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
 # grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure, and Find and the sender
 # report over every folder of the first archive; last, lists an
@@ -41,6 +43,7 @@ generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment
 generate pst --messages 20000 --attachments 2000
 generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
 generate writer --messages 5000 --attachments 1250 --message-size 7000 --attachment-size 20000
+generate pstrepeat --messages 20000 --attachments 5000 --attachment-size 20000 --distinct-attachments 50
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -64,6 +67,20 @@ done
 
 rm -f "$data/pst.pst"
 "$bench" pst "$data/pst.olm" "$data/pst.pst"
+# The whole save road into a PST file through the writer program, with attachments whose bytes
+# repeat; then what two independent readers find in the store.
+rm -rf "$data/pst-out" "$data/pst-readpst"
+"$bench" export "$data/pstrepeat.olm" --pst "$data/pst-out" | tail -n 1
+/usr/bin/python3 - "$data/pst-out"/*.PST "$data/pst-readpst" <<'READERS'
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("judge", "tests/tools/pst/pst_judge.py")
+judge = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(judge)
+for name, dump in (("pypff", judge.pypff_dump(sys.argv[1])), ("readpst", judge.readpst_dump(sys.argv[1], sys.argv[2]))):
+    messages = [m for f in dump["folders"] for m in f["messages"]]
+    print('{"reader":"%s", "messages":%d, "attachments":%d}'
+          % (name, len(messages), sum(len(m["attachments"]) for m in messages)))
+READERS
 
 # The engine's work and scratch folders live below TMPDIR.
 for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do
