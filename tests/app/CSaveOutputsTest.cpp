@@ -104,10 +104,7 @@ TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
 TEST_F(SaveRunTest, TheWriterProgramConvertsEveryItemToTextFiles)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kTxt;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kTxt);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
@@ -120,10 +117,7 @@ TEST_F(SaveRunTest, TheWriterProgramConvertsEveryItemToTextFiles)
 TEST_F(SaveRunTest, APstSaveStoresEveryItemInOneNewStore)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kPst;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
@@ -144,10 +138,7 @@ TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedWithItsReason)
     };
     for (const auto& [type, reason] : cases) {
         SCOPED_TRACE(type);
-        CSaveChoices choices;
-        choices.m_nSaveType = type;
-        choices.m_strDestination = m_out;
-        Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+        AnswerWizard(type);
         ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
         EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kNotStarted + QStringLiteral("\r\nItems saved: 0") +
                                                         QStringLiteral("\r\n  ") + QLatin1String(reason));
@@ -161,10 +152,7 @@ TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedWithItsReason)
 TEST_F(SaveRunTest, AWriterThatEndsStopsTheSaveAndEveryItemIsCountedOnce)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kPst;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_WRITER_DOUBLE);
     // Open the store, select the folder, store two items, then die.
     qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,1,1,1,kill");
@@ -278,10 +266,7 @@ TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
     ASSERT_TRUE(builder.WriteTo(path));
     const int items = int(builder.ExportedSubjects().size());
     OpenOne(path);
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kPst;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
     {
         const FileSizeLimit limit(600 * 1024);
@@ -306,10 +291,7 @@ TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
 TEST_F(SaveRunTest, StopsQuestionHoldsTheSaveUntilItIsAnswered)
 {
     OpenFixture(400);
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kPst;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
     qint64 whenAsked = -1;
     qint64 whenAnswered = -1;

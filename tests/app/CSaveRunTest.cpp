@@ -227,10 +227,7 @@ TEST_F(SaveRunTest, TheWizardSavesEveryItemIntoOneMboxFile)
 TEST_F(SaveRunTest, TheStoreRowFillsAMaildirTreeReadableByMailClients)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kStore;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kStore);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
     // In a folder named after the archive, not spread over the destination as hidden folders.
     EXPECT_EQ(QDir(m_out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -243,10 +240,7 @@ TEST_F(SaveRunTest, TheStoreRowFillsAMaildirTreeReadableByMailClients)
 TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
 {
     OpenFixture(40);
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kEml;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kEml);
     g_nPumpCalls = 0;
     g_nStopAfter = 20;
     Ops().m_engines.front()->m_pfnPump = StoppingPump;
@@ -337,10 +331,7 @@ TEST_F(SaveRunTest, AFullDiskStopsTheSaveAndSaysSo)
 {
     OpenFixture();
     ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(m_out + QStringLiteral("/a.mbox")).constData()), 0);
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kMbox;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kMbox);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
     const QStringList lines = CMessageBox::ShownTexts().last().split(QStringLiteral("\r\n"));

@@ -164,6 +164,14 @@ protected:
             sheet->button(QWizard::FinishButton)->click();
         });
     }
+    // Answers the wizard at once: the output type and the output folder.
+    void AnswerWizard(int saveType)
+    {
+        CSaveChoices choices;
+        choices.m_nSaveType = saveType;
+        choices.m_strDestination = m_out;
+        Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    }
     QString Saved() const { return QStringLiteral("Items saved: %1").arg(m_expected.size()); }
     QString m_out;
     QStringList m_expected;

@@ -45,6 +45,16 @@ QByteArray Utf16Le(const QString& text)
     return bytes;
 }
 
+// Points the engine at the in-memory writer: its store (a PST save) or conversions, with the
+// output folder below the test's folder.
+void UseMemoryWriter(COlmEngine& engine, CMemoryWriterLink& link, bool store, const QString& folder)
+{
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_bSingleStore = store;
+    engine.m_export.m_strOutputFolder = folder + QLatin1Char('/');
+}
+
 const char* const kReadMbox = R"(
 import json, mailbox, sys
 out = []
@@ -603,10 +613,7 @@ TEST_F(ExportTest, AWriterThatEndsStopsTheTriesAndEveryItemIsStillCountedOnce)
     OpenItems(items);
     CMemoryWriterLink link;
     COlmEngine& engine = Engine();
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_bSingleStore = true;
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("pst")) + QLatin1Char('/');
+    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
     // The engine's folder order may put either folder first: the writer ends at the second item.
     link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
         if (link.Calls(QStringLiteral("SaveItem")).size() == 2) {
@@ -637,10 +644,7 @@ TEST_F(ExportTest, AFolderTheStoreRefusesCountsItsItemsAndTheRunGoesOn)
                MailItem(kSent, 2, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("c")))});
     CMemoryWriterLink link;
     COlmEngine& engine = Engine();
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_bSingleStore = true;
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("pst")) + QLatin1Char('/');
+    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
     link.m_bSelectResult = false;
     link.m_strLastError = QStringLiteral("The folder name is not allowed");
     ASSERT_TRUE(ExportAll());
