@@ -72,10 +72,9 @@ rm -f "$data/pst.pst"
 rm -rf "$data/pst-out" "$data/pst-readpst"
 "$bench" export "$data/pstrepeat.olm" --pst "$data/pst-out" | tail -n 1
 /usr/bin/python3 - "$data/pst-out"/*.PST "$data/pst-readpst" <<'READERS'
-import importlib.util, sys
-spec = importlib.util.spec_from_file_location("judge", "tests/tools/pst/pst_judge.py")
-judge = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(judge)
+import sys
+sys.path.insert(0, "tests/tools/pst")
+import pst_judge as judge
 for name, dump in (("pypff", judge.pypff_dump(sys.argv[1])), ("readpst", judge.readpst_dump(sys.argv[1], sys.argv[2]))):
     messages = [m for f in dump["folders"] for m in f["messages"]]
     print('{"reader":"%s", "messages":%d, "attachments":%d}'
