@@ -279,6 +279,8 @@ bool CSaveRun::Run(const CSaveChoices& choices)
             break;
         }
         engine->m_export = CExportSettings();
+        // The reasons of an earlier save are not this one's.
+        engine->m_exportCounts = CExportCounts();
         ApplySaveTypeOutput(*output, engine->m_export);
         engine->m_export.m_nPstSplit = choices.m_nSplit;
         engine->m_export.m_strPstNamePrefix = choices.m_strPrefix;

@@ -5,6 +5,7 @@
 #include "ImapMailboxName.h"
 #include "PstJudge.h"
 #include "SaveRunFixture.h"
+#include "TempFolder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -110,6 +111,9 @@ TEST_F(SaveRunTest, TheWriterProgramConvertsEveryItemToTextFiles)
 
     EXPECT_EQ(FilesBelow(m_out, QStringLiteral(".txt")).size(), m_expected.size());
     EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved())) << qPrintable(CMessageBox::ShownTexts().last());
+    // The last item's hand-off files went with the run.
+    EXPECT_EQ(FilesBelow(GetTempFolderPath(), QStringLiteral("11comtextqz.t")), QStringList());
+    EXPECT_EQ(FilesBelow(WorkBase(), QString()), QStringList());
 }
 #endif
 
@@ -196,10 +200,17 @@ struct OutputCase
     AttachmentDigests::BySubject (*read)(const QString& folder);
 };
 
+AttachmentDigests::BySubject MboxDigests(const QString& output)
+{
+    return AttachmentDigests::OfMbox(output + QStringLiteral(".mbox"));
+}
+
+// Each reader gets the path the archive's output is named by: a folder, or the MBOX file's stem.
 const OutputCase kOutputCases[] = {
     {"PST file ( MS Outlook )", &PstDigests},
     {"EML file", &AttachmentDigests::OfEmlFiles},
     {"MSG file", &AttachmentDigests::OfMsgFiles},
+    {"MBOX file", &MboxDigests},
 };
 
 class TwoArchiveSaveTest : public SaveRunTest, public testing::WithParamInterface<OutputCase>
@@ -233,7 +244,8 @@ TEST_P(TwoArchiveSaveTest, BothArchivesAreSavedWholeUnderNamesOfTheirOwn)
     ASSERT_EQ(Ops().m_engines.size(), 1u);
 
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
-    DriveWizard(QString::fromLatin1(GetParam().label), false);
+    const QString label = QString::fromLatin1(GetParam().label);
+    DriveWizard(label, label == QLatin1String("MBOX file"));
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
     EXPECT_FALSE(CMessageBox::ShownTexts().contains(CArchiveOperations::kStopFirst));
