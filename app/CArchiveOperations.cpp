@@ -25,9 +25,7 @@
 #include "WindowMessages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QResizeEvent>
 
