@@ -235,6 +235,40 @@ TEST_F(WriterProgramTest, BadInputIsAnsweredAndTheWriterKeepsServing)
     EXPECT_TRUE(QFile::exists(target));
 }
 
+TEST_F(WriterProgramTest, StoresAndTargetsOutsideTheFolderTheyNameAreRefused)
+{
+    WriterClient client;
+    ASSERT_TRUE(client.Start(NewTitle()));
+    HandOver(RichMessage::Bytes(), StatusFileBytes(MailStatus()));
+    for (const QString& name : {QStringLiteral("../OUTSIDE.pst"), QStringLiteral("sub/../../OUTSIDE.pst"),
+                                QStringLiteral(".."), QStringLiteral("/tmp/OUTSIDE.pst")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray open(kOpenStoreSize, '\0');
+        PutText(open, OpenStore::kFolderOffset, OpenStore::kFolderUnits, OutFolder());
+        PutText(open, OpenStore::kFileNameOffset, OpenStore::kFileNameUnits, name);
+        const auto answer = client.Command(kOpenStore, open);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->done);
+        EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The store's name is not a file name of its folder")))
+            << qPrintable(answer->reason);
+    }
+    for (const QString& target :
+         QStringList{OutFolder() + QStringLiteral("/../OUTSIDE.msg"), OutFolder() + QStringLiteral("/./../OUTSIDE.msg"),
+                     QStringLiteral("OUTSIDE.msg"), QStringLiteral("../OUTSIDE.msg")}) {
+        SCOPED_TRACE(target.toStdString());
+        const auto answer = Save(client, target, WriterFormat::kMsg);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->done);
+        EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The target is not a file in the folder it names")))
+            << qPrintable(answer->reason);
+    }
+    EXPECT_EQ(QDir(Base()).entryList({QStringLiteral("OUTSIDE*")}), QStringList());
+    EXPECT_EQ(QDir(OutFolder()).entryList(QDir::Files), QStringList());
+    const auto inside = Save(client, OutFolder() + QStringLiteral("/1.msg"), WriterFormat::kMsg);
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(inside->done) << qPrintable(inside->reason);
+}
+
 TEST_F(WriterProgramTest, ADroppedConnectionEndsTheWriterAndFreesTheName)
 {
     const QString title = NewTitle();
