@@ -2,6 +2,8 @@
 
 #include "PdfPaths.h"
 
+#include <QFile>
+
 namespace {
 
 QString ProgramFolderOr(const QString& folder)
@@ -56,6 +58,7 @@ bool CPdfOutput::PreparePdfPrint()
 bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
 {
     const bool converted = m_step.HtmlToPdf(htmlPath, pdfPath);
+    QFile::remove(htmlPath);
     m_setup.EndPdfJob();
     m_nRenderMs += qMax<qint64>(0, m_step.LastRenderMs());
     m_nGhostscriptMs += qMax<qint64>(0, m_step.LastJobMs());
