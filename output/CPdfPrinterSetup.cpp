@@ -297,20 +297,21 @@ QString CPdfPrinterSetup::GetSystemErrorText(int code)
     }
 }
 
-int CPdfPrinterSetup::BeginPdfOutput(const QString& targetPdfPath)
+int CPdfPrinterSetup::BeginPdfOutput(const QString& targetPdfPath, const QString& jobFolder)
 {
     m_strTargetPath = targetPdfPath;
+    m_strJobFolder = jobFolder;
     m_strPaper = QStringLiteral("A4");
     if (!EnsurePdfPrinter())
         return 0;
-    m_strOutputPath = PdfOutputPath();
+    m_strOutputPath = PdfOutputPath(jobFolder);
     m_nEncrypt = 0;
     return m_strOutputPath.isEmpty() ? 0 : 1;
 }
 
 int CPdfPrinterSetup::PreparePdfPrint()
 {
-    const QString argsPath = PdfArgsPath();
+    const QString argsPath = PdfArgsPath(m_strJobFolder);
     QFile::remove(argsPath);
     if (!WritePdfArgs()) {
         QFile::remove(argsPath);
@@ -362,7 +363,7 @@ int CPdfPrinterSetup::WritePdfArgs()
           << QStringLiteral("-");
 
     // UTF-8, as paths may hold any character; readable by this user only.
-    const QString argsPath = PdfArgsPath();
+    const QString argsPath = PdfArgsPath(m_strJobFolder);
     QSaveFile file(argsPath);
     const QByteArray bytes = (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
     const bool written = !argsPath.isEmpty() && file.open(QIODevice::WriteOnly) &&
@@ -376,7 +377,7 @@ int CPdfPrinterSetup::WritePdfArgs()
     return 1;
 }
 
-void CPdfPrinterSetup::EndPdfJob()
+void CPdfPrinterSetup::EndPdfJob(const QString& jobFolder)
 {
-    QFile::remove(PdfArgsPath());
+    QFile::remove(PdfArgsPath(jobFolder));
 }

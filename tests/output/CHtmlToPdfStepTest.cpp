@@ -17,14 +17,16 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 class HtmlToPdfStepTest : public PdfTest
 {
 protected:
-    // A stand-in for the HTML printer that writes `output` as Ghostscript's result.
-    CHtmlToPdfStep PrinterWriting(const QByteArray& output, int status = 0)
+    // A stand-in for the HTML printer that serves requests by writing `output` as Ghostscript's
+    // result and answering with `status`.
+    QString PrinterWriting(const QByteArray& output, int status = 0)
     {
-        QString body;
+        QString body = QStringLiteral("while IFS= read -r line; do\n"
+                                      "  id=$(printf '%s' \"$line\" | cut -f2)\n");
         if (!output.isEmpty())
-            body = QStringLiteral("printf '%1' > '%2'\n").arg(QString::fromLatin1(output), PdfOutputPath());
-        body += QStringLiteral("echo 'OSTREL_TIMING render=12 job=34'\nexit %1").arg(status);
-        return CHtmlToPdfStep(WriteScript(Base() + QLatin1String("/program/PrintHtml"), body));
+            body += QStringLiteral("  printf '%1' > '%2'\n").arg(QString::fromLatin1(output), PdfOutputPath());
+        body += QStringLiteral("  printf 'DONE\\t%s\\t%1\\t12\\t34\\n' \"$id\"\ndone").arg(status);
+        return WriteScript(Base() + QLatin1String("/program/PrintHtml"), body);
     }
 
     QString Page() const { return Base() + QLatin1String("/1.MHT"); }
@@ -35,7 +37,7 @@ protected:
 
 TEST_F(HtmlToPdfStepTest, CopiesACompletePdfAndRemovesTheOutput)
 {
-    CHtmlToPdfStep step = PrinterWriting("%%PDF-1.4 body\\n%%%%EOF\\n");
+    CHtmlToPdfStep step(PrinterWriting("%%PDF-1.4 body\\n%%%%EOF\\n"));
     ASSERT_TRUE(step.HtmlToPdf(Page(), Target())) << step.LastError().toStdString();
     QFile pdf(Target());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -61,7 +63,7 @@ TEST_F(HtmlToPdfStepTest, AnItemWithoutAFinishedPdfFailsAndGetsNoFile)
     for (const Case& c : cases) {
         // A stale output of an earlier job, complete in itself, must never pass for this one.
         WriteAll(PdfOutputPath(), "%PDF-1.4 stale\n%%EOF\n");
-        CHtmlToPdfStep step = PrinterWriting(c.output, c.status);
+        CHtmlToPdfStep step(PrinterWriting(c.output, c.status));
         EXPECT_FALSE(step.HtmlToPdf(Page(), Target())) << c.name;
         EXPECT_FALSE(step.LastError().isEmpty()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(Target())) << c.name;
@@ -73,7 +75,10 @@ TEST_F(HtmlToPdfStepTest, AHangingPrinterIsEndedAtTheTimeLimit)
     CHtmlToPdfStep step(WriteScript(Base() + QLatin1String("/program/PrintHtml"), QStringLiteral("exec sleep 30")));
     step.SetTimeLimit(500);
     int pumped = 0;
-    step.SetPump([&pumped] { ++pumped; });
+    step.SetPump([&pumped] {
+        ++pumped;
+        return false;
+    });
     EXPECT_FALSE(step.HtmlToPdf(Page(), Target()));
     EXPECT_EQ(step.LastError(), QStringLiteral("the HTML printer did not finish in time"));
     EXPECT_GT(pumped, 0);

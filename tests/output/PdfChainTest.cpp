@@ -102,6 +102,8 @@ TEST_F(PdfChainTest, AMessagePageBecomesAPdfThatHoldsItsText)
     ASSERT_TRUE(output.BeginPdfOutput(pdf));
     ASSERT_TRUE(output.PreparePdfPrint());
     ASSERT_TRUE(output.HtmlToPdf(page, pdf)) << output.LastError().toStdString();
+    output.FinishPdfPages();
+    EXPECT_TRUE(output.TakeFailedPages().isEmpty());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
 
     const QByteArray bytes = ReadAll(pdf);
@@ -112,12 +114,15 @@ TEST_F(PdfChainTest, AMessagePageBecomesAPdfThatHoldsItsText)
     EXPECT_TRUE(text.contains(kBody)) << text.toStdString();
     EXPECT_TRUE(text.contains(kChinese)) << text.toStdString();
     EXPECT_EQ(PdfImageCount(pdf), 1) << "the inline image is drawn";
-    // The job's files are gone; only the PDF stays.
-    EXPECT_FALSE(QFileInfo::exists(PdfArgsPath()));
-    EXPECT_FALSE(QFileInfo::exists(PdfOutputPath()));
-    EXPECT_FALSE(QFileInfo::exists(PdfOutputPath() + QLatin1String(".part")));
-    EXPECT_GE(output.Step().LastRenderMs(), 0);
-    EXPECT_GE(output.Step().LastJobMs(), 0);
+    // The job's files and the page are gone; only the PDF stays.
+    EXPECT_FALSE(QFileInfo::exists(page));
+    for (const QString& folder : {QString(), PdfJobFolder(1)}) {
+        EXPECT_FALSE(QFileInfo::exists(PdfArgsPath(folder)));
+        EXPECT_FALSE(QFileInfo::exists(PdfOutputPath(folder)));
+        EXPECT_FALSE(QFileInfo::exists(PdfOutputPath(folder) + QLatin1String(".part")));
+    }
+    EXPECT_GT(output.RenderMs(), 0);
+    EXPECT_GT(output.GhostscriptMs(), 0);
 }
 
 TEST_F(PdfChainTest, APageThatCannotBePrintedGivesNoPdfEvenWithAStaleOutput)
@@ -126,14 +131,18 @@ TEST_F(PdfChainTest, APageThatCannotBePrintedGivesNoPdfEvenWithAStaleOutput)
     ASSERT_TRUE(output.BeginPdfRun()) << output.LastError().toStdString();
     const QString pdf = Base() + QLatin1String("/out/2.pdf");
     QDir().mkpath(GetPathFolder(pdf));
-    QFile stale(PdfOutputPath());
+    QFile stale(PdfOutputPath(PdfJobFolder(1)));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("%PDF-1.4 stale\n%%EOF\n");
     stale.close();
     ASSERT_TRUE(output.BeginPdfOutput(pdf));
     ASSERT_TRUE(output.PreparePdfPrint());
-    EXPECT_FALSE(output.HtmlToPdf(Base() + QLatin1String("/out/missing.MHT"), pdf));
-    EXPECT_FALSE(output.LastError().isEmpty());
+    output.HtmlToPdf(Base() + QLatin1String("/out/missing.MHT"), pdf);
+    output.FinishPdfPages();
+    const QList<CPdfOutputTarget::FailedPage> failed = output.TakeFailedPages();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].pdfPath, pdf);
+    EXPECT_FALSE(failed[0].reason.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
