@@ -1,9 +1,32 @@
 #include "CDlgImapSettings.h"
+#include "CProcessingDlg.h"
 #include "DovecotServer.h"
 #include "ImapMailboxName.h"
 #include "SaveRunFixture.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+// Counts the paint events of the window it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int* count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
+
+} // namespace
 
 TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
 {
@@ -96,6 +119,52 @@ TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedNotAsStopped)
     const QString summary = CMessageBox::ShownTexts().last();
     EXPECT_TRUE(summary.startsWith(CSaveRun::kNotStarted)) << qPrintable(summary);
     EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: 0")));
+    EXPECT_FALSE(Ops().IsBusy());
+}
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPainting)
+{
+    OpenFixture();
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kPdf;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    // An HTML printer that hangs for a while and then ends without printing.
+    const QString programs = m_dir.filePath(QStringLiteral("programs"));
+    QDir().mkpath(programs);
+    QFile printer(programs + QStringLiteral("/PrintHtml"));
+    ASSERT_TRUE(printer.open(QIODevice::WriteOnly));
+    printer.write("#!/bin/sh\nexec sleep 8\n");
+    printer.close();
+    printer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Save().m_strPdfProgramFolder = programs;
+
+    // The progress window is painted again and again while the page "prints"; then Stop.
+    QWidget* window = frame->ProcessingDialog();
+    int paints = 0;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, window, [window] { window->update(); });
+    auto counter = std::make_unique<PaintCounter>(&paints);
+    window->installEventFilter(counter.get());
+    repaint.start(50);
+    QElapsedTimer clock;
+    QTimer::singleShot(1500, frame.get(), [this, &clock] {
+        frame->OnCommand(CommandIds::kStop);
+        clock.start();
+    });
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    const qint64 afterStop = clock.isValid() ? clock.elapsed() : -1;
+    repaint.stop();
+
+    EXPECT_GE(afterStop, 0) << "Stop was never seen while the page printed";
+    EXPECT_LT(afterStop, 3000);
+    EXPECT_GT(paints, 5);
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped."))) << qPrintable(summary);
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
     EXPECT_FALSE(Ops().IsBusy());
 }
 #endif

@@ -2,8 +2,12 @@
 #include "PdfPaths.h"
 #include "PdfTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -12,6 +16,24 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Gone, or ended and waiting for its parent to collect it.
+bool HasEnded(pid_t process)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const qsizetype end = fields.lastIndexOf(')');
+        if (end > 0 && fields.mid(end + 2, 1) == "Z")
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 class HtmlToPdfStepTest : public PdfTest
@@ -85,4 +107,26 @@ TEST_F(HtmlToPdfStepTest, AHangingPrinterIsEndedAtTheTimeLimit)
 
     CHtmlToPdfStep missing(Base() + QLatin1String("/none/PrintHtml"));
     EXPECT_FALSE(missing.HtmlToPdf(Page(), Target()));
+}
+
+TEST_F(HtmlToPdfStepTest, StopEndsThePrinterWithEverythingItStarted)
+{
+    // A printer whose job hangs in a program of its own, as Ghostscript would.
+    const QString pidFile = Base() + QLatin1String("/job.pid");
+    CHtmlToPdfStep step(WriteScript(Base() + QLatin1String("/program/PrintHtml"),
+                                    QStringLiteral("sleep 60 &\necho $! > '%1'\nwait").arg(pidFile)));
+    int pumped = 0;
+    step.SetPump([&pumped] { return ++pumped > 20; });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(step.HtmlToPdf(Page(), Target()));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(step.LastError(), CHtmlToPdfStep::kStopped);
+    EXPECT_FALSE(QFileInfo::exists(Target()));
+
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t job = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(job, 0);
+    EXPECT_TRUE(HasEnded(job)) << "the printer's job is still running";
 }

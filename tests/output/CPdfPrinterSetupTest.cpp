@@ -7,6 +7,7 @@
 #include "PdfPaths.h"
 #include "PdfTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -235,4 +236,31 @@ TEST_F(PdfPrinterSetupTest, TheArgumentFileHoldsItsThirteenLines)
     ASSERT_EQ(bare.size(), 14);
     EXPECT_EQ(bare.at(0), QString());
     EXPECT_EQ(bare.at(7), QString());
+}
+
+TEST_F(PdfPrinterSetupTest, TheConverterTakesOnlyAJobFolderOfTheWorkFolder)
+{
+    const QString job = PdfJobFolder(2);
+    ASSERT_FALSE(job.isEmpty());
+    const QString outside = Base() + QLatin1String("/elsewhere");
+    QDir().mkpath(outside);
+    const QString link = PdfWorkFolder() + QLatin1String("job9");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const std::pair<QString, QString> cases[] = {
+        {QString(), PdfWorkFolder()},
+        {job, job},
+        {outside, QString()},
+        {link, QString()},
+        {PdfWorkFolder() + QLatin1String("job2/../../"), QString()},
+    };
+    for (const auto& [given, expected] : cases) {
+        if (given.isEmpty())
+            qunsetenv(kPdfJobFolderVariable);
+        else
+            qputenv(kPdfJobFolderVariable, QFile::encodeName(given));
+        EXPECT_EQ(PdfJobFolderOfProcess(), expected) << given.toStdString();
+    }
+    qunsetenv(kPdfJobFolderVariable);
+    EXPECT_EQ(PdfArgsPath(job), job + QLatin1String("pdfwrite.txt"));
+    EXPECT_EQ(PdfOutputPath(job), job + QLatin1String("temp"));
 }
