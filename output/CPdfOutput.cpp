@@ -44,6 +44,9 @@ bool CPdfOutput::BeginPdfRun()
         return Fail(QStringLiteral("the PDF settings file cannot be read or written"));
     if (!m_setup.EnsurePdfPrinter())
         return Fail(QStringLiteral("the PDF printer cannot be made ready"));
+    // Even a queue installed just now can name no converter, when it is not beside the program.
+    if (!m_setup.IsConverterPresent())
+        return Fail(QStringLiteral("the PDF converter is missing"));
     return true;
 }
 

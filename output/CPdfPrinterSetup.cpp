@@ -111,7 +111,17 @@ int CPdfPrinterSetup::IsPdfPrinterConfigured()
     if (gsPath.isEmpty() || !QFileInfo::exists(gsPath))
         return 0;
     const int error = m_spooler.OpenPortSettings(Latin(kPortName));
-    return error == CPdfSpooler::kSuccess || error == CPdfSpooler::kErrorAccessDenied ? 1 : 0;
+    if (error == CPdfSpooler::kErrorAccessDenied)
+        return 1;
+    // A converter that was moved or removed since the queue was installed would fail every job.
+    return error == CPdfSpooler::kSuccess && IsConverterPresent() ? 1 : 0;
+}
+
+int CPdfPrinterSetup::IsConverterPresent()
+{
+    const QString command = m_spooler.PortSettings(Latin(kPortName)).value(QLatin1String("Command")).toString();
+    const QFileInfo converter(command);
+    return !command.isEmpty() && converter.isFile() && converter.isExecutable() ? 1 : 0;
 }
 
 int CPdfPrinterSetup::EnsurePdfPrinter()

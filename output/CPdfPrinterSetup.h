@@ -27,6 +27,8 @@ public:
     int ConfigureGhostscript();
     int HasPdfPrinter();
     int IsPdfPrinterConfigured();
+    // The port's converter program is there.
+    int IsConverterPresent();
     int EnsurePdfPrinter();
     int InstallPdfPrinter();
     int UninstallPdfPrinter();

@@ -39,6 +39,7 @@ protected:
         QDir().mkpath(m_libraryFolder);
         m_gsFolder = FakeGhostscriptFolder(QStringLiteral("bin"), QStringLiteral("10.00.0"), m_libraryFolder);
         m_programFolder = Base() + QLatin1String("/program");
+        WriteScript(m_programFolder + QLatin1String("/pspdf"), QStringLiteral("exit 0"));
         m_spooler = std::make_unique<CPdfSpooler>(PdfSpoolerStatePath());
         m_profile = std::make_unique<CProfile>(Base() + QLatin1String("/profile.ini"));
         m_setup = std::make_unique<CPdfPrinterSetup>(*m_spooler, m_profile.get(), m_programFolder, m_gsFolder);
@@ -151,6 +152,17 @@ TEST_F(PdfPrinterSetupTest, RepairsAQueueWhosePortWasRemoved)
                               "Ostrel PS Printer is not installed properly. It will be reinstalled and configured.")});
     EXPECT_EQ(m_setup->IsPdfPrinterConfigured(), 1);
     EXPECT_EQ(SettingsValue(QStringLiteral("GsPath")), GsProgram());
+
+    // A port whose converter is no longer where it was installed from: every job would fail.
+    ClearMessages();
+    QJsonObject port = m_spooler->PortSettings(QStringLiteral("DravikPDF:"));
+    port.insert(QStringLiteral("Command"), QString(Base() + QLatin1String("/moved away/pspdf")));
+    ASSERT_EQ(m_spooler->SetPortSettings(QStringLiteral("DravikPDF:"), port), 0);
+    EXPECT_EQ(m_setup->IsPdfPrinterConfigured(), 0);
+    EXPECT_EQ(m_setup->EnsurePdfPrinter(), 1);
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(m_spooler->PortSettings(QStringLiteral("DravikPDF:")).value(QStringLiteral("Command")).toString(),
+              m_programFolder + QLatin1String("/pspdf"));
 
     // A settings file whose Ghostscript has gone is repaired too.
     ClearMessages();
