@@ -27,6 +27,10 @@ if ! command -v wkhtmltopdf >/dev/null; then
     echo "wkhtmltopdf is not installed (apt-get install wkhtmltopdf); only our figures follow" >&2
 fi
 
+divide() { # a b
+    awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'
+}
+
 json() { # file key
     sed -n "s/.*\"$2\":\([0-9.]*\).*/\1/p" "$1" | tail -n 1
 }
@@ -48,15 +52,15 @@ for round in $(seq 1 "$rounds"); do
             wkhtmltopdf -q --disable-javascript --disable-local-file-access "$page" "$data/run/wk/$n.pdf" \
                 >/dev/null 2>&1 || true
         done < <(find "$data/run/html" -name '*.HTML')
-        peer=$(echo "($(date +%s.%N) - $start) / $items" | bc -l)
+        peer=$(divide "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')" "$items")
     fi
     "$bench" export "$archive" --format mhtml --out "$data/run/mhtml" >"$data/run/mhtml.json"
-    handoff=$(echo "1 / $(json "$data/run/mhtml.json" messages_per_s)" | bc -l)
+    handoff=$(divide 1 "$(json "$data/run/mhtml.json" messages_per_s)")
     page=$(find "$data/run/mhtml" -name '*.mht' | head -n 1)
     "$bench" pdf "$page" "$data/run/one" --count 1 >"$data/run/one.json"
     printf 'round %d: ours %.3f s a message (%s PDFs, %s pages at once), wkhtmltopdf %s s a message' \
         "$round" "$ours" "$saved" "$(json "$data/run/ours.json" parallel_pages)" "${peer:+$(printf %.3f "$peer")}"
-    [ -n "$peer" ] && printf ', %.2fx' "$(echo "$peer / $ours" | bc -l)"
+    [ -n "$peer" ] && printf ', %.2fx' "$(divide "$peer" "$ours")"
     printf '\n  per page: render %.0f ms, Ghostscript job %.0f ms; writer hand-off %.4f s a message; start-up and one page alone %.2f s\n' \
         "$(json "$data/run/ours.json" render_ms_per_page)" "$(json "$data/run/ours.json" ghostscript_job_ms_per_page)" \
         "$handoff" "$(json "$data/run/one.json" seconds)"
