@@ -209,12 +209,15 @@ void CHtmlToPdfStep::Close()
 {
     if (!m_printer)
         return;
-    WaitUntilFewerThan(1);
-    if (m_printer) {
-        m_printer->closeWriteChannel();
-        if (!m_printer->waitForFinished(kCloseWaitMs))
-            EndPrinter();
+    ReadAnswers();
+    if (!m_pages.isEmpty()) {
+        EndPrinter();
+        FailAll(QStringLiteral("the HTML printer was closed before the page was printed"));
+        return;
     }
+    m_printer->closeWriteChannel();
+    if (!m_printer->waitForFinished(kCloseWaitMs))
+        EndPrinter();
     m_printer.reset();
 }
 

@@ -58,7 +58,7 @@ public:
     bool WaitUntilFewerThan(int pages);
     // The pages finished since the last call.
     QList<Result> TakeResults();
-    // Ends the printer program once its pages are done.
+    // Ends the printer program; pages still on their way fail (wait for them first).
     void Close();
 
     // One page from start to end, in the work folder; false with LastError when no PDF was made.

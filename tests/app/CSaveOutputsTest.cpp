@@ -132,36 +132,49 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     choices.m_strDestination = m_out;
     Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
-    // An HTML printer that hangs for a while and then ends without printing.
+    // An HTML printer that says it has started, hangs for a while and then ends without
+    // printing; beside it a converter.
     const QString programs = m_dir.filePath(QStringLiteral("programs"));
+    const QString started = m_dir.filePath(QStringLiteral("printer started"));
     QDir().mkpath(programs);
-    QFile printer(programs + QStringLiteral("/PrintHtml"));
-    ASSERT_TRUE(printer.open(QIODevice::WriteOnly));
-    printer.write("#!/bin/sh\nexec sleep 8\n");
-    printer.close();
-    printer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 8";
+    for (const auto& [name, body] : {std::pair{"/PrintHtml", printerBody}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
+        QFile program(programs + QLatin1String(name));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n" + body + '\n');
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     Save().m_strPdfProgramFolder = programs;
 
-    // The progress window is painted again and again while the page "prints"; then Stop.
+    // The progress window is asked to repaint all the time; once it has painted ten times while
+    // the printer hangs, the user presses Stop.
     QWidget* window = frame->ProcessingDialog();
     int paints = 0;
-    QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, window, [window] { window->update(); });
     auto counter = std::make_unique<PaintCounter>(&paints);
+    QTimer repaint;
+    QElapsedTimer sinceStop;
+    QObject::connect(&repaint, &QTimer::timeout, window, [&] {
+        if (!QFileInfo::exists(started))
+            paints = 0;
+        else if (paints >= 10 && !sinceStop.isValid()) {
+            frame->OnCommand(CommandIds::kStop);
+            sinceStop.start();
+        }
+        window->update();
+    });
     window->installEventFilter(counter.get());
     repaint.start(50);
-    QElapsedTimer clock;
-    QTimer::singleShot(1500, frame.get(), [this, &clock] {
-        frame->OnCommand(CommandIds::kStop);
-        clock.start();
-    });
+    QElapsedTimer save;
+    save.start();
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    const qint64 afterStop = clock.isValid() ? clock.elapsed() : -1;
+    const qint64 afterStop = sinceStop.isValid() ? sinceStop.elapsed() : -1;
     repaint.stop();
 
-    EXPECT_GE(afterStop, 0) << "Stop was never seen while the page printed";
+    EXPECT_GE(afterStop, 0) << "the window never painted while the page printed";
     EXPECT_LT(afterStop, 3000);
-    EXPECT_GT(paints, 5);
+    // Without the pump the save would sit out the hanging printer of each item.
+    EXPECT_LT(save.elapsed(), 8000);
     const QString summary = CMessageBox::ShownTexts().last();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped."))) << qPrintable(summary);
     EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
