@@ -36,7 +36,10 @@ void CPagePrinter::Print(const QString& pagePath, int timeLimitMs)
     m_timeLimit.start(timeLimitMs);
     const QFileInfo page(pagePath);
     // Each page may load only files of its own folder.
-    m_page->setUrlRequestInterceptor(new CPageRequestFilter(page.absolutePath(), m_page));
+    auto* filter = new CPageRequestFilter(page.absolutePath(), m_page);
+    m_page->setUrlRequestInterceptor(filter);
+    delete m_filter;
+    m_filter = filter;
     m_page->load(QUrl::fromLocalFile(page.absoluteFilePath()));
 }
 

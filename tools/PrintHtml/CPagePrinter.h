@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+class CPageRequestFilter;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -41,6 +42,7 @@ private:
     void Finish(int result, const QByteArray& pdf = {});
 
     QWebEnginePage* m_page;
+    CPageRequestFilter* m_filter = nullptr; // owned by the page
     QTimer m_timeLimit;
     QElapsedTimer m_clock;
     bool m_bBusy = false;
