@@ -56,7 +56,7 @@ for round in $(seq 1 "$rounds"); do
     fi
     "$bench" export "$archive" --format mhtml --out "$data/run/mhtml" >"$data/run/mhtml.json"
     handoff=$(divide 1 "$(json "$data/run/mhtml.json" messages_per_s)")
-    page=$(find "$data/run/mhtml" -name '*.mht' | head -n 1)
+    page=$(find "$data/run/mhtml" -name '*.mht' -print -quit)
     "$bench" pdf "$page" "$data/run/one" --count 1 >"$data/run/one.json"
     printf 'round %d: ours %.3f s a message (%s PDFs, %s pages at once), wkhtmltopdf %s s a message' \
         "$round" "$ours" "$saved" "$(json "$data/run/ours.json" parallel_pages)" "${peer:+$(printf %.3f "$peer")}"
