@@ -52,7 +52,6 @@ public:
     // `jobFolder` (empty: the work folder). False (LastError says why) when the page is not
     // taken; a taken page ends in a Result.
     bool Submit(const QString& htmlPath, const QString& pdfPath, const QString& jobFolder = {});
-    int PagesOnTheirWay() const { return int(m_pages.size()); }
     // Waits until fewer than `pages` pages are on their way (1: until all are done). False when
     // the pump asked to stop; the pages on their way have then failed.
     bool WaitUntilFewerThan(int pages);
