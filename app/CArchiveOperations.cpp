@@ -481,7 +481,11 @@ void CArchiveOperations::ListFolder(TreeItem item)
     g_bListing = 0;
     if (g_hRequestedFolder != item)
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, g_hRequestedFolder);
-    list->GridCtrl()->SelectFirstRow();
+    // A row chosen during the listing was refused its preview then; it keeps its place.
+    if (list->GridCtrl()->GetCurRow() != nullptr)
+        list->PreviewCurrentRow();
+    else
+        list->GridCtrl()->SelectFirstRow();
 }
 
 // --- Preview ---
@@ -518,7 +522,7 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
     CQuensoListView* list = ListView();
     engine->m_pListGrid = list->Grid();
     FolderView()->m_bEnabled = 0;
-    list->GridCtrl()->setEnabled(false);
+    list->GridCtrl()->SetRowsEnabled(false);
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->setEnabled(false);
     try {
@@ -527,10 +531,10 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
         qCInfo(lcArchiveOps) << "the preview of an item failed";
     }
     FolderView()->m_bEnabled = 1;
-    list->GridCtrl()->setEnabled(true);
+    list->GridCtrl()->SetRowsEnabled(true);
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->setEnabled(true);
-    list->GridCtrl()->setFocus();
+    list->GridCtrl()->FocusRows();
     m_bPreviewing = false;
     if (m_hDeferredFolder != 0)
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, std::exchange(m_hDeferredFolder, 0));

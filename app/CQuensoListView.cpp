@@ -151,6 +151,7 @@ void CQuensoListView::CreateGrid()
         if (row != nullptr)
             OnRowChanged();
     });
+    connect(m_grid, &CItemReportCtrl::FilterApplied, this, &CQuensoListView::ShowCount);
 }
 
 QAction* CQuensoListView::AddCommand(int id, const QString& text, const QIcon& icon)
@@ -278,16 +279,26 @@ int CQuensoListView::UpdateCount(const QIcon& icon)
     model->ShowPendingRows();
     m_cardGrid->Model()->ShowPendingRows();
     m_grid->update();
-    m_wndCaption->SetText(m_strFolderCaption);
     m_wndCaption->SetIcon(icon);
     m_nRowCount = model->GetRowCount();
-    const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
-    if (count != 0)
-        m_wndCaption->SetText(m_strFolderCaption + QStringLiteral(" ( ") + QString::number(count) +
-                              QStringLiteral(" )"));
-    m_wndCaption->update();
+    ShowCount();
     UpdateCommands();
     return m_nRowCount;
+}
+
+// The folder and its count of rows (of cards when there are no rows); while a filter hides
+// rows, how many it shows of how many.
+void CQuensoListView::ShowCount()
+{
+    QString caption = m_strFolderCaption;
+    const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
+    const int shown = m_nRowCount != 0 ? m_grid->FilteredRowCount() : count;
+    if (count != 0 && shown != count)
+        caption += QStringLiteral(" ( %1 of %2 )").arg(shown).arg(count);
+    else if (count != 0)
+        caption += QStringLiteral(" ( %1 )").arg(count);
+    m_wndCaption->SetText(caption);
+    m_wndCaption->update();
 }
 
 CItemGridModel* CQuensoListView::Grid() const
@@ -374,7 +385,13 @@ void CQuensoListView::OnRowChanged()
     }
     // The preview may have pumped the close of this view.
     if (alive)
-        m_grid->setFocus();
+        m_grid->FocusRows();
+}
+
+void CQuensoListView::PreviewCurrentRow()
+{
+    m_pLastRow = nullptr;
+    OnRowChanged();
 }
 
 void CQuensoListView::OnSaveListAsHtml()

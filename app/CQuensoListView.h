@@ -99,6 +99,9 @@ public:
 
     // Commands.
     void OnRowChanged();
+    // Asks for the preview of the current row again, as a preview refused meanwhile left it
+    // with its header only.
+    void PreviewCurrentRow();
     void OnSaveListAsHtml();
     void OnStop();
     void OnShowHideCalendar();
@@ -115,6 +118,7 @@ private:
     void OnSize();
     void LayoutGridAndPlanner(bool moveCards);
     void UpdateCommands();
+    void ShowCount();
     QObject* FrameTarget() const;
     CListViewFrameLink* FrameLink() const;
 

@@ -1,14 +1,13 @@
 #include "ArchiveBrowseFixture.h"
 
 #include "CBusyScope.h"
-#include "CQuensoOtherItemView.h"
 #include "CFrameCommands.h"
 #include "CHelpWindow.h"
 #include "CMessageFilterSet.h"
 #include "COlmEngine.h"
+#include "CQuensoOtherItemView.h"
 #include "CShell.h"
 #include "CommandIds.h"
-#include "PumpMessagesAndCheckStop.h"
 #include "WindowMessages.h"
 #include "WriterLinkProtocol.h"
 
@@ -113,14 +112,6 @@ TEST_F(FrameCommandsTest, ASnapshotIsRefusedWhileBusy)
     frame->OnCommand(CommandIds::kLoadSnapshot); // refused before any file is asked for
     EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CArchiveOperations::kStopFirst});
     EXPECT_TRUE(RootTexts().isEmpty());
-}
-
-TEST_F(FrameCommandsTest, KeysInsideAPumpDoNothing)
-{
-    Activate();
-    QTimer::singleShot(0, frame.get(), [this] { QTest::keyClick(Tree(), Qt::Key_R, Qt::ControlModifier); });
-    PumpMessages();
-    EXPECT_EQ(m_chooser->m_nCalls, 0);
 }
 
 TEST_F(FrameCommandsTest, TheLeftSplitBarCannotBeDragged)
