@@ -192,7 +192,9 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     if (output->m_road == Road::Writer || output->m_road == Road::Pdf)
         link.Launch();
     InstallPdfMessageBoxes(&m_frame);
-    CPdfOutput pdf(CProfile::Current());
+    CPdfOutput pdf(CProfile::Current(), m_strPdfProgramFolder);
+    // The window stays alive while pages print, and Stop ends the pages on their way.
+    pdf.SetPump([&operations] { return CArchiveOperations::PumpAndCheckStop(&operations) != 0; });
     // With several archives each gets a folder of its own, as the numbered names start again.
     const QString mboxPath =
         destination + QLatin1Char('/') + QFileInfo(firstArchive).completeBaseName() + QStringLiteral(".mbox");
