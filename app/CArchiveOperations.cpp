@@ -1,5 +1,6 @@
 #include "CArchiveOperations.h"
 
+#include "BackupWorkFolder.h"
 #include "CArchiveChooser.h"
 #include "CBusyScope.h"
 #include "CContactCardGrid.h"
@@ -24,9 +25,7 @@
 #include "WindowMessages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QResizeEvent>
 
@@ -361,17 +360,9 @@ void CArchiveOperations::ForgetPendingRoot(TreeItem root)
 
 QString CArchiveOperations::MakeBackupWorkFolder(const QString& base)
 {
-    QString folder = base;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    folder += QStringLiteral("TempBkp/");
-    const QString backup = folder;
-    for (int n = 0; QFileInfo::exists(folder); ++n)
-        folder = backup + QStringLiteral("((%1))/").arg(n);
-    if (!QDir().mkdir(folder)) {
-        qCInfo(lcArchiveOps) << "cannot make the work folder" << folder;
-        return {};
-    }
+    const QString folder = ::MakeBackupWorkFolder(base);
+    if (folder.isEmpty())
+        qCInfo(lcArchiveOps) << "cannot make a work folder below" << base;
     return folder;
 }
 

@@ -257,7 +257,9 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     if ((output->m_road == Road::Writer || output->m_road == Road::Pdf) && !link.Launch())
         notStarted = QStringLiteral("The writer program cannot be started: ") + link.LastError();
     InstallPdfMessageBoxes(&m_frame);
-    CPdfOutput pdf(CProfile::Current());
+    CPdfOutput pdf(CProfile::Current(), m_strPdfProgramFolder);
+    // The window stays alive while pages print, and Stop ends the pages on their way.
+    pdf.SetPump([&operations] { return CArchiveOperations::PumpAndCheckStop(&operations) != 0; });
     QStringList archives;
     for (const auto& run : std::as_const(runs))
         archives << run.first->m_strArchivePath;

@@ -47,6 +47,8 @@ public:
     std::function<std::optional<CSaveChoices>(QWidget* parent)> m_wizard;
     // The writer program of a writer run (empty: the installed one); a test double in tests.
     QString m_strWriterProgram;
+    // The folder of the PDF chain's helper programs (empty: the installed ones).
+    QString m_strPdfProgramFolder;
     // The summary of the last run.
     QString m_strLastSummary;
 

@@ -232,6 +232,10 @@ bool CItemExporter::BeginPdfRun(QString& why)
 
 void CItemExporter::EndExportRun()
 {
+    if (IsPdfRun() && m_engine.m_pPdfOutput) {
+        m_engine.m_pPdfOutput->FinishPdfPages();
+        CountFailedPdfPages();
+    }
     if (m_engine.m_export.m_bPstSave && m_engine.m_export.m_bSingleStore && m_engine.m_pstLink)
         m_engine.m_pstLink->CloseEngine();
     if (m_engine.m_mboxFile)
@@ -569,14 +573,29 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
     }
     if (!output->PreparePdfPrint())
         return Fail(QStringLiteral("the PDF job cannot be prepared: ") + output->LastError());
-    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml))
+    // The page is only a step on the way: it never stays in the destination.
+    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml)) {
+        QFile::remove(mhtml);
         return false;
+    }
     if (!QFileInfo::exists(mhtml))
         return Fail(QStringLiteral("the writer made no MHTML file"));
-    if (!output->HtmlToPdf(mhtml, pdf))
-        return Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
-    QFile::remove(mhtml);
-    return true;
+    const bool taken = output->HtmlToPdf(mhtml, pdf);
+    CountFailedPdfPages();
+    return taken || Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
+}
+
+// Pages print while later items are converted; one that failed after it was taken over is
+// moved from the saved items to the failed ones.
+void CItemExporter::CountFailedPdfPages()
+{
+    if (!m_engine.m_pPdfOutput)
+        return;
+    const QList<CPdfOutputTarget::FailedPage> failed = m_engine.m_pPdfOutput->TakeFailedPages();
+    for (const CPdfOutputTarget::FailedPage& page : failed) {
+        --m_engine.m_exportCounts.m_nSaved;
+        m_engine.m_exportCounts.AddFailure(page.pdfPath + QStringLiteral(": the PDF step failed: ") + page.reason);
+    }
 }
 
 bool CItemExporter::FinishAndStoreEml(const QString& emlPath)

@@ -80,6 +80,7 @@ private:
     bool IsPdfRun() const;
     bool BeginPdfRun(QString& why);
     bool ConvertToPdf(const QString& conversionFolder, const QString& number);
+    void CountFailedPdfPages();
     bool UploadToImap(const QString& emlPath);
     bool CopyNumberedEml(const QString& emlPath);
     bool IsOutputFolderAllowed(QString& why) const;

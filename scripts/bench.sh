@@ -17,7 +17,7 @@
 # export) runs between them, with the work folders on the disk and on tmpfs (/dev/shm).
 # Then converts the 5,000 mails of a sixth archive into every writer format (olm-bench convert, in
 # process and through the writer program), and exports it through the writer program in each
-# format (olm-bench export --format).
+# format (olm-bench export --format). Last, PDF output beside wkhtmltopdf on the same 50 mails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -113,3 +113,6 @@ if [ ! -f "$listview" ]; then
 fi
 "$bench" list "$listview" | tail -n 1
 QT_QPA_PLATFORM=offscreen build/release/bin/olm-bench-listview run "$listview"
+
+# PDF output beside wkhtmltopdf on the same 50 mails (one round; bench/pdf-vs-wkhtmltopdf.sh).
+ROUNDS=1 bench/pdf-vs-wkhtmltopdf.sh 2>/dev/null

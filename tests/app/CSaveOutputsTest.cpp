@@ -8,10 +8,12 @@
 #include "TempFolder.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -51,6 +53,23 @@ std::pair<int, int> SavedAndFailed(const QString& summary)
     const QRegularExpressionMatch match = counts.match(summary);
     return {match.captured(1).toInt(), match.captured(2).toInt()};
 }
+
+
+// Counts the paint events of the window it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int* count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
 
 } // namespace
 
@@ -323,5 +342,64 @@ TEST_F(SaveRunTest, StopsQuestionHoldsTheSaveUntilItIsAnswered)
     EXPECT_GT(whenAsked, 0);
     EXPECT_EQ(whenAnswered, whenAsked);
     EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
+}
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPainting)
+{
+    OpenFixture();
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kPdf;
+    choices.m_strDestination = m_out;
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    // An HTML printer that says it has started, hangs for a while and then ends without
+    // printing; beside it a converter.
+    const QString programs = m_dir.filePath(QStringLiteral("programs"));
+    const QString started = m_dir.filePath(QStringLiteral("printer started"));
+    QDir().mkpath(programs);
+    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 8";
+    for (const auto& [name, body] : {std::pair{"/PrintHtml", printerBody}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
+        QFile program(programs + QLatin1String(name));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n" + body + '\n');
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Save().m_strPdfProgramFolder = programs;
+
+    // The progress window is asked to repaint all the time; once it has painted ten times while
+    // the printer hangs, the user presses Stop.
+    QWidget* window = frame->ProcessingDialog();
+    int paints = 0;
+    auto counter = std::make_unique<PaintCounter>(&paints);
+    QTimer repaint;
+    QElapsedTimer sinceStop;
+    QObject::connect(&repaint, &QTimer::timeout, window, [&] {
+        if (!QFileInfo::exists(started))
+            paints = 0;
+        else if (paints >= 10 && !sinceStop.isValid()) {
+            frame->OnCommand(CommandIds::kStop);
+            sinceStop.start();
+        }
+        window->update();
+    });
+    window->installEventFilter(counter.get());
+    repaint.start(50);
+    QElapsedTimer save;
+    save.start();
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    const qint64 afterStop = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+    repaint.stop();
+
+    EXPECT_GE(afterStop, 0) << "the window never painted while the page printed";
+    EXPECT_LT(afterStop, 3000);
+    // Without the pump the save would sit out the hanging printer of each item.
+    EXPECT_LT(save.elapsed(), 8000);
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped."))) << qPrintable(summary);
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
+    EXPECT_FALSE(Ops().IsBusy());
 }
 #endif

@@ -126,6 +126,43 @@ TEST(SaveWizardPagesTest, BlankTextFilterEntriesAreNoEntries)
     EXPECT_EQ(page.m_items, QStringList{QStringLiteral("ann")});
 }
 
+// Writes an executable stand-in for Ghostscript into `folder`.
+static void WriteFakeGhostscript(const QString& folder, const QByteArray& body)
+{
+    QDir().mkpath(folder);
+    QFile gs(folder + QStringLiteral("/gs"));
+    ASSERT_TRUE(gs.open(QIODevice::WriteOnly));
+    gs.write("#!/bin/sh\n" + body + "\n");
+    gs.close();
+    gs.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(SaveWizardPagesTest, ThePdfRowNeedsAGhostscriptThatRuns)
+{
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("none"));
+    const QString broken = dir.filePath(QStringLiteral("broken"));
+    const QString working = dir.filePath(QStringLiteral("working"));
+    QDir().mkpath(none);
+    WriteFakeGhostscript(broken, "exit 1");
+    WriteFakeGhostscript(working, "[ \"$1\" = --version ] && echo 10.00.0; exit 0");
+    const QByteArray path = qgetenv("PATH");
+    // The one on the path first; then the one recorded in the settings file, gone since.
+    const std::pair<QString, bool> cases[] = {{none, false}, {broken, false}, {working, true}, {broken, false}};
+    for (const auto& [folder, accepted] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        qputenv("PATH", QFile::encodeName(folder));
+        CMessageBox::ClearShownTexts();
+        CSaveChoices choices;
+        CDlgSaving1 page(choices);
+        ASSERT_TRUE(page.SelectLabel(QStringLiteral("PDF file")));
+        EXPECT_EQ(page.OnWizardNext(), accepted ? 0 : -1);
+        EXPECT_EQ(choices.m_nSaveType, accepted ? CSaveChoices::kPdf : 0);
+        EXPECT_EQ(CMessageBox::ShownTexts().join(QString()).contains(QStringLiteral("Ghostscript")), !accepted);
+    }
+    qputenv("PATH", path);
+}
+
 TEST(SaveWizardPagesTest, DestinationMustBeGivenAndWritable)
 {
     QTemporaryDir dir;

@@ -351,14 +351,27 @@ public:
         return m_bQueueReady;
     }
     bool PreparePdfPrint() override { return true; }
-    bool HtmlToPdf(const QString& html, const QString& pdf) override { return m_bPrints && QFile::copy(html, pdf); }
+    // The page is the chain's from here on; a page may also fail after it was taken over.
+    bool HtmlToPdf(const QString& html, const QString& pdf) override
+    {
+        const bool printed = m_bPrints && QFile::copy(html, pdf);
+        QFile::remove(html);
+        if (printed && m_bFailsLater)
+            m_late << FailedPage{pdf, QStringLiteral("the page never came out")};
+        return printed;
+    }
+    void FinishPdfPages() override { ++m_nFinished; }
+    QList<FailedPage> TakeFailedPages() override { return std::exchange(m_late, {}); }
     QString LastError() const override { return QStringLiteral("fake chain says no"); }
 
     bool m_bRunReady = true;
     bool m_bQueueReady = true;
     bool m_bPrints = true;
+    bool m_bFailsLater = false;
     int m_nRuns = 0;
     int m_nOutputs = 0;
+    int m_nFinished = 0;
+    QList<FailedPage> m_late;
 };
 
 } // namespace
@@ -392,7 +405,17 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     ExportAll();
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
     EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("fake chain says no")));
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    // A page that fails after the chain took it over is counted failed, not saved.
+    pdf.m_bPrints = true;
+    pdf.m_bFailsLater = true;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("never came out")));
+    EXPECT_GT(pdf.m_nFinished, 0);
     engine.m_pstLink = nullptr;
     engine.m_pPdfOutput = nullptr;
 }

@@ -40,15 +40,46 @@ bool LooksLikeHtml(const QString& text)
                                                   start.contains(QLatin1String("<!doctype"), Qt::CaseInsensitive));
 }
 
+// The mail's own style sheet must neither hide the header block nor lay anything over it: the
+// block starts from the initial style, its cells from the browser's own, every rule of the
+// block outranks the mail's (inline and important), and it is drawn above the mail's content.
+const char kHeaderBlockStyle[] =
+    "all:initial!important;display:block!important;position:relative!important;z-index:2147483647!important;"
+    "background:#fff!important;color:#000!important;font:10pt sans-serif!important;visibility:visible!important;"
+    "opacity:1!important;margin:0 0 8px 0!important;padding:4px 0!important";
+const char kHeaderPartStyle[] = "all:revert!important;font:inherit!important;color:inherit!important;"
+                                "visibility:inherit!important";
+
 QString HeaderTableHtml(const CWriterMessage& message, const CWriterStatus& status)
 {
-    QString html = QStringLiteral("<table style=\"font-family:sans-serif;font-size:10pt;border-collapse:collapse\">\n");
+    const QString part = QString::fromLatin1(kHeaderPartStyle);
+    QString html = QStringLiteral("<div style=\"%1\"><table style=\"%2;border-collapse:collapse!important\">\n")
+                       .arg(QString::fromLatin1(kHeaderBlockStyle), part);
     for (const auto& [label, value] : HeaderBlock(message, status)) {
-        html += QStringLiteral("<tr><th style=\"text-align:left;vertical-align:top;padding-right:1em\">") +
-                label.toHtmlEscaped() + QStringLiteral(":</th><td>") + value.toHtmlEscaped() +
-                QStringLiteral("</td></tr>\n");
+        html += QStringLiteral("<tr style=\"%1\"><th style=\"%1;font-weight:bold!important;text-align:left!important;"
+                               "vertical-align:top!important;padding:0 1em 0 0!important\">")
+                    .arg(part) +
+                label.toHtmlEscaped() + QStringLiteral(":</th><td style=\"%1;padding:0!important\">").arg(part) +
+                value.toHtmlEscaped() + QStringLiteral("</td></tr>\n");
     }
-    return html + QStringLiteral("</table>\n<hr>\n");
+    return html + QStringLiteral("</table><hr style=\"%1\"></div>\n").arg(part);
+}
+
+// The page's body tag, passing over tags inside comments (mail for one client often keeps a
+// second body tag in a conditional comment).
+QRegularExpressionMatch BodyTagOutsideComments(const QString& html)
+{
+    static const QRegularExpression bodyTag(QStringLiteral("<body(\\s[^>]*)?>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    auto it = bodyTag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype opened = html.lastIndexOf(QLatin1String("<!--"), match.capturedStart());
+        const qsizetype closed = html.lastIndexOf(QLatin1String("-->"), match.capturedStart());
+        if (opened < 0 || closed > opened)
+            return match;
+    }
+    return {};
 }
 
 QString EmbedImages(const QString& html, const CWriterMessage& message)
@@ -256,9 +287,7 @@ QByteArray MakeHtmlPage(const CWriterMessage& message, const CWriterStatus& stat
         if (embedImages)
             html = EmbedImages(html, message);
         html = WithTitle(html, DocumentSubject(message, status));
-        static const QRegularExpression bodyTag(QStringLiteral("<body[^>]*>"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = bodyTag.match(html);
+        const QRegularExpressionMatch match = BodyTagOutsideComments(html);
         if (match.hasMatch())
             html.insert(match.capturedEnd(), QLatin1Char('\n') + header);
         else
