@@ -325,15 +325,18 @@ TEST_F(FileSelectionTest, MultipleModeChecksTheListAndTheTemporaryFolderOnly)
     EXPECT_FALSE(QFileInfo::exists(files.Path("temp") + QStringLiteral("/TempBkp")));
 }
 
-TEST_F(FileSelectionTest, EnterAndEscapeDoNothingOnTheFilePage)
+TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
 {
-    page->m_cmbOlmPath->setEditText(files.Path("mail.olm"));
-    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    Fill({}, files.Path("mail.olm"), {}, files.Path("temp"));
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    EXPECT_EQ(page->m_cmbOlmPath->count(), 0);
+
+    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
 }
 
 TEST_F(FileSelectionTest, InformationPageShowsTheDescriptionAndQuickScan)
