@@ -80,6 +80,8 @@ public:
 
     // The engine that inserted the tree item, or null.
     COlmEngine* EngineOfTreeItem(TreeItem item) const;
+    // The engine whose archive root the tree item is, or null.
+    COlmEngine* EngineOfRoot(TreeItem root) const;
 
     std::vector<std::unique_ptr<COlmEngine>> m_engines; // every open archive, in the order opened
     unsigned char m_bStop = 0;

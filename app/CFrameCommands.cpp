@@ -27,6 +27,8 @@
 #include <QSplitterHandle>
 
 const QString CFrameCommands::kHelpMissingText = QStringLiteral(" file not exist, please reinstall software ");
+// Linux file choosers tell case apart, so both spellings of the extension are offered.
+const QString CFrameCommands::kSnapshotFilter = QStringLiteral("Snp File(*.orlonp)|*.orlonp;*.ORLONP||");
 
 CFrameCommands::CFrameCommands(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_pSaveRun(std::make_unique<CSaveRun>(frame))
@@ -64,10 +66,9 @@ void CFrameCommands::OnSettings()
 void CFrameCommands::OnAdvanceSettings()
 {
     CAdvanceSettingsDlg dialog(&m_frame);
-    if (dialog.exec() == QDialog::Accepted) {
-        m_frame.m_bAdvanceScan = dialog.m_bAdvanceScan;
+    // The scan mode is chosen on the wizard's information page that follows.
+    if (dialog.exec() == QDialog::Accepted)
         PostWindowMessage(&m_frame, WM_OPEN_SELECT_FILE);
-    }
 }
 
 CHelpWindow* CFrameCommands::HelpWindow() const
@@ -111,8 +112,7 @@ void CFrameCommands::OnLoadSnapshot()
         CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
         return;
     }
-    const QString path =
-        CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), QStringLiteral("Snp File(*.orlonp)|*.ORLONP||"));
+    const QString path = CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), kSnapshotFilter);
     if (path.isEmpty())
         return;
     // Read before anything is reset: a file that fails its checks leaves the open archives alone.

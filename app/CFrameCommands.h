@@ -19,6 +19,7 @@ class CFrameCommands : public QObject
 
 public:
     static const QString kHelpMissingText;
+    static const QString kSnapshotFilter;
 
     explicit CFrameCommands(CMainFrame& frame);
     ~CFrameCommands() override;

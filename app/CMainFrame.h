@@ -18,7 +18,6 @@
 
 class CArchiveChooser;
 class CArchiveOperations;
-class CBrowseEdit;
 class CFrameCommands;
 class CCustomizeDlg;
 class CFolderTreeCtrl;
@@ -30,8 +29,6 @@ class CQuensoListView;
 class CQuensoMailPreviewView;
 class CQuensoMailPreviewViewEX;
 class CQuensoOtherItemView;
-class CRichBodyCtrl;
-class CRichText;
 class CSplashDlg;
 class CTaskPane;
 class QAction;
@@ -41,7 +38,7 @@ class QToolBar;
 struct PreviewItemRecord;
 
 // The main window: menus, toolbar, status bar, the task pane of analysis reports, the
-// hidden helper controls, the splash and "Processing..." windows, and the four panes
+// splash and "Processing..." windows, and the four panes
 // (folder tree over navigator on the left, item list over preview on the right). The
 // archive work runs in CArchiveOperations; the frame's handlers forward to it.
 class CMainFrame : public QMainWindow, public CStopRequestSource, public CListViewFrameLink
@@ -107,7 +104,6 @@ public:
     bool PassesMessageFilter(const QString& from, const QString& to, const QString& subject, const QDateTime& received,
                              const QString& messageClass) const;
     std::unique_ptr<CMessageFilterSet> m_pFilterSet;
-    unsigned char m_bAdvanceScan = 0;
 
     // Window messages.
     qintptr OnOpenSelectFile();
@@ -148,7 +144,6 @@ public:
     QToolBar* ToolBar() const { return m_toolBar; }
     CProcessingDlg* ProcessingDialog() const { return m_pProcessingDlg; }
     CSplashDlg* Splash() const { return m_pSplash; }
-    CRichText* RichText() const { return m_richText; }
 
     int m_nReportMode = 0;
     // The engine of the save run whose writer may send replies; replies without one change nothing.
@@ -173,7 +168,6 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateTaskPane();
-    void CreateHiddenControls();
     void OnSize();
     void ApplyInitialSplit();
     void HandArchiveMessages();
@@ -182,9 +176,7 @@ private:
     void OpenPendingRootsForFind();
     void RunReport(int mode, const QString& title, const QString& column1, const QString& column2);
 
-    CRichBodyCtrl* m_richBody = nullptr;
     CTaskPane* m_taskPane = nullptr;
-    CBrowseEdit* m_browseEdit = nullptr;
     QToolBar* m_toolBar = nullptr;
     QSplitter* m_splitMain = nullptr;
     QSplitter* m_splitRight = nullptr;
@@ -197,7 +189,6 @@ private:
     std::unique_ptr<CArchiveOperations> m_pOperations;
     CFrameCommands* m_pCommands = nullptr;
     std::unique_ptr<CArchiveChooser> m_pChooser;
-    CRichText* m_richText = nullptr;
     QSplitter* m_splitLeft = nullptr;
 
     std::map<int, QAction*> m_commands;

@@ -73,6 +73,8 @@ QIcon CalendarPageIcon(const QString& label)
 
 } // namespace
 
+const QString CQuensoListView::kStoppedText = QStringLiteral(" - stopped, the list is not complete");
+
 QList<GridColumn> CQuensoListView::ListColumns()
 {
     return {
@@ -272,7 +274,7 @@ void CQuensoListView::SetFolder(const QString& text, const QIcon& icon, unsigned
     UpdateCommands();
 }
 
-int CQuensoListView::UpdateCount(const QIcon& icon)
+int CQuensoListView::UpdateCount(const QIcon& icon, bool stopped)
 {
     CItemGridModel* model = m_grid->Model();
     model->ShowPendingRows();
@@ -282,9 +284,12 @@ int CQuensoListView::UpdateCount(const QIcon& icon)
     m_wndCaption->SetIcon(icon);
     m_nRowCount = model->GetRowCount();
     const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
+    QString caption = m_strFolderCaption;
     if (count != 0)
-        m_wndCaption->SetText(m_strFolderCaption + QStringLiteral(" ( ") + QString::number(count) +
-                              QStringLiteral(" )"));
+        caption += QStringLiteral(" ( ") + QString::number(count) + QStringLiteral(" )");
+    if (stopped)
+        caption += kStoppedText;
+    m_wndCaption->SetText(caption);
     m_wndCaption->update();
     UpdateCommands();
     return m_nRowCount;

@@ -54,6 +54,8 @@ public:
     static constexpr int kAnimationSize = 19;
     // Row images that stand for an item type.
     static constexpr int kItemTypeCount = 14;
+    // Follows the count in the caption of a listing that was stopped.
+    static const QString kStoppedText;
 
     // The grid's twelve columns: caption, width (0 hides), header image, locked width.
     static QList<GridColumn> ListColumns();
@@ -64,9 +66,9 @@ public:
     // Called by the owner before it lists a folder, opens an archive or loads a snapshot.
     // kind 13 (the address book) or showCards shows the card grid in place of the grid.
     void SetFolder(const QString& text, const QIcon& icon, unsigned char showPlanner, int kind, bool showCards);
-    // After a listing: the caption gets the count of rows (of cards when there are no rows);
-    // returns the row count.
-    int UpdateCount(const QIcon& icon);
+    // After a listing: the caption gets the count of rows (of cards when there are no rows), and
+    // says so when the listing was stopped before its end; returns the row count.
+    int UpdateCount(const QIcon& icon, bool stopped = false);
 
     // The listing grid: the engine's CGridTarget, cleared before each listing.
     CItemGridModel* Grid() const;

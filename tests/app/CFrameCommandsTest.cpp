@@ -1,11 +1,12 @@
 #include "ArchiveBrowseFixture.h"
 
 #include "CBusyScope.h"
-#include "CQuensoOtherItemView.h"
 #include "CFrameCommands.h"
 #include "CHelpWindow.h"
 #include "CMessageFilterSet.h"
+#include "CMirelSelectEDBFileDlg.h"
 #include "COlmEngine.h"
+#include "CQuensoOtherItemView.h"
 #include "CShell.h"
 #include "CommandIds.h"
 #include "PumpMessagesAndCheckStop.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +107,35 @@ TEST_F(FrameCommandsTest, F6GoesToTheNextPaneAndShiftF6Back)
     EXPECT_TRUE(frame->OtherItemView()->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_TRUE(frame->FolderView()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Linux file choosers tell case apart: each picker offers both spellings of its extension.
+TEST(FileFilters, NameTheirFilesAndOfferBothSpellingsOfTheExtension)
+{
+    struct Case
+    {
+        QString filter;
+        QString label;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {CMirelSelectEDBFileDlg::kBrowseFilter, QStringLiteral("OLM File"), {"mail.olm", "MAIL.OLM"}},
+        {CFrameCommands::kSnapshotFilter, QStringLiteral("Snp File"), {"recovery.orlonp", "RECOVERY.ORLONP"}},
+    };
+    for (const Case& c : cases) {
+        const QString qtFilter = CShell::QtFilter(c.filter);
+        EXPECT_TRUE(qtFilter.startsWith(c.label)) << qPrintable(qtFilter);
+        const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+        const QStringList patterns = qtFilter.mid(open + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& name : c.names) {
+            const bool offered = std::any_of(patterns.begin(), patterns.end(), [&name](const QString& pattern) {
+                return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                    .match(name)
+                    .hasMatch();
+            });
+            EXPECT_TRUE(offered) << qPrintable(name) << " in " << qPrintable(qtFilter);
+        }
+    }
 }
 
 TEST_F(FrameCommandsTest, ASnapshotIsRefusedWhileBusy)

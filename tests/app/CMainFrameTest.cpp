@@ -1,6 +1,5 @@
 #include "CMainFrame.h"
 #include "CApplicationLook.h"
-#include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
@@ -8,8 +7,6 @@
 #include "CQuensoListView.h"
 #include "CQuensoMailPreviewViewEX.h"
 #include "CQuensoOtherItemView.h"
-#include "CRichBodyCtrl.h"
-#include "CRichText.h"
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CWindowMessageEvent.h"
@@ -159,7 +156,7 @@ TEST_F(CMainFrameTest, EveryCommandHasAHandler)
     EXPECT_TRUE(ran);
 }
 
-TEST_F(CMainFrameTest, HasTheFourPanesAndTheHiddenControls)
+TEST_F(CMainFrameTest, HasTheFourPanesAndItsHelperWindows)
 {
     QSplitter* main = frame->MainSplitter();
     ASSERT_NE(main, nullptr);
@@ -178,16 +175,7 @@ TEST_F(CMainFrameTest, HasTheFourPanesAndTheHiddenControls)
     EXPECT_EQ(frame->PreviewTabView()->count(), 1);
     EXPECT_EQ(frame->PreviewTabView()->tabText(0), QStringLiteral("Simple View"));
 
-    auto* richBody = FindControl<CRichBodyCtrl>(frame.get(), 560);
-    auto* richText = FindControl<CRichText>(frame.get(), 2000);
-    auto* browseEdit = FindControl<CBrowseEdit>(frame.get(), 700);
-    ASSERT_NE(richBody, nullptr);
-    ASSERT_NE(richText, nullptr);
-    ASSERT_NE(browseEdit, nullptr);
     ShowAt(900, 700);
-    EXPECT_FALSE(richBody->isVisible());
-    EXPECT_FALSE(richText->isVisible());
-    EXPECT_FALSE(browseEdit->isVisible());
     ASSERT_NE(frame->ProcessingDialog(), nullptr);
     EXPECT_FALSE(frame->ProcessingDialog()->isVisible());
     EXPECT_EQ(frame->ProcessingDialog()->windowTitle(), QStringLiteral("Processing..."));
@@ -240,15 +228,17 @@ TEST_F(CMainFrameTest, SplitterRowsFollowTheWindowHeight)
     QSplitter* right = frame->RightSplitter();
     EXPECT_EQ(frame->MainSplitter()->sizes().at(0), CMainFrame::kLeftColumnWidth);
     EXPECT_EQ(right->sizes().at(0), creationHeight / 2 - 60);
-    EXPECT_EQ(left->sizes().at(0), 700 - 120);
+    // The navigator keeps its rows of the left column, not of the window with its bars.
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorCompactSpace);
 
     frame->ExpandNavigatorPane();
-    EXPECT_EQ(left->sizes().at(0), 700 - 300);
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorExpandedSpace);
     frame->resize(1100, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(left->sizes().at(0), 800 - 300);
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorExpandedSpace);
     frame->CollapseNavigatorPane();
-    EXPECT_EQ(left->sizes().at(0), 800 - 120);
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorCompactSpace);
+    EXPECT_EQ(frame->OtherItemView()->height(), CMainFrame::kNavigatorCompactSpace);
 
     // The list row and the left column keep their sizes; the panes beside them take the rest.
     EXPECT_EQ(frame->MainSplitter()->sizes().at(0), CMainFrame::kLeftColumnWidth);
@@ -272,9 +262,18 @@ TEST_F(CMainFrameTest, RefusesToShrinkBelowItsMinimumSize)
 TEST_F(CMainFrameTest, ViewCommandsToggleTheTaskPaneAndTheStatusBar)
 {
     ShowAt(900, 700);
+    QAction* taskBar = frame->CommandAction(32901);
     ASSERT_TRUE(frame->TaskPane()->isVisible());
+    EXPECT_TRUE(taskBar->isCheckable());
+    EXPECT_TRUE(taskBar->isChecked());
     frame->OnCommand(32901);
     EXPECT_FALSE(frame->TaskPane()->isVisible());
+    EXPECT_FALSE(taskBar->isChecked());
+    frame->OnCommand(32901);
+    EXPECT_TRUE(frame->TaskPane()->isVisible());
+    EXPECT_TRUE(taskBar->isChecked());
+    frame->TaskPane()->close(); // the pane's own close button
+    EXPECT_FALSE(taskBar->isChecked());
     frame->OnCommand(32901);
     EXPECT_TRUE(frame->TaskPane()->isVisible());
 
