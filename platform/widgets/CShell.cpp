@@ -57,6 +57,21 @@ QString CShell::BrowseForOpenFile(QWidget* parent, const QString& title, const Q
     return dialog.selectedFiles().constFirst();
 }
 
+QString CShell::BrowseForSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& defaultSuffix)
+{
+    QString answer;
+    if (TakeDialogAnswer(answer))
+        return answer;
+    QFileDialog dialog(parent, title, QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QStringList CShell::BrowseForOpenFiles(QWidget* parent, const QString& title, const QString& filter)
 {
     QString answer;
