@@ -499,12 +499,17 @@ void CArchiveOperations::ListFolder(TreeItem item)
 
 // --- Preview ---
 
-// The row's folder key names the engine that owns the item; the tree's current item may
-// belong to another archive by now.
 COlmEngine* CArchiveOperations::PreviewEngine(const PreviewItemRecord& record) const
 {
     if (m_bPreviewRedirected != 0)
         return m_pRedirectEngine;
+    return EngineOfItem(record);
+}
+
+// The row's folder key names the engine that owns the item; the tree's current item may
+// belong to another archive by now.
+COlmEngine* CArchiveOperations::EngineOfItem(const PreviewItemRecord& record) const
+{
     for (const auto& engine : m_engines) {
         if (engine->ItemLocationOfValues(record.m_offset, record.m_folderKey))
             return engine.get();

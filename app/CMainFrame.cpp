@@ -67,6 +67,12 @@ struct LookCommand
 constexpr LookCommand kLookCommands[] = {{32833, "Classic"}, {32834, "Flat"},    {32835, "Blue"},   {32836, "Beige"},
                                          {32837, "Light"},   {32838, "Silver"},  {32839, "Silver"}, {32840, "Silver"},
                                          {32841, "Silver"},  {32842, "Lavender"}};
+// The looks the menu offers: 32838-32841 are one look, offered once by the command of the start.
+constexpr int kMenuLooks[] = {32833, 32834, 32835, 32836, 32837, 32839, 32842};
+
+// Entries of the menu table that are not commands.
+constexpr int kMenuSeparator = 0;
+constexpr int kLookMenu = -1;
 
 struct TaskCommand
 {
@@ -277,14 +283,33 @@ void CMainFrame::CreateMenuBar()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("m_menuBar"));
     SetControlId(bar, 59398);
-    const std::pair<const char*, std::vector<int>> menus[] = {{"&File", {kSelectFile, kSave, kExit}},
-                                                              {"&View", {kViewStatusBar, kToggleTaskPane}},
-                                                              {"Find", {kFindMessage}},
-                                                              {"&Help", {kAbout, kSoftwareHelp}}};
-    for (const auto& [title, commands] : menus) {
-        QMenu* menu = bar->addMenu(QString::fromLatin1(title));
-        for (int id : commands)
+    const std::pair<const char*, std::vector<int>> menus[] = {
+        {"&File", {kSelectFile, kSave, kMenuSeparator, kLoadSnapshot, kSaveSnapshot, kMenuSeparator, kExit}},
+        {"&View", {kViewStatusBar, kToggleTaskPane, kMenuSeparator, kLookMenu, kCustomize}},
+        {"Find", {kFindMessage}},
+        {"&Tools", {kSettings, kAdvanceSettings}},
+        {"&Help", {kAbout, kSoftwareHelp}}};
+    for (const auto& [title, commands] : menus)
+        AddMenuEntries(bar->addMenu(QString::fromLatin1(title)), commands);
+    // A snapshot names an archive: without one there is nothing to save.
+    QMenu* file = bar->actions().constFirst()->menu();
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        CommandAction(CommandIds::kSaveSnapshot)->setEnabled(!m_pCommands->SnapshotArchivePath().isEmpty());
+    });
+}
+
+void CMainFrame::AddMenuEntries(QMenu* menu, const std::vector<int>& commands)
+{
+    for (int id : commands) {
+        if (id == kMenuSeparator) {
+            menu->addSeparator();
+        } else if (id == kLookMenu) {
+            QMenu* looks = menu->addMenu(QStringLiteral("Application &Look"));
+            for (int look : kMenuLooks)
+                looks->addAction(CommandAction(look));
+        } else {
             menu->addAction(CommandAction(id));
+        }
     }
 }
 
@@ -537,6 +562,12 @@ void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject
 void CMainFrame::SetShowPlanner(unsigned char show)
 {
     m_pOperations->m_bCalendarFolder = show;
+}
+
+void CMainFrame::ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                                    const QString& key2)
+{
+    m_pCommands->ShowItemProperties(record, title, key, key2);
 }
 
 void CMainFrame::RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,

@@ -33,6 +33,7 @@ class CSplashDlg;
 class CTaskPane;
 class QAction;
 class QActionGroup;
+class QMenu;
 class QSplitter;
 class QToolBar;
 struct PreviewItemRecord;
@@ -94,6 +95,8 @@ public:
         ShowPreviewHeader(sender, subject, itemType, date, QString());
     }
     void SetShowPlanner(unsigned char show) override;
+    void ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                            const QString& key2) override;
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
     CArchiveOperations& Operations() const { return *m_pOperations; }
@@ -123,7 +126,7 @@ public:
 
     // Layout of the left and right columns.
     void HidePreviewPane();
-    void ShowPreviewPane();
+    void ShowPreviewPane() override;
     void CollapseNavigatorPane();
     void ExpandNavigatorPane();
 
@@ -165,6 +168,7 @@ private:
     void CreateCommands();
     QAction* AddCommand(int id, const QString& text, const QString& statusTip = {});
     void CreateMenuBar();
+    void AddMenuEntries(QMenu* menu, const std::vector<int>& commands);
     void CreateToolBar();
     void CreateStatusBar();
     void CreateTaskPane();

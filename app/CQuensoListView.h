@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+struct ContactCardKeys;
 class CBusyAnimation;
 class CCalendarEventRecord;
 class CContactCardView;
@@ -56,6 +59,8 @@ public:
     static constexpr int kItemTypeCount = 14;
     // Follows the count in the caption of a listing that was stopped.
     static const QString kStoppedText;
+    // The entry of a row's context menu.
+    static const QString kPropertiesText;
 
     // The grid's twelve columns: caption, width (0 hides), header image, locked width.
     static QList<GridColumn> ListColumns();
@@ -101,6 +106,10 @@ public:
 
     // Commands.
     void OnRowChanged();
+    // A card's contact previewed as a row's item is.
+    void OnCardActivated(const ContactCardKeys& keys);
+    // Asks the owner for the properties of the row's item, when called.
+    std::function<void()> PropertiesRequest(const CGridRow& row);
     void OnSaveListAsHtml();
     void OnStop();
     void OnShowHideCalendar();
@@ -115,6 +124,8 @@ private:
     void CreateToolBar();
     QAction* AddCommand(int id, const QString& text, const QIcon& icon);
     void OnSize();
+    void OnGridContextMenu(const QPoint& point);
+    void FollowInPlanner(int itemType, const QString& date);
     void LayoutGridAndPlanner(bool moveCards);
     void UpdateCommands();
     QObject* FrameTarget() const;

@@ -180,7 +180,35 @@ void CMirelPropSheet::OnPageChanged(int id)
     if (page == nullptr)
         return;
     page->EnsureInitialized();
+    KeepRoomForPageAndButtons();
     page->OnSetActive();
+}
+
+// QWizard stops sizing itself once its minimum width was set from outside, so the sheet keeps
+// it itself: wide enough for the page shown and for the row of step buttons that the help link
+// leads, so that no button ever covers the link.
+void CMirelPropSheet::KeepRoomForPageAndButtons()
+{
+    // Before the sheet is laid out the room around the page is not known yet.
+    if (!isVisible())
+        return;
+    int needed = minimumWidth();
+    if (const QWidget* page = currentPage(); page != nullptr && page->parentWidget() != nullptr) {
+        const int pageWidth = page->minimumSizeHint().expandedTo(page->minimumSize()).width();
+        needed = qMax(needed, width() - page->parentWidget()->width() + pageWidth);
+    }
+    for (const QBoxLayout* row : findChildren<QBoxLayout*>()) {
+        if (row->indexOf(m_wndHelpLink) >= 0)
+            needed = qMax(needed, width() - row->geometry().width() + row->minimumSize().width());
+    }
+    if (needed > minimumWidth())
+        setMinimumWidth(needed);
+}
+
+void CMirelPropSheet::showEvent(QShowEvent* event)
+{
+    QWizard::showEvent(event);
+    KeepRoomForPageAndButtons();
 }
 
 int CMirelPropSheet::HelpTopic(int pageIndex, bool topicFlag1, bool topicFlag2)
@@ -242,19 +270,5 @@ void CMirelPropSheet::PressStepButton()
             step->animateClick();
             return;
         }
-    }
-}
-
-// The wizard's own minimum width leaves the link out of its button row: the row would squeeze the
-// link under the Back button.
-void CMirelPropSheet::showEvent(QShowEvent* event)
-{
-    QWizard::showEvent(event);
-    for (const QBoxLayout* row : findChildren<QBoxLayout*>()) {
-        if (row->indexOf(m_wndHelpLink) < 0)
-            continue;
-        const int needed = width() - row->geometry().width() + row->minimumSize().width();
-        if (needed > minimumWidth())
-            setMinimumWidth(needed);
     }
 }

@@ -59,6 +59,7 @@ private:
     void OnBack();
     void OnPageChanged(int id);
     void PressStepButton();
+    void KeepRoomForPageAndButtons();
 
     CMessageTable m_messages;
     int m_nWizardButtons = 0;

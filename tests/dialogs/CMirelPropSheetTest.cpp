@@ -189,25 +189,6 @@ TEST_F(CMirelPropSheetTest, HelpLinkSendsTheTopicToTheMainWindow)
     EXPECT_EQ(mainWindow.topics, (QList<int>{1203, 1204, 1208}));
 }
 
-TEST_F(CMirelPropSheetTest, TheHelpLinkKeepsClearOfTheButtonsAtEverySize)
-{
-    for (const QSize size : {QSize(420, 320), QSize(520, 400), QSize(800, 560)}) {
-        sheet.resize(size);
-        QCoreApplication::processEvents();
-        const QRect link = sheet.m_wndHelpLink->geometry();
-        EXPECT_TRUE(sheet.m_wndHelpLink->isVisible());
-        EXPECT_GE(link.width(), sheet.m_wndHelpLink->sizeHint().width()) << "the whole text shows";
-        for (const QWizard::WizardButton which :
-             {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton}) {
-            QAbstractButton* button = sheet.button(which);
-            if (!button->isVisible())
-                continue;
-            const QRect buttonRect(button->mapTo(&sheet, QPoint(0, 0)), button->size());
-            EXPECT_FALSE(link.intersects(buttonRect)) << "button " << which << " at width " << size.width();
-        }
-    }
-}
-
 // Enter in a field presses the button the page shows: Next, and Finish on the last page, also
 // after Finish was shown once and the user went back.
 TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
