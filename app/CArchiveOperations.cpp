@@ -1,5 +1,6 @@
 #include "CArchiveOperations.h"
 
+#include "BackupWorkFolder.h"
 #include "CArchiveChooser.h"
 #include "CBusyScope.h"
 #include "CContactCardGrid.h"
@@ -24,9 +25,7 @@
 #include "WindowMessages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QResizeEvent>
 
@@ -370,17 +369,9 @@ void CArchiveOperations::ForgetPendingRoot(TreeItem root)
 
 QString CArchiveOperations::MakeBackupWorkFolder(const QString& base)
 {
-    QString folder = base;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    folder += QStringLiteral("TempBkp/");
-    const QString backup = folder;
-    for (int n = 0; QFileInfo::exists(folder); ++n)
-        folder = backup + QStringLiteral("((%1))/").arg(n);
-    if (!QDir().mkdir(folder)) {
-        qCInfo(lcArchiveOps) << "cannot make the work folder" << folder;
-        return {};
-    }
+    const QString folder = ::MakeBackupWorkFolder(base);
+    if (folder.isEmpty())
+        qCInfo(lcArchiveOps) << "cannot make a work folder below" << base;
     return folder;
 }
 
@@ -494,7 +485,11 @@ void CArchiveOperations::ListFolder(TreeItem item)
     g_bListing = 0;
     if (g_hRequestedFolder != item)
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, g_hRequestedFolder);
-    list->GridCtrl()->SelectFirstRow();
+    // A row chosen during the listing was refused its preview then; it keeps its place.
+    if (list->GridCtrl()->GetCurRow() != nullptr)
+        list->PreviewCurrentRow();
+    else
+        list->GridCtrl()->SelectFirstRow();
 }
 
 // --- Preview ---
@@ -536,7 +531,7 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
     CQuensoListView* list = ListView();
     engine->m_pListGrid = list->Grid();
     FolderView()->m_bEnabled = 0;
-    list->GridCtrl()->setEnabled(false);
+    list->GridCtrl()->SetRowsEnabled(false);
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->setEnabled(false);
     try {
@@ -545,10 +540,10 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
         qCInfo(lcArchiveOps) << "the preview of an item failed";
     }
     FolderView()->m_bEnabled = 1;
-    list->GridCtrl()->setEnabled(true);
+    list->GridCtrl()->SetRowsEnabled(true);
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->setEnabled(true);
-    list->GridCtrl()->setFocus();
+    list->GridCtrl()->FocusRows();
     m_bPreviewing = false;
     if (m_hDeferredFolder != 0)
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, std::exchange(m_hDeferredFolder, 0));

@@ -9,6 +9,7 @@
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "COlmEngine.h"
+#include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
 #include "CQuensoListView.h"
@@ -20,7 +21,6 @@
 #include "CWindowMessageEvent.h"
 #include "CommandIds.h"
 #include "PreviewItemRecord.h"
-#include "PumpMessagesAndCheckStop.h"
 #include "SnapshotFile.h"
 #include "TempFolder.h"
 #include "WindowMessages.h"
@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QWindow>
 
 const QString CFrameCommands::kHelpMissingText = QStringLiteral(" file not exist, please reinstall software ");
 // Linux file choosers tell case apart, so both spellings of the extension are offered.
@@ -81,19 +82,29 @@ CHelpWindow* CFrameCommands::HelpWindow() const
     return m_helpWindow;
 }
 
-CHelpWindow* CFrameCommands::ShowHelp()
+CHelpWindow* CFrameCommands::ShowHelp(const QString& page)
 {
     if (m_helpWindow.isNull())
         m_helpWindow = new CHelpWindow(&m_frame);
-    return m_helpWindow;
+    CHelpWindow* help = m_helpWindow;
+    help->ShowPage(page);
+    // A modal window (the file wizard, any dialog) blocks every window but its own: help asked
+    // for from inside one belongs to it, so it can be read, scrolled and closed at once.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr || owner == help)
+        owner = &m_frame;
+    help->winId();
+    if (QWindow* ownerWindow = owner->window()->windowHandle())
+        help->windowHandle()->setTransientParent(ownerWindow);
+    help->show();
+    help->raise();
+    help->activateWindow();
+    return help;
 }
 
 void CFrameCommands::OnSoftwareHelp()
 {
-    CHelpWindow* help = ShowHelp();
-    help->ShowPage(CHelpWindow::IndexPage());
-    help->show();
-    help->raise();
+    ShowHelp(CHelpWindow::IndexPage());
 }
 
 qintptr CFrameCommands::OnShowHelpTopic(int topic)
@@ -103,10 +114,7 @@ qintptr CFrameCommands::OnShowHelpTopic(int topic)
         CMessageBox::Show(&m_frame, page.section(QLatin1Char('/'), -1) + kHelpMissingText);
         return 0;
     }
-    CHelpWindow* help = ShowHelp();
-    help->ShowPage(page);
-    help->show();
-    help->raise();
+    ShowHelp(page);
     return 0;
 }
 
@@ -195,9 +203,13 @@ void CFrameCommands::ShowItemProperties(const PreviewItemRecord& record, const Q
     window->show();
 }
 
+// The "Processing..." window that an operation shows takes the keyboard from the main window;
+// the keys still belong to the main window then.
 bool CFrameCommands::IsFrameActive() const
 {
-    return QApplication::activeWindow() == &m_frame;
+    const QWidget* active = QApplication::activeWindow();
+    return active != nullptr &&
+           (active == &m_frame || active == static_cast<const QWidget*>(m_frame.ProcessingDialog()));
 }
 
 // A key event that its receiver ignores goes on to the parents, past this filter again; only
@@ -280,8 +292,8 @@ bool CFrameCommands::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        // Inside a pump a key must not start a command under the running operation.
-        if (!IsPumping() && IsFrameActive() && IsFirstReceiver(watched))
+        // Also inside a pump: each command refuses what must not run under an operation.
+        if (IsFrameActive() && IsFirstReceiver(watched))
             OnKeyPress(*static_cast<QKeyEvent*>(event));
         return false;
     case QEvent::MouseMove:

@@ -12,8 +12,9 @@ class CSaveRun;
 class QKeyEvent;
 
 // The main window's commands that are not archive work: settings, help, Stop, the recovery
-// snapshot, an item's properties, and the keys and mouse rules that hold for the whole program while the main window
-// is active (Ctrl+R, Ctrl+X, Ctrl+H, F1, F6; the split bars that cannot be dragged).
+// snapshot, an item's properties, and the keys and mouse rules that hold for the whole program
+// while the main window or its "Processing..." window is active, during long work too (Ctrl+R,
+// Ctrl+X, Ctrl+H, F1, F6; the split bars that cannot be dragged).
 class CFrameCommands : public QObject
 {
     Q_OBJECT
@@ -54,7 +55,7 @@ private:
     bool IsLockedSplitBar(QObject* watched) const;
     void FocusNextPane(int step);
     static void FocusFirstChild(QWidget* pane);
-    CHelpWindow* ShowHelp();
+    CHelpWindow* ShowHelp(const QString& page);
 
     CMainFrame& m_frame;
     QPointer<CHelpWindow> m_helpWindow;

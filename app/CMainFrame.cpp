@@ -454,6 +454,8 @@ void CMainFrame::OnFindMessage()
     }
     m_pOperations->m_bStop = 0;
     OpenPendingRootsForFind();
+    if (IsClosing())
+        return;
     const CFolderTreeCtrl* tree = FolderView()->Tree();
     const TreeItem firstRoot = tree->FirstChild(0);
     if (firstRoot == 0 || tree->ItemText(firstRoot).isEmpty())

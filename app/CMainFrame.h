@@ -123,6 +123,8 @@ public:
     bool OnClose();
     // The frame's own close, without asking: ends the helper windows and closes once.
     void CloseFrame();
+    // The close was accepted: what a command was about to do after its operation is dropped.
+    bool IsClosing() const { return m_bClosing != 0; }
 
     // Layout of the left and right columns.
     void HidePreviewPane();

@@ -166,6 +166,7 @@ void CQuensoListView::CreateGrid()
     });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &CQuensoListView::OnGridContextMenu);
+    connect(m_grid, &CItemReportCtrl::FilterApplied, this, &CQuensoListView::ShowCount);
 }
 
 QAction* CQuensoListView::AddCommand(int id, const QString& text, const QIcon& icon)
@@ -278,6 +279,7 @@ void CQuensoListView::SetFolder(const QString& text, const QIcon& icon, unsigned
     m_wndCaption->SetIcon(icon);
     m_wndCaption->update();
     m_strFolderCaption = text;
+    m_bStopped = false;
     m_bShowPlanner = showPlanner;
     LayoutGridAndPlanner(false);
     m_nRowCount = 0;
@@ -293,19 +295,29 @@ int CQuensoListView::UpdateCount(const QIcon& icon, bool stopped)
     model->ShowPendingRows();
     m_cardGrid->Model()->ShowPendingRows();
     m_grid->update();
-    m_wndCaption->SetText(m_strFolderCaption);
     m_wndCaption->SetIcon(icon);
     m_nRowCount = model->GetRowCount();
-    const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
+    m_bStopped = stopped;
+    ShowCount();
+    UpdateCommands();
+    return m_nRowCount;
+}
+
+// The folder and its count of rows (of cards when there are no rows); while a filter hides
+// rows, how many it shows of how many.
+void CQuensoListView::ShowCount()
+{
     QString caption = m_strFolderCaption;
-    if (count != 0)
-        caption += QStringLiteral(" ( ") + QString::number(count) + QStringLiteral(" )");
-    if (stopped)
+    const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
+    const int shown = m_nRowCount != 0 ? m_grid->FilteredRowCount() : count;
+    if (count != 0 && shown != count)
+        caption += QStringLiteral(" ( %1 of %2 )").arg(shown).arg(count);
+    else if (count != 0)
+        caption += QStringLiteral(" ( %1 )").arg(count);
+    if (m_bStopped)
         caption += kStoppedText;
     m_wndCaption->SetText(caption);
     m_wndCaption->update();
-    UpdateCommands();
-    return m_nRowCount;
 }
 
 CItemGridModel* CQuensoListView::Grid() const
@@ -392,7 +404,13 @@ void CQuensoListView::OnRowChanged()
     }
     // The preview may have pumped the close of this view.
     if (alive)
-        m_grid->setFocus();
+        m_grid->FocusRows();
+}
+
+void CQuensoListView::PreviewCurrentRow()
+{
+    m_pLastRow = nullptr;
+    OnRowChanged();
 }
 
 // The planner shows the period of the event selected in the list.

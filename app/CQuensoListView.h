@@ -110,6 +110,9 @@ public:
     void OnCardActivated(const ContactCardKeys& keys);
     // Asks the owner for the properties of the row's item, when called.
     std::function<void()> PropertiesRequest(const CGridRow& row);
+    // Asks for the preview of the current row again, as a preview refused meanwhile left it
+    // with its header only.
+    void PreviewCurrentRow();
     void OnSaveListAsHtml();
     void OnStop();
     void OnShowHideCalendar();
@@ -128,6 +131,7 @@ private:
     void FollowInPlanner(int itemType, const QString& date);
     void LayoutGridAndPlanner(bool moveCards);
     void UpdateCommands();
+    void ShowCount();
     QObject* FrameTarget() const;
     CListViewFrameLink* FrameLink() const;
 
@@ -142,6 +146,7 @@ private:
     unsigned char m_bListing = 0;
     unsigned char m_bShowPlanner = 0;
     int m_nRowCount = 0;
+    bool m_bStopped = false; // the last listing was stopped before its end
     CContactCardView* m_cardGrid = nullptr;
     QWidget* m_toolBar = nullptr;
     QMap<int, QAction*> m_commands;

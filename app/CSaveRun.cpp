@@ -125,11 +125,11 @@ void CSaveRun::OnSave()
         CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
         return;
     }
-    {
-        CBusyScope busy(operations);
-        operations.m_bStop = 0;
-        OpenCheckedPendingRoots();
-    }
+    // Each open is an operation of its own; one around them all would refuse every open.
+    operations.m_bStop = 0;
+    OpenCheckedPendingRoots();
+    if (m_frame.IsClosing())
+        return;
     if (CheckedFolders().isEmpty()) {
         CMessageBox::Show(&m_frame, kSelectFolders);
         return;

@@ -14,6 +14,9 @@
 
 const QString CDlgImapSettings::kConnectFailed =
     QStringLiteral("Unable to connect destination server\r\nPlease verify server or internet settings and try again.");
+const QString CDlgImapSettings::kCertificateNotTrusted =
+    QStringLiteral("The destination server's certificate is not trusted\r\nPlease add the authority that signed it to "
+                   "the trusted certificates (the system's store, SSL_CERT_FILE or SSL_CERT_DIR) and try again.");
 const QString CDlgImapSettings::kLoginFailed =
     QStringLiteral("Unable to login destination server\r\nPlease verify login credentials and try again.");
 
@@ -104,7 +107,7 @@ bool CDlgImapSettings::OnWizardFinish()
     if (!m_choices.m_strImapCaFile.isEmpty())
         client.SetCaFile(m_choices.m_strImapCaFile);
     if (!number || !client.Connect(server, port)) {
-        CMessageBox::Show(this, kConnectFailed);
+        CMessageBox::Show(this, client.CertificateNotTrusted() ? kCertificateNotTrusted : kConnectFailed);
         return false;
     }
     if (!client.Login(login, password)) {

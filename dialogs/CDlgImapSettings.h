@@ -15,6 +15,7 @@ class CDlgImapSettings : public CMirelPropPage
 
 public:
     static const QString kConnectFailed;
+    static const QString kCertificateNotTrusted;
     static const QString kLoginFailed;
 
     explicit CDlgImapSettings(CSaveChoices& choices, QWidget* parent = nullptr);

@@ -123,6 +123,7 @@ private:
     ReportTexts m_texts;
     CFindCriteria m_criteria;
     unsigned char m_bSearching = 0;
+    bool m_bWalking = false; // an engine walks the checked folders
     bool m_bPropagating = false;
 
     QList<TreeItem> m_sourceItems;

@@ -384,7 +384,7 @@ bool CItemExporter::PrepareConversionFiles(const QString& emlPath, QString& conv
     const QString conversion = conversionFolder + kConversionFile;
     if (conversionFolder.isEmpty() || !RemoveOld(conversion) || !QFile::copy(emlPath, conversion))
         return Fail(QStringLiteral("the conversion file cannot be written"));
-    const QString statusFolder = GetAppTempFolder();
+    const QString statusFolder = GetTempFolderPath();
     const QString status = statusFolder + kStatusFile;
     if (statusFolder.isEmpty() || !RemoveOld(status) || !WriteUtf16Le(status, m_engine.m_status.Format())) {
         QFile::remove(conversion);

@@ -1,7 +1,9 @@
 #include "CPstEngineLink.h"
 
 #include "AppFolder.h"
+#include "CProcessTempFolder.h"
 #include "NewGuidName.h"
+#include "TempFolder.h"
 #include "WriterLinkProtocol.h"
 
 #include <QDeadlineTimer>
@@ -133,9 +135,20 @@ bool CPstEngineLink::Launch()
         return false;
     }
 
+    // The writer's socket and the hand-off files live in this process's private folder, which the
+    // writer takes from its environment.
+    const QString privateFolder = GetTempFolderPath();
+    if (privateFolder.isEmpty()) {
+        SetErrorText(QStringLiteral("The private temporary folder cannot be made"));
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CProcessTempFolder::kEnvironmentName), privateFolder.chopped(1));
+
     Status(QStringLiteral("Saving Type: Pst File"));
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(program);
+    m_process->setProcessEnvironment(environment);
     m_process->setArguments({m_strWindowName});
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);

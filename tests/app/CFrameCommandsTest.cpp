@@ -13,7 +13,6 @@
 #include "CTextPreviewDlg.h"
 #include "CommandIds.h"
 #include "ItemGridRow.h"
-#include "PumpMessagesAndCheckStop.h"
 #include "SnapshotFile.h"
 #include "TempFolder.h"
 #include "WindowMessages.h"
@@ -153,14 +152,6 @@ TEST_F(FrameCommandsTest, ASnapshotIsRefusedWhileBusy)
     frame->OnCommand(CommandIds::kLoadSnapshot); // refused before any file is asked for
     EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CArchiveOperations::kStopFirst});
     EXPECT_TRUE(RootTexts().isEmpty());
-}
-
-TEST_F(FrameCommandsTest, KeysInsideAPumpDoNothing)
-{
-    Activate();
-    QTimer::singleShot(0, frame.get(), [this] { QTest::keyClick(Tree(), Qt::Key_R, Qt::ControlModifier); });
-    PumpMessages();
-    EXPECT_EQ(m_chooser->m_nCalls, 0);
 }
 
 TEST_F(FrameCommandsTest, TheLeftSplitBarCannotBeDragged)

@@ -321,17 +321,24 @@ TEST_F(ListViewTest, TheFilterBarNarrowsTheRowsAndThePreviewFollowsTheFilteredRo
     EXPECT_EQ(header->FilterEdit(kCellFrom)->placeholderText(), QStringLiteral("<FILTER>"));
     EXPECT_EQ(header->FilterEdit(kCellImportance), nullptr);
 
+    // Each text applies once the typing pauses.
+    const auto rowsShown = [this](int rows) {
+        return QTest::qWaitFor([this, rows] { return m_view.GridCtrl()->model()->rowCount() == rows; });
+    };
     header->FilterEdit(kCellFrom)->setText(QStringLiteral("DAVE"));
-    ASSERT_EQ(m_view.GridCtrl()->model()->rowCount(), 1);
+    ASSERT_TRUE(rowsShown(1));
+    EXPECT_EQ(m_view.Caption()->Text(), kInboxPath + QStringLiteral(" ( 1 of 3 )"));
     m_view.GridCtrl()->SelectFirstRow();
     ASSERT_EQ(m_frame.previews.size(), 1);
     EXPECT_EQ(qint64(m_frame.previews.first().record.m_offset), OffsetOf(m_mailEntries.at(2)));
 
     header->FilterEdit(kCellSubject)->setText(QStringLiteral("nothing like it"));
-    EXPECT_EQ(m_view.GridCtrl()->model()->rowCount(), 0);
+    EXPECT_TRUE(rowsShown(0));
     header->FilterEdit(kCellFrom)->clear();
     header->FilterEdit(kCellSubject)->clear();
-    EXPECT_EQ(m_view.GridCtrl()->model()->rowCount(), 3);
+    EXPECT_TRUE(rowsShown(3));
+    EXPECT_EQ(m_view.Caption()->Text(), kInboxPath + QStringLiteral(" ( 3 )"));
+    EXPECT_EQ(m_frame.previews.size(), 1) << "a filter pass previews nothing";
 }
 
 TEST_F(ListViewTest, ContactsShowAsCardsCountedInTheCaption)

@@ -294,7 +294,7 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
     engine.m_export.m_bPstSave = true;
     engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
     // A folder where the status file goes: the previous item's file would stand in for it.
-    ASSERT_TRUE(QDir().mkpath(GetAppTempFolder() + QStringLiteral("11comtextqz.t/x")));
+    ASSERT_TRUE(QDir().mkpath(GetTempFolderPath() + QStringLiteral("11comtextqz.t/x")));
     ExportAll();
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
@@ -302,7 +302,7 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
         engine.m_exportCounts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written")));
 
     // No writer, or a writer that says no: failed, with the writer's reason.
-    QDir(GetAppTempFolder() + QStringLiteral("11comtextqz.t")).removeRecursively();
+    QDir(GetTempFolderPath() + QStringLiteral("11comtextqz.t")).removeRecursively();
     engine.m_pstLink = nullptr;
     ExportAll();
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);

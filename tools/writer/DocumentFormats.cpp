@@ -81,21 +81,59 @@ QString DeclaredAsUtf8(const QString& html)
     return out;
 }
 
+// Puts markup into the page's head: right after its opening tag; in a head of its own after the
+// root's tag when there is none; else at the start, after a document type (which comes first).
+QString InsertIntoHead(const QString& html, const QString& markup)
+{
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression root(QStringLiteral("<html(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    if (const QRegularExpressionMatch match = head.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), markup);
+    if (const QRegularExpressionMatch match = root.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), QStringLiteral("<head>") + markup + QStringLiteral("</head>"));
+    if (const QRegularExpressionMatch match = doctype.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), markup);
+    return markup + out;
+}
+
 // Browsers and the PDF step show the page's title; a body without one gets the subject.
 QString WithTitle(const QString& html, const QString& subject)
 {
     if (html.contains(QLatin1String("<title"), Qt::CaseInsensitive))
         return html;
-    const QString title = QStringLiteral("<title>") + subject.toHtmlEscaped() + QStringLiteral("</title>");
-    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression root(QStringLiteral("<html[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    return InsertIntoHead(html, QStringLiteral("<title>") + subject.toHtmlEscaped() + QStringLiteral("</title>"));
+}
+
+// What the preview lets a mail do, for browsers that open the file: no scripts, nothing from
+// the network (pages, frames, images, styles, fonts); the file's own parts (sources: "data:",
+// and "cid:" in a web archive) and the mail's own styles only. Browsers honour the policy from
+// the page's head, ahead of what it governs.
+QString ContentPolicyMeta(const QString& sources)
+{
+    return QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src %1; "
+                          "media-src %1; font-src %1; style-src 'unsafe-inline'; form-action 'none'; "
+                          "base-uri 'none'\">\n")
+        .arg(sources);
+}
+
+QString WithContentPolicy(const QString& html, const QString& sources)
+{
+    return InsertIntoHead(html, ContentPolicyMeta(sources));
+}
+
+// A refresh would take the browser to another address, which no content policy stops: the
+// element stays, without its effect.
+QString WithoutRefresh(const QString& html)
+{
+    static const QRegularExpression refresh(QStringLiteral("(<meta\\s[^>]*?)http-equiv(\\s*=\\s*[\"']?\\s*refresh)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QString out = html;
-    if (const QRegularExpressionMatch match = head.match(out); match.hasMatch())
-        return out.insert(match.capturedEnd(), title);
-    if (const QRegularExpressionMatch match = root.match(out); match.hasMatch())
-        return out.insert(match.capturedEnd(), QStringLiteral("<head>") + title + QStringLiteral("</head>"));
-    return title + out;
+    return out.replace(refresh, QStringLiteral("\\1data-inactive-http-equiv\\2"));
 }
 
 QString TextAsHtml(const QString& text)
@@ -226,6 +264,8 @@ QByteArray MakeHtmlPage(const CWriterMessage& message, const CWriterStatus& stat
         else
             html = PageHead(DocumentSubject(message, status)) + header + html + QStringLiteral("\n</body>\n</html>\n");
     }
+    html =
+        WithContentPolicy(WithoutRefresh(html), embedImages ? QStringLiteral("data:") : QStringLiteral("data: cid:"));
     // The byte-order mark outranks any charset the body's own markup declares.
     return embedImages ? QByteArray(kUtf8Bom) + html.toUtf8() : html.toUtf8();
 }
