@@ -38,10 +38,10 @@ class QSplitter;
 class QToolBar;
 struct PreviewItemRecord;
 
-// The main window: menus, toolbar, status bar, the task pane of analysis reports, the
-// splash and "Processing..." windows, and the four panes
-// (folder tree over navigator on the left, item list over preview on the right). The
-// archive work runs in CArchiveOperations; the frame's handlers forward to it.
+// The main window: menus, toolbar, status bar, the task pane of analysis reports, the splash
+// and "Processing..." windows, and the four panes (folder tree over navigator on the left,
+// item list over preview on the right). The archive work runs in CArchiveOperations; the
+// frame's handlers forward to it.
 class CMainFrame : public QMainWindow, public CStopRequestSource, public CListViewFrameLink
 {
     Q_OBJECT
