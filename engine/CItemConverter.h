@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CItemProperty.h"
 #include "COlmItemLocation.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 
 struct CEmlBuildArgs;
 class CCalendarEventRecord;
+class CContactRecord;
 class CNoteRecord;
 class COlmEngine;
 class COlmFolderEntry;
@@ -29,6 +31,7 @@ public:
     QString WriteBodyFile(const QString& text);
     QString OpenItem(int itemType, const COlmItemLocation& location);
     void SelectRecordById(int kind);
+    CItemProperties ReadItemProperties(const COlmItemLocation& location, const QString& key, const QString& key2);
 
 private:
     QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
@@ -39,7 +42,10 @@ private:
     bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
     void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
-    const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
+    // Contacts by their date text and, when given, their name.
+    const CContactRecord* FindContact(const QString& modDate, const QString& name) const;
+    // Events by the keys of their rows: the local start text and the UUID.
+    const CCalendarEventRecord* FindEvent(const QString& start, const QString& uuid) const;
     const CTaskRecord* FindTask(const QString& modDate) const;
     const CNoteRecord* FindNote(const QString& modDate) const;
 
