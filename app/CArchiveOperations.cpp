@@ -43,7 +43,7 @@ constexpr int kAddressBookImage = 13;
 const QString kOpenWaitText = QStringLiteral("Please wait while current process finish...");
 const QString kClickItemText = QStringLiteral("Click item to see preview");
 const QString kLoadingText =
-    QStringLiteral("Loading item(s) \n\nPlease click on item in upper pane to see it's preview.");
+    QStringLiteral("Loading item(s) \n\nPlease click on item in upper pane to see its preview.");
 
 } // namespace
 
@@ -133,6 +133,15 @@ COlmEngine* CArchiveOperations::EngineOfTreeItem(TreeItem item) const
 {
     for (const auto& engine : m_engines) {
         if (item != 0 && engine->m_treeItems.contains(item))
+            return engine.get();
+    }
+    return nullptr;
+}
+
+COlmEngine* CArchiveOperations::EngineOfRoot(TreeItem root) const
+{
+    for (const auto& engine : m_engines) {
+        if (root != 0 && engine->m_hRootItem == root)
             return engine.get();
     }
     return nullptr;
@@ -431,7 +440,10 @@ void CArchiveOperations::LayOutListView(unsigned char listing)
 
 void CArchiveOperations::ListFolder(TreeItem item)
 {
+    // An archive's root holds no items of its own: listing it empties the list under its caption.
     COlmEngine* engine = EngineOfTreeItem(item);
+    if (engine == nullptr)
+        engine = EngineOfRoot(item);
     CQuensoListView* list = ListView();
     if (engine == nullptr || list == nullptr)
         return;
@@ -462,10 +474,11 @@ void CArchiveOperations::ListFolder(TreeItem item)
     engine->m_pListView = list;
     PumpFullyAtNextStep();
     engine->ListFolderItems(item, list->Grid(), false, nullptr);
+    const bool stopped = m_bStop != 0;
 
     if (CQuensoMailPreviewView* preview = PreviewView())
         preview->GetBodyDlg()->ShowStatusText(QString());
-    m_nListedRows = list->UpdateCount(icon);
+    m_nListedRows = list->UpdateCount(icon, stopped);
     if (calendar)
         list->AddPlannerEvents(engine->m_events);
     LayOutListView(0);
@@ -481,12 +494,17 @@ void CArchiveOperations::ListFolder(TreeItem item)
 
 // --- Preview ---
 
-// The row's folder key names the engine that owns the item; the tree's current item may
-// belong to another archive by now.
 COlmEngine* CArchiveOperations::PreviewEngine(const PreviewItemRecord& record) const
 {
     if (m_bPreviewRedirected != 0)
         return m_pRedirectEngine;
+    return EngineOfItem(record);
+}
+
+// The row's folder key names the engine that owns the item; the tree's current item may
+// belong to another archive by now.
+COlmEngine* CArchiveOperations::EngineOfItem(const PreviewItemRecord& record) const
+{
     for (const auto& engine : m_engines) {
         if (engine->ItemLocationOfValues(record.m_offset, record.m_folderKey))
             return engine.get();

@@ -3,9 +3,12 @@
 #include "CAdvanceSettingsDlg.h"
 #include "CArchiveOperations.h"
 #include "CBusyScope.h"
+#include "CFolderTreeCtrl.h"
 #include "CHelpWindow.h"
+#include "CItemPropertiesWnd.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
+#include "COlmEngine.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
@@ -17,7 +20,9 @@
 #include "CShell.h"
 #include "CWindowMessageEvent.h"
 #include "CommandIds.h"
+#include "PreviewItemRecord.h"
 #include "SnapshotFile.h"
+#include "TempFolder.h"
 #include "WindowMessages.h"
 
 #include <QApplication>
@@ -28,6 +33,8 @@
 #include <QWindow>
 
 const QString CFrameCommands::kHelpMissingText = QStringLiteral(" file not exist, please reinstall software ");
+// Linux file choosers tell case apart, so both spellings of the extension are offered.
+const QString CFrameCommands::kSnapshotFilter = QStringLiteral("Snp File(*.orlonp)|*.orlonp;*.ORLONP||");
 
 CFrameCommands::CFrameCommands(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_pSaveRun(std::make_unique<CSaveRun>(frame))
@@ -48,7 +55,7 @@ void CFrameCommands::Install()
     m_frame.SetCommandHandler(kStop, [this] { m_frame.OnStopProcess(); });
     m_frame.SetCommandHandler(kSoftwareHelp, [this] { OnSoftwareHelp(); });
     m_frame.SetCommandHandler(kLoadSnapshot, [this] { OnLoadSnapshot(); });
-    m_frame.SetCommandHandler(kSaveSnapshot, [] {});
+    m_frame.SetCommandHandler(kSaveSnapshot, [this] { OnSaveSnapshot(); });
     m_frame.SetCommandHandler(kSave, [this] { m_pSaveRun->OnSave(); });
     qApp->installEventFilter(this);
 }
@@ -65,10 +72,9 @@ void CFrameCommands::OnSettings()
 void CFrameCommands::OnAdvanceSettings()
 {
     CAdvanceSettingsDlg dialog(&m_frame);
-    if (dialog.exec() == QDialog::Accepted) {
-        m_frame.m_bAdvanceScan = dialog.m_bAdvanceScan;
+    // The scan mode is chosen on the wizard's information page that follows.
+    if (dialog.exec() == QDialog::Accepted)
         PostWindowMessage(&m_frame, WM_OPEN_SELECT_FILE);
-    }
 }
 
 CHelpWindow* CFrameCommands::HelpWindow() const
@@ -119,8 +125,7 @@ void CFrameCommands::OnLoadSnapshot()
         CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
         return;
     }
-    const QString path =
-        CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), QStringLiteral("Snp File(*.orlonp)|*.ORLONP||"));
+    const QString path = CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), kSnapshotFilter);
     if (path.isEmpty())
         return;
     // Read before anything is reset: a file that fails its checks leaves the open archives alone.
@@ -130,22 +135,72 @@ void CFrameCommands::OnLoadSnapshot()
         CMessageBox::Show(&m_frame, error);
         return;
     }
-    // The snapshot's folder may be any folder of the user's; the engine empties its work folder
-    // for every item and removes it at the end, so it gets a new one of its own below it.
-    const QString workFolder = CArchiveOperations::MakeBackupWorkFolder(content.tempFolder);
-    if (workFolder.isEmpty()) {
+    // The archive comes back as a root that opens when it is clicked, in a work folder of its own
+    // below the snapshot's folder (which may be any folder of the user's: the engine empties its
+    // work folder for every item and removes it at the end).
+    operations.CloseAllArchives();
+    operations.m_strLastArchivePath = content.archivePath;
+    CArchiveSelection restored;
+    restored.m_bMultiple = true;
+    restored.m_archives = {{content.archivePath, content.tempFolder}};
+    operations.OpenChosenArchives(restored);
+    m_frame.CollapseNavigatorPane();
+}
+
+QString CFrameCommands::SnapshotArchivePath() const
+{
+    const CFolderTreeCtrl* tree = m_frame.FolderView()->Tree();
+    TreeItem root = tree->CaretItem();
+    while (root != 0 && tree->Parent(root) != 0)
+        root = tree->Parent(root);
+    if (root == 0)
+        root = tree->FirstChild(0);
+    return root != 0 ? tree->ItemText(root) : QString();
+}
+
+// Writes the archive and the user's temporary folder, which Load Recovery Snapshot gives back.
+void CFrameCommands::OnSaveSnapshot()
+{
+    if (m_frame.Operations().IsBusy()) {
+        CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
+        return;
+    }
+    SnapshotContent content;
+    content.archivePath = SnapshotArchivePath();
+    content.tempFolder = GetTempFolderPath();
+    if (content.archivePath.isEmpty())
+        return;
+    const QString path =
+        CShell::BrowseForSaveFile(&m_frame, QStringLiteral("Save"), kSnapshotFilter, QStringLiteral("orlonp"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!WriteSnapshotFile(path, content, error))
+        CMessageBox::Show(&m_frame, error);
+}
+
+void CFrameCommands::ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                                        const QString& key2)
+{
+    CArchiveOperations& operations = m_frame.Operations();
+    if (operations.IsBusy()) {
+        CMessageBox::Show(&m_frame, CQuensoFolderView::kWaitText);
+        return;
+    }
+    COlmEngine* engine = operations.EngineOfItem(record);
+    const std::optional<COlmItemLocation> location =
+        engine != nullptr ? engine->ItemLocationOfValues(record.m_offset, record.m_folderKey) : std::nullopt;
+    CItemProperties properties;
+    if (location) {
+        CBusyScope busy(operations);
+        properties = engine->ReadItemProperties(*location, key, key2);
+    }
+    if (properties.isEmpty()) {
         CMessageBox::Show(&m_frame, CArchiveOperations::kSomeError);
         return;
     }
-    operations.CloseAllArchives();
-    operations.m_strLastArchivePath = content.archivePath;
-    operations.m_strWorkFolder = workFolder;
-    {
-        CBusyScope busy(operations);
-        operations.OpenOlmFile(QString(), content.archivePath, QString(), workFolder, int(content.scanMode), 1, path,
-                               0);
-    }
-    m_frame.CollapseNavigatorPane();
+    auto* window = new CItemPropertiesWnd(title, properties, &m_frame);
+    window->show();
 }
 
 // The "Processing..." window that an operation shows takes the keyboard from the main window;

@@ -471,15 +471,18 @@ void CFindMessageDlg::SearchCheckedFolders()
     m_bWalking = true;
     // By index and through pointers that are checked: the pump runs other handlers meanwhile.
     const QList<QTreeWidgetItem*> checked = m_checkedItems;
-    for (QTreeWidgetItem* mirror : checked) {
-        const TreeItem source = SourceOf(mirror);
+    const int total = int(checked.size());
+    Q_EMIT FoldersSearched(0, total);
+    for (int done = 0; done < total; ++done) {
+        const TreeItem source = SourceOf(checked.at(done));
         COlmEngine* engine = operations.EngineOfTreeItem(source);
         if (engine == nullptr) {
             qCDebug(lcFind) << "folder" << source << "skipped: no open archive lists it";
-            continue;
+        } else {
+            m_criteria.m_strFolder = main->ItemText(source);
+            engine->ListFolderItems(source, m_grid->Model(), true, &m_criteria);
         }
-        m_criteria.m_strFolder = main->ItemText(source);
-        engine->ListFolderItems(source, m_grid->Model(), true, &m_criteria);
+        Q_EMIT FoldersSearched(done + 1, total);
     }
     m_bWalking = false;
     m_grid->Model()->ShowPendingRows();

@@ -94,6 +94,10 @@ public:
     // The text of the last search's summary.
     static QString SummaryText(int found, int unread);
 
+Q_SIGNALS:
+    // A search or an analysis has walked so many of the checked folders.
+    void FoldersSearched(int done, int total);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -370,9 +370,28 @@ void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& 
         if (const CNoteRecord* note = FindNote(m_engine.m_pPreview->GetItemKey()))
             m_engine.m_pPreview->ShowItemText(note->NonHTMLText);
         break;
+    case ItemKindContacts:
+        // The pane beside the page would otherwise keep the text of the item shown before.
+        if (const CContactRecord* contact =
+                FindContact(m_engine.m_pPreview->GetItemKey(), m_engine.m_pPreview->GetItemKey2()))
+            m_engine.m_pPreview->SetDetailsText(contact->FormatText());
+        break;
     default:
-        break; // the contact's text travels in the message body
+        break;
     }
+}
+
+CItemProperties CItemConverter::ReadItemProperties(const COlmItemLocation& location, const QString& key,
+                                                   const QString& key2)
+{
+    const QString scratch = ResetItemFolders();
+    CItemProperties properties;
+    if (ReadItemAgain(scratch, location.m_offset)) {
+        SelectRecordByKeys(m_engine.m_reader.m_nKind, key, key2);
+        properties = m_engine.m_reader.CurrentItemProperties();
+    }
+    m_engine.m_reader.m_nKind = ItemKindMail;
+    return properties;
 }
 
 void CItemConverter::SelectRecordById(int kind)
@@ -384,8 +403,7 @@ void CItemConverter::SelectRecordByKeys(int kind, const QString& key, const QStr
 {
     switch (kind) {
     case ItemKindContacts:
-        if (const CContactRecord* contact =
-                FirstRecord(m_engine.m_contacts, [&](const CContactRecord& c) { return c.ModDate == key; }))
+        if (const CContactRecord* contact = FindContact(key, key2))
             m_engine.m_reader.m_contact.Assign(*contact);
         break;
     case ItemKindCalendar:
@@ -409,10 +427,18 @@ void CItemConverter::SelectRecordByKeys(int kind, const QString& key, const QStr
     }
 }
 
-const CCalendarEventRecord* CItemConverter::FindEvent(const QString& modDate, const QString& uuid) const
+// Contacts saved together share their date: a name given as the second key tells them apart.
+const CContactRecord* CItemConverter::FindContact(const QString& modDate, const QString& name) const
+{
+    return FirstRecord(m_engine.m_contacts, [&](const CContactRecord& c) {
+        return c.ModDate == modDate && (name.isEmpty() || c.DisplayName == name);
+    });
+}
+
+const CCalendarEventRecord* CItemConverter::FindEvent(const QString& start, const QString& uuid) const
 {
     return FirstRecord(m_engine.m_events,
-                       [&](const CCalendarEventRecord& e) { return e.ModDate == modDate && e.UUID == uuid; });
+                       [&](const CCalendarEventRecord& e) { return e.LocalStartText() == start && e.UUID == uuid; });
 }
 
 const CTaskRecord* CItemConverter::FindTask(const QString& modDate) const

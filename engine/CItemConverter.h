@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CItemProperty.h"
 #include "COlmItemLocation.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 
 struct CEmlBuildArgs;
 class CCalendarEventRecord;
+class CContactRecord;
 class CNoteRecord;
 class COlmEngine;
 class COlmFolderEntry;
@@ -33,6 +35,7 @@ public:
     QString WriteBodyFile(const QString& text);
     QString OpenItem(int itemType, const COlmItemLocation& location);
     void SelectRecordById(int kind);
+    CItemProperties ReadItemProperties(const COlmItemLocation& location, const QString& key, const QString& key2);
 
 private:
     bool PassesExportGate(const COlmItemReader& reader, std::optional<qint64> itemTime) const;
@@ -44,7 +47,10 @@ private:
     bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
     void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
-    const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
+    // Contacts by their date text and, when given, their name.
+    const CContactRecord* FindContact(const QString& modDate, const QString& name) const;
+    // Events by the keys of their rows: the local start text and the UUID.
+    const CCalendarEventRecord* FindEvent(const QString& start, const QString& uuid) const;
     const CTaskRecord* FindTask(const QString& modDate) const;
     const CNoteRecord* FindNote(const QString& modDate) const;
 
