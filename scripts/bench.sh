@@ -159,7 +159,7 @@ writer_road() { # run folder; the format in $format
 for format in msg txt rtf doc html mhtml eml pst; do
     rate=$(isolated "$disk_runs" writer_road)
     read -r text unit _ _ < <(best_of higher items/s "$rate")
-    printf '%-26s %16s %16s %8s\n' "export $format ($mails)" "$text $unit" - -
+    printf '%-26s %16s %16s %8s\n' "writer $format ($mails)" "$text $unit" - -
 done
 echo "load average $(cut -d ' ' -f 1-3 /proc/loadavg), $((SECONDS - started)) s so far"
 
@@ -211,4 +211,9 @@ isolated "$disk_runs" further
 
 # PDF output beside wkhtmltopdf on the same 50 mails (one round; bench/pdf-vs-wkhtmltopdf.sh).
 ROUNDS=1 bench/pdf-vs-wkhtmltopdf.sh 2>/dev/null
-echo "load average $(cut -d ' ' -f 1-3 /proc/loadavg), $((SECONDS - started)) s in all"
+
+# On a busy machine the processor time of the runs says more than the time they took.
+times >"$disk_runs/times"
+echo "load average $(cut -d ' ' -f 1-3 /proc/loadavg), $((SECONDS - started)) s in all," \
+    "processor time of the runs $(awk 'END { split($1, u, "m"); split($2, s, "m")
+        printf "%.0f s user, %.0f s system", u[1] * 60 + u[2], s[1] * 60 + s[2] }' "$disk_runs/times")"
