@@ -112,7 +112,7 @@ print(f"{number} {unit}", b, round(abs(w - b) / b * 100) if b else 0)' "$better"
 }
 
 echo "load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
-printf '%-26s %16s %16s %8s   %s\n' road ours "Python peer" ratio "worst round below best: ours, peer"
+printf '%-26s %16s %16s %9s   %s\n' road ours "Python peer" "ours/peer" "worst round below best: ours, peer"
 # Runs ours and the peer alternately (the order swapped each round) and prints the road's line.
 compare() { # label, "higher" or "lower" is better, unit, base folder, road name
     local label=$1 better=$2 unit=$3 base=$4 road=$5 round
@@ -134,7 +134,7 @@ compare() { # label, "higher" or "lower" is better, unit, base folder, road name
     else
         ratio=$("$python" -c "print(f'{$peer_best / $ours_best:.1f}x')")
     fi
-    printf '%-26s %16s %16s %8s   %s%%, %s%%\n' "$label" "$ours_text $ours_unit" "$peer_text $peer_unit" \
+    printf '%-26s %16s %16s %9s   %s%%, %s%%\n' "$label" "$ours_text $ours_unit" "$peer_text $peer_unit" \
         "$ratio" "$ours_spread" "$peer_spread"
 }
 
@@ -145,7 +145,7 @@ compare "build messages (4,000)" higher msg/s "$disk_runs" build
 compare "export EML ($mails)" higher msg/s "$disk_runs" eml
 compare "export MBOX ($mails)" higher msg/s "$disk_runs" mbox
 compare "export Maildir ($mails)" higher msg/s "$disk_runs" maildir
-compare "export EML on tmpfs" higher msg/s "$tmpfs_runs" eml
+compare "export EML ($mails) tmpfs" higher msg/s "$tmpfs_runs" eml
 
 # No peer: the export road through the writer program in each format, and into a PST file; one
 # run each.
@@ -159,7 +159,7 @@ writer_road() { # run folder; the format in $format
 for format in msg txt rtf doc html mhtml eml pst; do
     rate=$(isolated "$disk_runs" writer_road)
     read -r text unit _ _ < <(best_of higher items/s "$rate")
-    printf '%-26s %16s %16s %8s\n' "writer $format ($mails)" "$text $unit" - -
+    printf '%-26s %16s %16s %9s\n' "writer $format ($mails)" "$text $unit" - -
 done
 echo "load average $(cut -d ' ' -f 1-3 /proc/loadavg), $((SECONDS - started)) s so far"
 
