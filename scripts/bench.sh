@@ -9,9 +9,10 @@
 #   list      olm-bench list on 40,000 mails of about 5 KB
 #   parse     olm-bench parse, item XML per second, on the open archive
 #   build     olm-bench eml: 4,000 mails of about 7 KB, a 20 KB attachment in one of four
-#   export    olm-bench export --eml/--mbox/--maildir of OLM_BENCH_MAILS mails (5,000 by default;
-#             the speed issue's figures use 20,000) of about 5 KB, a 20 KB attachment in one of
-#             four, work folders and output on the disk; EML once more on tmpfs (/dev/shm)
+#   export    olm-bench export --eml/--mbox/--maildir of OLM_BENCH_MAILS mails (2,000 by default,
+#             so that the whole script takes about ten minutes on a quiet machine; the speed
+#             issue's figures use 20,000) of about 5 KB, a 20 KB attachment in one of four, work
+#             folders and output on the disk; EML once more on tmpfs (/dev/shm)
 # Then, without a peer and once each, the same archive through the writer program in every format
 # (olm-bench export --format) and into a PST file (--pst). Last, the engine's and the main window's
 # further figures: scan, extract and parse of deflated entries with data descriptors, conversion
@@ -26,7 +27,7 @@ shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "${CMAKE_BUILD_PARALLEL_LEVEL:-3}" \
-    --target olm-bench olm-make-fixture olm-gui-bench olm-bench-listview
+    --target olm-bench olm-make-fixture olm-gui-bench olm-bench-listview PrintHtml pspdf
 
 data=build/bench-data
 make_fixture=build/release/tests/fixtures/olm-make-fixture
@@ -34,7 +35,7 @@ bench=build/release/bin/olm-bench
 gui_bench=build/release/bin/olm-gui-bench
 peers=bench/peers
 python=${PYTHON:-python3}
-mails=${OLM_BENCH_MAILS:-5000}
+mails=${OLM_BENCH_MAILS:-2000}
 rounds=${OLM_BENCH_ROUNDS:-3}
 mkdir -p "$data"
 started=$SECONDS
@@ -57,15 +58,15 @@ export_archive=$data/export-$mails.olm
 
 # Every run gets a folder of its own below one of these, removed after the run. On the disk it is
 # /var/tmp: the writer program's socket lives below TMPDIR, and a socket path has at most 107 bytes.
-disk_runs=$(mktemp -d /var/tmp/olm-bench.XXXXXX)
-tmpfs_runs=$(mktemp -d /dev/shm/olm-bench.XXXXXX)
+disk_runs=$(mktemp -d /var/tmp/olmb.XXXXXX)
+tmpfs_runs=$(mktemp -d /dev/shm/olmb.XXXXXX)
 trap 'rm -rf "$disk_runs" "$tmpfs_runs"' EXIT
 
 # Runs a road function (given its run folder) with TMPDIR and the XDG folders inside a fresh
 # folder below the base; prints what the road prints.
 isolated() { # base, road function
     local run
-    run=$(mktemp -d "$1/run.XXXXXX")
+    run=$(mktemp -d "$1/r.XXXXXX")
     mkdir -p "$run/tmp" "$run/config" "$run/data" "$run/cache" "$run/state" "$run/runtime"
     chmod 700 "$run/runtime"
     (
