@@ -15,13 +15,13 @@
 #             folders and output on the disk; EML once more on tmpfs (/dev/shm)
 # Then, without a peer and once each, the same archive through the writer program in every format
 # (olm-bench export --format) and into a PST file (--pst). Last, the engine's and the main window's
-# further figures: scan, extract and parse of deflated entries with data descriptors, conversion
-# in process and through the writer program, storing into a PST file (olm-bench pst) and saving
+# further figures: scan, extract and parse of deflated entries with data descriptors; conversion
+# in process and through the writer program; storing into a PST file (olm-bench pst), and saving
 # 20,000 mails whose attachments repeat the same bytes through the writer program into a PST file
-# that pypff and readpst read back (olm-bench export --pst), the main
-# window's share of opening, listing, Find and the sender report (olm-gui-bench, offscreen), and
-# the message list view scrolled over 50,000 mails (olm-bench-listview), each beside the engine's
-# own figure, and PDF output beside wkhtmltopdf on the same 50 mails.
+# that pypff and readpst read back (olm-bench export --pst); the main window's share of opening,
+# listing, Find and the sender report (olm-gui-bench, offscreen), and the message list view
+# scrolled over 50,000 mails (olm-bench-listview), each beside the engine's own figure; and PDF
+# output beside wkhtmltopdf on the same 50 mails.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
