@@ -56,6 +56,8 @@ public:
 
 private:
     bool Dispatch(const QString& emlPath);
+    // A saved item whose attachments are damaged or missing is counted with a warning.
+    void WarnOfLostAttachments();
     void CountConversionFailure(const QString& what);
     bool Fail(const QString& why);
     QString ItemName() const;

@@ -31,6 +31,7 @@
 #include "ZipRecords.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -118,7 +119,20 @@ bool COlmEngine::ScanRecords()
     CSignatureScanner scanner(m_archiveFile, m_localHeaderOffsets, m_descriptorOffsets);
     scanner.SetPump(m_pfnPump, m_pFrame);
     scanner.SetProgress(m_pScanProgress);
-    return scanner.Run();
+    const bool ran = scanner.Run();
+    m_scanDamage = scanner.Damage();
+    return ran;
+}
+
+qint64 COlmEngine::RecoveredEntryCount() const
+{
+    const QSet<qint64> cut(m_scanDamage.m_cutEntries.cbegin(), m_scanDamage.m_cutEntries.cend());
+    qint64 count = 0;
+    for (qsizetype i = 0; i < m_folderIndex.Count(); ++i) {
+        for (qint64 offset : std::as_const(m_folderIndex.At(i).m_offsets))
+            count += cut.contains(offset) ? 0 : 1;
+    }
+    return count;
 }
 
 bool COlmEngine::StepZipRecord(const char* window, qint64 count, qint64 position, qint64& next)
@@ -183,6 +197,13 @@ QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mod
     return QString();
 }
 
+QString COlmEngine::ReadEntryKeepingDamage(const QString& folder, qint64 offset, bool& damaged)
+{
+    damaged = false;
+    ZipLocalEntry entry;
+    return ReadLocalEntry(offset, entry) ? ExtractEntry(entry, folder, &damaged) : QString();
+}
+
 void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
 {
     if (offset < 0 || offset + 32 > reader.FileSize())
@@ -228,13 +249,17 @@ bool COlmEngine::ParseItemAt(const QString& folder, qint64 offset)
     return parsed;
 }
 
-QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)
+QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder, bool* damaged)
 {
     CEntryExtractor extractor = Extractor();
     QString name = NewGuidName();
-    const bool extracted = entry.header.method == kZipMethodDeflated
-                               ? extractor.ExtractDeflatedEntry(name, entry, folder)
-                               : extractor.ExtractStoredEntry(name, entry, folder);
+    bool extracted = false;
+    if (damaged)
+        extracted = extractor.ExtractKeepingDamage(name, entry, folder, *damaged);
+    else if (entry.header.method == kZipMethodDeflated)
+        extracted = extractor.ExtractDeflatedEntry(name, entry, folder);
+    else
+        extracted = extractor.ExtractStoredEntry(name, entry, folder);
     if (!extracted)
         return QString();
     return CDirUtil::FilePath(folder, name);

@@ -74,29 +74,43 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
     // Lengths that reach over other records are not stepped over: the slide finds them.
     ZipLocalHeader header;
     ParseLocalHeader(header, head);
-    if (HeaderSwallowsRecords(window, count, header))
+    if (HeaderSwallowsRecords(window, count, header)) {
+        if (NamesArchiveEntry(window, count, header))
+            ++m_damage.m_nDamagedHeaders;
         return false;
-    return LocalRecordEnd(window, count, position, next);
+    }
+    bool dataKnown = false;
+    const qint64 end = LocalRecordEnd(window, count, position, dataKnown);
+    // A size that runs past the end of the file is not trusted: the slide finds what follows.
+    if (end > m_size) {
+        m_damage.m_cutEntries.append(position);
+        return false;
+    }
+    if (end < 0)
+        return false;
+    m_bSteppedOverData = dataKnown;
+    next = end;
+    return true;
 }
 
-bool CSignatureScanner::LocalRecordEnd(const char* window, qint64 count, qint64 position, qint64& next) const
+qint64 CSignatureScanner::LocalRecordEnd(const char* window, qint64 count, qint64 position, bool& dataKnown) const
 {
     char head[kZipLocalHeaderSize] = {};
     std::memcpy(head, window, size_t(std::clamp<qint64>(count, 0, kZipLocalHeaderSize)));
     ZipLocalHeader header;
     ParseLocalHeader(header, head);
     const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
-    // A size that runs past the end of the file is not trusted: the slide finds what follows.
     if (header.method == kZipMethodDeflated) {
         const qint32 size = qint32(header.compressedSize);
-        next = dataStart + (size > 0 ? size : 0);
-        return next <= m_size;
+        dataKnown = size > 0;
+        return dataStart + (dataKnown ? size : 0);
     }
     const qint64 size = StoredEntrySize(header, window, count);
-    if (size <= 0 || dataStart + size > m_size)
-        return false;
-    next = dataStart + size;
-    return true;
+    dataKnown = size > 0;
+    if (dataKnown)
+        return dataStart + size;
+    // No size, and not even the header whole.
+    return dataStart > m_size ? dataStart : -1;
 }
 
 bool CSignatureScanner::StartsRecordAt(qint64 position) const
@@ -129,14 +143,28 @@ bool CSignatureScanner::IsTrustedLocalHeader(const char* bytes, qint64 available
     }
     if (HeaderSwallowsRecords(bytes, available, header))
         return false;
-    qint64 next = 0;
-    if (LocalRecordEnd(bytes, available, position, next) && next > dataStart && StartsRecordAt(next))
+    bool dataKnown = false;
+    const qint64 end = LocalRecordEnd(bytes, available, position, dataKnown);
+    if (dataKnown && end <= m_size && StartsRecordAt(end))
         return true;
     // An entry of unknown size has no step to check: its name must be one of the layout.
+    return NamesArchiveEntry(bytes, available, header);
+}
+
+bool CSignatureScanner::NamesArchiveEntry(const char* bytes, qint64 available, const ZipLocalHeader& header) const
+{
     QString name;
-    qint64 unused = position;
+    qint64 unused = 0;
     ReadEntryName(name, unused, bytes, available, header);
     return NameHasOlmFolderWord(name) || ClassifyEntryName(name).indexed;
+}
+
+bool CSignatureScanner::NamesArchiveEntryAt(qint64 position)
+{
+    ZipLocalHeader header;
+    qint64 available = 0;
+    const char* bytes = ReadLocalHeaderAt(m_reader, position, header, available);
+    return bytes && NamesArchiveEntry(bytes, available, header);
 }
 
 qint64 CSignatureScanner::FindTrustedLocalHeader(qint64 from, qint64 to)
@@ -214,6 +242,7 @@ bool CSignatureScanner::Run()
 {
     qint64 position = 0;
     qint64 steppedFrom = -1; // the header or central record whose step led here
+    bool steppedOverData = false;
     bool inStep = true;
     for (;;) {
         if (!inStep && !Slide(position))
@@ -223,7 +252,13 @@ bool CSignatureScanner::Run()
         const char* window = ReadWindow(position, count);
         if (!window || count <= 0)
             break;
+        if (count >= 4 && IsEndRecordSignature(window))
+            m_damage.m_bEndRecordsFound = true;
         if (steppedFrom >= 0 && count >= 4 && !IsRecordOrEndSignature(window)) {
+            // A step over an entry's data lands on the next record. Bytes inside data, where a
+            // step over a header alone lands, and headers found inside data are no damage.
+            if (steppedOverData && NamesArchiveEntryAt(steppedFrom))
+                ++m_damage.m_nDamagedHeaders;
             // The step landed on no record: its size or a length was damaged and may have
             // skipped headers. The first trustworthy header it skipped is where the walk goes on.
             const qint64 skipped = FindTrustedLocalHeader(steppedFrom + 4, position);
@@ -235,9 +270,11 @@ bool CSignatureScanner::Run()
         }
         qint64 next = 0;
         steppedFrom = -1;
+        m_bSteppedOverData = false;
         if (StepZipRecord(window, count, position, next)) {
             if (ReadLe32(window) != kZipDataDescriptorSignature)
                 steppedFrom = position;
+            steppedOverData = m_bSteppedOverData && ReadLe32(window) == kZipLocalHeaderSignature;
             position = next;
         } else {
             ++position;
