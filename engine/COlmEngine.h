@@ -16,6 +16,7 @@
 #include "COlmItemLocation.h"
 #include "COlmItemReader.h"
 #include "CScanDamage.h"
+#include "CScannedEntries.h"
 #include "CTaskRecord.h"
 #include "CWin32Handle.h"
 #include "PumpCallback.h"
@@ -310,14 +311,20 @@ private:
     bool PumpSaysStop();
     CEntryExtractor Extractor() const;
     bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;
-    void IndexEntryAt(CReadAhead& reader, qint64 offset);
+    // What the index pass carries from one entry to the next: entries of one folder follow
+    // each other.
+    struct IndexState;
+    // Files the entry whose local header is at the offset as the scan found it filed at that
+    // position of m_localHeaderOffsets, else by its name read from the file.
+    void IndexEntryAt(CReadAhead& reader, qint64 offset, qsizetype position, IndexState& state);
     QString ExtractEntry(const ZipLocalEntry& entry, const QString& folder, bool* damaged = nullptr);
     void AddFolder(const QString& path, TreeItem key);
     QHash<QString, TreeItem>& ChildrenByLabel(TreeItem parent);
     void SyncFolderLookup() const;
 
-    qint64 m_archiveSize = 0;  // the archive is read-only and locked while open
-    QString m_oneEntryZipPath; // fixed per engine: the temporary folder is looked up once
+    qint64 m_archiveSize = 0;         // the archive is read-only and locked while open
+    CScannedEntries m_scannedEntries; // how the last scan found entries filed, until the index pass
+    QString m_oneEntryZipPath;        // fixed per engine: the temporary folder is looked up once
 
     // Look-ups over m_folderPaths and m_folderKeys (first position of each), caught up with
     // the lists whenever they have grown.

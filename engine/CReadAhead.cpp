@@ -7,7 +7,9 @@
 namespace {
 
 constexpr qint64 kSmallestBlock = 4096;
-constexpr qint64 kLargestBlock = 1 << 20;
+// Large enough that a dense archive costs few reads, small enough that the buffer is quickly
+// made (fresh memory is costly to touch).
+constexpr qint64 kLargestBlock = 256 * 1024;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "CSignatureScanner.h"
 
 #include "CProgressTarget.h"
+#include "CScannedEntries.h"
 #include "CWin32Handle.h"
 #include "EntryClassification.h"
 #include "ZipRecords.h"
@@ -16,9 +17,9 @@ constexpr qint64 kSlideBlock = 64 * 1024;
 } // namespace
 
 CSignatureScanner::CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets,
-                                     QList<qint64>& descriptorOffsets)
+                                     QList<qint64>& descriptorOffsets, CScannedEntries* entries)
     : m_file(file), m_localHeaderOffsets(localHeaderOffsets), m_descriptorOffsets(descriptorOffsets),
-      m_size(std::max<qint64>(file.Size(), 0)), m_reader(file, m_size)
+      m_entries(entries), m_size(std::max<qint64>(file.Size(), 0)), m_reader(file, m_size)
 {
 }
 
@@ -68,9 +69,12 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
         return central.nameLength <= kMaxEntryNameBytes && next <= m_size;
     }
     // A name longer than any real one is damage: the header is not recorded.
-    if (ReadLe16(head + 26) > kMaxEntryNameBytes)
+    const quint16 nameLength = ReadLe16(head + 26);
+    if (nameLength > kMaxEntryNameBytes)
         return false;
     m_localHeaderOffsets.append(position);
+    if (m_entries)
+        KeepEntry(window, count, nameLength, ReadLe16(head + 6));
     // Lengths that reach over other records are not stepped over: the slide finds them.
     ZipLocalHeader header;
     ParseLocalHeader(header, head);
@@ -91,6 +95,19 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
     m_bSteppedOverData = dataKnown;
     next = end;
     return true;
+}
+
+// The window holds the name as the index pass would read it, unless the file ends first.
+void CSignatureScanner::KeepEntry(const char* window, qint64 count, quint16 nameLength, quint16 flags)
+{
+    const qsizetype position = m_localHeaderOffsets.size() - 1;
+    const qint64 offset = m_localHeaderOffsets.last();
+    if (kZipLocalHeaderSize + nameLength > count) {
+        m_entries->AddUnknown(position, offset);
+        return;
+    }
+    const QByteArrayView name(window + kZipLocalHeaderSize, nameLength);
+    m_entries->Add(position, offset, m_classifier.Classify(name, flags & kZipFlagUtf8Name));
 }
 
 qint64 CSignatureScanner::LocalRecordEnd(const char* window, qint64 count, qint64 position, bool& dataKnown) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CEntryClassifier.h"
 #include "CReadAhead.h"
 #include "CScanDamage.h"
 #include "PumpCallback.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QtGlobal>
 
+class CScannedEntries;
 class CProgressTarget;
 class CWin32Handle;
 struct ZipLocalHeader;
@@ -19,7 +21,9 @@ struct ZipLocalHeader;
 class CSignatureScanner
 {
 public:
-    CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets, QList<qint64>& descriptorOffsets);
+    // entries: where the scan keeps how each local header it steps on is filed (none: not kept).
+    CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets, QList<qint64>& descriptorOffsets,
+                      CScannedEntries* entries = nullptr);
 
     void SetPump(PumpCallback pump, void* frame);
     void SetProgress(CProgressTarget* progress) { m_progress = progress; }
@@ -48,6 +52,8 @@ private:
     qint64 FindTrustedLocalHeader(qint64 from, qint64 to);
     bool IsTrustedLocalHeader(const char* bytes, qint64 available, qint64 position) const;
     bool StartsRecordAt(qint64 position) const;
+    // Keeps how the entry of the local header just recorded is filed.
+    void KeepEntry(const char* window, qint64 count, quint16 nameLength, quint16 flags);
     // The local header at the position names an entry of the archive's layout.
     bool NamesArchiveEntry(const char* bytes, qint64 available, const ZipLocalHeader& header) const;
     bool NamesArchiveEntryAt(qint64 position);
@@ -55,6 +61,8 @@ private:
     const CWin32Handle& m_file;
     QList<qint64>& m_localHeaderOffsets;
     QList<qint64>& m_descriptorOffsets;
+    CScannedEntries* m_entries = nullptr;
+    CEntryClassifier m_classifier;
     PumpCallback m_pump = nullptr;
     void* m_frame = nullptr;
     CProgressTarget* m_progress = nullptr;

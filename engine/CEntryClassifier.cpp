@@ -1,0 +1,115 @@
+#include "CEntryClassifier.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// "com.microsoft.__" starts both words of the layout that a message entry's file name could
+// hold ("com.microsoft.__messages", "com.microsoft.__attachments").
+constexpr char kLayoutWordStart[] = "com.microsoft.__";
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+bool ContainsLayoutWord(QByteArrayView text)
+{
+    const qsizetype length = qsizetype(sizeof kLayoutWordStart) - 1;
+    for (qsizetype at = 0; at + length <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < length && AsciiLower(text[at + i]) == kLayoutWordStart[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
+// A file name that is filed the same way in every folder: ASCII (so its text is its bytes,
+// and no other character lower-cases into a letter of the layout's words), without "/", "\"
+// or a word of the layout.
+bool IsPlainLeaf(QByteArrayView leaf)
+{
+    for (char c : leaf) {
+        const auto u = uchar(c);
+        if (u >= 0x80 || u == '/' || u == '\\' || u == 0)
+            return false;
+    }
+    return !ContainsLayoutWord(leaf);
+}
+
+bool HasSurrogates(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const EntryClassification& CEntryClassifier::Classify(QByteArrayView name, bool utf8)
+{
+    if (const void* zero = std::memchr(name.data(), 0, size_t(name.size())))
+        name = name.first(static_cast<const char*>(zero) - name.data());
+    if (ClassifyInKeptFolder(name, utf8))
+        return m_result;
+    const QString decoded = utf8 ? QString::fromUtf8(name) : QString::fromLatin1(name);
+    m_result = ClassifyEntryName(decoded);
+    KeepFolderOf(name, utf8, decoded);
+    return m_result;
+}
+
+bool CEntryClassifier::ClassifyInKeptFolder(QByteArrayView name, bool utf8)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return false;
+    const QByteArrayView folderBytes = name.first(slash + 1);
+    const auto kept = std::find_if(m_folders.cbegin(), m_folders.cend(), [&](const KeptFolder& folder) {
+        return !folder.bytes.isEmpty() && folder.utf8 == utf8 && folderBytes == folder.bytes;
+    });
+    const QByteArrayView leaf = name.sliced(slash + 1);
+    if (kept == m_folders.cend() || !IsPlainLeaf(leaf))
+        return false;
+    // The folder's texts are shared, not copied.
+    m_result.indexed = kept->result.indexed;
+    m_result.folderPath = kept->result.folderPath;
+    m_result.kindText = kept->result.kindText;
+    m_result.attachment = kept->result.attachment;
+    m_result.entryName.clear();
+    if (m_result.attachment) {
+        const QString& folder = kept->lowerText;
+        QString lower(folder.size() + leaf.size(), Qt::Uninitialized);
+        QChar* out = lower.data();
+        std::memcpy(out, folder.constData(), size_t(folder.size()) * sizeof(QChar));
+        out += folder.size();
+        for (char c : leaf)
+            *out++ = QLatin1Char(AsciiLower(c));
+        m_result.entryName = std::move(lower);
+    }
+    return true;
+}
+
+// Keeps the folder of a message entry whose result its folder part alone decides: the file
+// name is plain, and the name has no surrogate pairs (whose lower-casing works on the whole
+// text at once).
+void CEntryClassifier::KeepFolderOf(QByteArrayView name, bool utf8, const QString& decoded)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (!m_result.indexed || !m_result.kindText.isEmpty() || slash < 0 || !IsPlainLeaf(name.sliced(slash + 1)) ||
+        HasSurrogates(decoded))
+        return;
+    // The plain file name is the same text at the end of the decoded name.
+    const qsizetype leafLength = name.size() - slash - 1;
+    KeptFolder& kept = m_folders[m_nextFolder];
+    m_nextFolder = (m_nextFolder + 1) % m_folders.size();
+    kept.bytes = name.first(slash + 1).toByteArray();
+    kept.utf8 = utf8;
+    kept.lowerText = LowerCasedEntryName(decoded.first(decoded.size() - leafLength));
+    kept.result = m_result;
+    kept.result.entryName.clear();
+}
