@@ -29,15 +29,27 @@ bool ContainsLayoutWord(QByteArrayView text)
 
 // A file name that is filed the same way in every folder: ASCII (so its text is its bytes,
 // and no other character lower-cases into a letter of the layout's words), without "/", "\"
-// or a word of the layout.
+// or a word of the layout (whose "__" real file names rarely hold).
 bool IsPlainLeaf(QByteArrayView leaf)
 {
-    for (char c : leaf) {
-        const auto u = uchar(c);
+    bool underscores = false;
+    const char* end = leaf.data() + leaf.size();
+    for (const char* p = leaf.data(); p != end; ++p) {
+        const auto u = uchar(*p);
         if (u >= 0x80 || u == '/' || u == '\\' || u == 0)
             return false;
+        underscores |= u == '_' && p + 1 != end && p[1] == '_';
     }
-    return !ContainsLayoutWord(leaf);
+    return !underscores || !ContainsLayoutWord(leaf);
+}
+
+qsizetype LastSlash(QByteArrayView name)
+{
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        if (name[i] == '/')
+            return i;
+    }
+    return -1;
 }
 
 bool HasSurrogates(const QString& text)
@@ -65,12 +77,12 @@ const EntryClassification& CEntryClassifier::Classify(QByteArrayView name, bool 
 
 bool CEntryClassifier::ClassifyInKeptFolder(QByteArrayView name, bool utf8)
 {
-    const qsizetype slash = name.lastIndexOf('/');
+    const qsizetype slash = LastSlash(name);
     if (slash < 0)
         return false;
-    const QByteArrayView folderBytes = name.first(slash + 1);
     const auto kept = std::find_if(m_folders.cbegin(), m_folders.cend(), [&](const KeptFolder& folder) {
-        return !folder.bytes.isEmpty() && folder.utf8 == utf8 && folderBytes == folder.bytes;
+        return folder.bytes.size() == slash + 1 && folder.utf8 == utf8 &&
+               std::memcmp(folder.bytes.constData(), name.data(), size_t(slash + 1)) == 0;
     });
     const QByteArrayView leaf = name.sliced(slash + 1);
     if (kept == m_folders.cend() || !IsPlainLeaf(leaf))
@@ -99,7 +111,7 @@ bool CEntryClassifier::ClassifyInKeptFolder(QByteArrayView name, bool utf8)
 // text at once).
 void CEntryClassifier::KeepFolderOf(QByteArrayView name, bool utf8, const QString& decoded)
 {
-    const qsizetype slash = name.lastIndexOf('/');
+    const qsizetype slash = LastSlash(name);
     if (!m_result.indexed || !m_result.kindText.isEmpty() || slash < 0 || !IsPlainLeaf(name.sliced(slash + 1)) ||
         HasSurrogates(decoded))
         return;

@@ -235,7 +235,7 @@ void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset, qsizetype posit
         return;
     // The entries of one folder follow each other: the folder's key is looked up once, and a
     // new folder gets room for the entries the scan found in it.
-    if (found.folderPath != state.lastPath) {
+    if (!SameText(found.folderPath, state.lastPath)) {
         state.lastKey = FolderKeyOf(found.folderPath, found.kindText);
         state.lastPath = found.folderPath;
         m_folderIndex.AddFolder(state.lastKey, m_scannedEntries.CountInFolder(found.folderPath));

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr qint64 kSmallestBlock = 4096;
-// Large enough that a dense archive costs few reads, small enough that the buffer is quickly
-// made (fresh memory is costly to touch).
-constexpr qint64 kLargestBlock = 256 * 1024;
+// Larger blocks save few reads of a dense archive, but a block that no longer stays in the
+// processor's cache makes every copy out of the file slower.
+constexpr qint64 kLargestBlock = 64 * 1024;
 
 } // namespace
 

@@ -6,7 +6,7 @@ namespace {
 
 bool SameFolder(const EntryClassification& a, const EntryClassification& b)
 {
-    return a.attachment == b.attachment && a.folderPath == b.folderPath && a.kindText == b.kindText;
+    return a.attachment == b.attachment && SameText(a.folderPath, b.folderPath) && SameText(a.kindText, b.kindText);
 }
 
 } // namespace

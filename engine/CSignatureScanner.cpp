@@ -63,10 +63,10 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
     char head[kZipCentralHeaderSize] = {};
     std::memcpy(head, window, size_t(std::min<qint64>(count, kZipCentralHeaderSize)));
     if (signature == kZipCentralHeaderSignature) {
-        ZipCentralHeader central;
-        ParseCentralHeader(central, head);
-        next = position + kZipCentralHeaderSize + central.nameLength + central.extraLength + central.commentLength;
-        return central.nameLength <= kMaxEntryNameBytes && next <= m_size;
+        // Only the lengths matter: the central directory is stepped over, not read.
+        const quint16 nameLength = ReadLe16(head + 28);
+        next = position + kZipCentralHeaderSize + nameLength + ReadLe16(head + 30) + ReadLe16(head + 32);
+        return nameLength <= kMaxEntryNameBytes && next <= m_size;
     }
     // A name longer than any real one is damage: the header is not recorded.
     const quint16 nameLength = ReadLe16(head + 26);
@@ -84,7 +84,7 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
         return false;
     }
     bool dataKnown = false;
-    const qint64 end = LocalRecordEnd(window, count, position, dataKnown);
+    const qint64 end = LocalRecordEnd(header, window, count, position, dataKnown);
     // A size that runs past the end of the file is not trusted: the slide finds what follows.
     if (end > m_size) {
         m_damage.m_cutEntries.append(position);
@@ -110,12 +110,9 @@ void CSignatureScanner::KeepEntry(const char* window, qint64 count, quint16 name
     m_entries->Add(position, offset, m_classifier.Classify(name, flags & kZipFlagUtf8Name));
 }
 
-qint64 CSignatureScanner::LocalRecordEnd(const char* window, qint64 count, qint64 position, bool& dataKnown) const
+qint64 CSignatureScanner::LocalRecordEnd(const ZipLocalHeader& header, const char* window, qint64 count,
+                                         qint64 position, bool& dataKnown) const
 {
-    char head[kZipLocalHeaderSize] = {};
-    std::memcpy(head, window, size_t(std::clamp<qint64>(count, 0, kZipLocalHeaderSize)));
-    ZipLocalHeader header;
-    ParseLocalHeader(header, head);
     const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
     if (header.method == kZipMethodDeflated) {
         const qint32 size = qint32(header.compressedSize);
@@ -161,7 +158,7 @@ bool CSignatureScanner::IsTrustedLocalHeader(const char* bytes, qint64 available
     if (HeaderSwallowsRecords(bytes, available, header))
         return false;
     bool dataKnown = false;
-    const qint64 end = LocalRecordEnd(bytes, available, position, dataKnown);
+    const qint64 end = LocalRecordEnd(header, bytes, available, position, dataKnown);
     if (dataKnown && end <= m_size && StartsRecordAt(end))
         return true;
     // An entry of unknown size has no step to check: its name must be one of the layout.

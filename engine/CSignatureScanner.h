@@ -46,7 +46,8 @@ private:
     // Where the local record at the window's first byte ends: after its data when its size is
     // known (dataKnown), else after its header; -1 when it has no size to step by. An end past
     // the end of the file is returned as it is.
-    qint64 LocalRecordEnd(const char* window, qint64 count, qint64 position, bool& dataKnown) const;
+    qint64 LocalRecordEnd(const ZipLocalHeader& header, const char* window, qint64 count, qint64 position,
+                          bool& dataKnown) const;
     // The first local header in [from, to) that can be trusted: its own step lands on a record,
     // or its name is one the index files. -1 when there is none.
     qint64 FindTrustedLocalHeader(qint64 from, qint64 to);
