@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark, generates two OLM archives of 100,000 entries (the real layout, and
 # deflated entries with data descriptors) in build/bench-data, and runs olm-bench scan,
-# extract and parse on each; then lists every folder of a third archive in the real layout
+# extract and parse on each, and the scan of the first beside a Python zipfile peer
+# (bench/peer_open.py); then lists every folder of a third archive in the real layout
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
 # into messages (olm-bench eml, run twice so the second run is warm); then stores every item of an
@@ -46,6 +47,12 @@ for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
     "$bench" extract "$archive"
     "$bench" parse "$archive"
+done
+# The open beside a peer: Python's zipfile opens the same archive and walks its entry names,
+# round by round with ours (compare the best round of each).
+for round in 1 2 3 4 5; do
+    "$bench" scan "$data/real.olm" | head -n 1
+    python3 bench/peer_open.py "$data/real.olm"
 done
 "$bench" list "$data/list.olm" >/dev/null
 "$bench" list "$data/list.olm" | tail -n 1
