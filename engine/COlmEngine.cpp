@@ -217,9 +217,10 @@ QString COlmEngine::ReadEntryKeepingDamage(const QString& folder, qint64 offset,
 
 void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset, qsizetype position, IndexState& state)
 {
+    // Taken first: what the scan kept is handed over position by position.
+    const EntryClassification* kept = m_scannedEntries.Take(position, offset);
     if (offset < 0 || offset + 32 > reader.FileSize())
         return;
-    const EntryClassification* kept = m_scannedEntries.Take(position, offset);
     if (!kept) {
         ZipLocalHeader header;
         qint64 available = 0;
