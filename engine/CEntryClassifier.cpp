@@ -30,15 +30,47 @@ bool ContainsLayoutWord(QByteArrayView text)
 // A file name that is filed the same way in every folder: ASCII (so its text is its bytes,
 // and no other character lower-cases into a letter of the layout's words), without "/", "\"
 // or a word of the layout (whose "__" real file names rarely hold).
+constexpr quint64 kEveryByte(quint8 byte)
+{
+    return 0x0101010101010101ull * byte;
+}
+
+// The high bit of each byte of the word that may be zero: exact about whether there is one.
+constexpr quint64 ZeroBytes(quint64 word)
+{
+    return (word - kEveryByte(0x01)) & ~word & kEveryByte(0x80);
+}
+
+bool IsPlainByte(char c)
+{
+    const auto u = uchar(c);
+    return u < 0x80 && u != '/' && u != '\\' && u != 0;
+}
+
+// Eight bytes at a time: most file names are plain, and every entry of an archive is checked.
+// A "__" seen where there is none only costs the exact search.
 bool IsPlainLeaf(QByteArrayView leaf)
 {
+    const char* p = leaf.data();
+    const char* end = p + leaf.size();
     bool underscores = false;
-    const char* end = leaf.data() + leaf.size();
-    for (const char* p = leaf.data(); p != end; ++p) {
-        const auto u = uchar(*p);
-        if (u >= 0x80 || u == '/' || u == '\\' || u == 0)
+    bool underscoreBefore = false; // the byte before the current one is "_"
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & kEveryByte(0x80)) ||
+            (ZeroBytes(word) | ZeroBytes(word ^ kEveryByte('/')) | ZeroBytes(word ^ kEveryByte('\\'))))
             return false;
-        underscores |= u == '_' && p + 1 != end && p[1] == '_';
+        // Bytes in memory order are the word's bytes from the lowest on.
+        const quint64 marks = ZeroBytes(word ^ kEveryByte('_'));
+        underscores = underscores || (marks & (marks >> 8)) || (underscoreBefore && (marks & 0x80));
+        underscoreBefore = marks >> 63;
+    }
+    for (; p != end; ++p) {
+        if (!IsPlainByte(*p))
+            return false;
+        underscores = underscores || (underscoreBefore && *p == '_');
+        underscoreBefore = *p == '_';
     }
     return !underscores || !ContainsLayoutWord(leaf);
 }
@@ -71,6 +103,7 @@ const EntryClassification& CEntryClassifier::Classify(QByteArrayView name, bool 
         return m_result;
     const QString decoded = utf8 ? QString::fromUtf8(name) : QString::fromLatin1(name);
     m_result = ClassifyEntryName(decoded);
+    m_resultFolder = nullptr;
     KeepFolderOf(name, utf8, decoded);
     return m_result;
 }
@@ -87,11 +120,16 @@ bool CEntryClassifier::ClassifyInKeptFolder(QByteArrayView name, bool utf8)
     const QByteArrayView leaf = name.sliced(slash + 1);
     if (kept == m_folders.cend() || !IsPlainLeaf(leaf))
         return false;
-    // The folder's texts are shared, not copied.
-    m_result.indexed = kept->result.indexed;
-    m_result.folderPath = kept->result.folderPath;
-    m_result.kindText = kept->result.kindText;
-    m_result.attachment = kept->result.attachment;
+    // The folder's texts are shared, not copied; they stand already when the last name was filed
+    // in the same folder.
+    const KeptFolder* folder = &*kept;
+    if (m_resultFolder != folder) {
+        m_result.indexed = folder->result.indexed;
+        m_result.folderPath = folder->result.folderPath;
+        m_result.kindText = folder->result.kindText;
+        m_result.attachment = folder->result.attachment;
+        m_resultFolder = folder;
+    }
     m_result.entryName.clear();
     if (m_result.attachment) {
         const QString& folder = kept->lowerText;
@@ -119,6 +157,8 @@ void CEntryClassifier::KeepFolderOf(QByteArrayView name, bool utf8, const QStrin
     const qsizetype leafLength = name.size() - slash - 1;
     KeptFolder& kept = m_folders[m_nextFolder];
     m_nextFolder = (m_nextFolder + 1) % m_folders.size();
+    if (m_resultFolder == &kept)
+        m_resultFolder = nullptr;
     kept.bytes = name.first(slash + 1).toByteArray();
     kept.utf8 = utf8;
     kept.lowerText = LowerCasedEntryName(decoded.first(decoded.size() - leafLength));

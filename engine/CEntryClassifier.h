@@ -36,6 +36,7 @@ private:
     void KeepFolderOf(QByteArrayView name, bool utf8, const QString& decoded);
 
     EntryClassification m_result;
+    const KeptFolder* m_resultFolder = nullptr; // the kept folder whose result m_result holds
     std::array<KeptFolder, 4> m_folders;
     size_t m_nextFolder = 0; // the kept folder replaced next
 };

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -173,9 +174,11 @@ bool COlmEngine::IndexEntries(const QString& /*scratchFolder: not used when inde
     CReadAhead reader(m_archiveFile, m_archiveSize);
     IndexState state;
     const qint64 count = m_localHeaderOffsets.size();
+    int lastPercent = 0;
     for (qint64 i = 1; completed && i <= count; ++i) {
-        if (m_pScanProgress)
-            m_pScanProgress->SetPos(int(i * 100 / count));
+        const int percent = int(i * 100 / count);
+        if (m_pScanProgress && percent != std::exchange(lastPercent, percent))
+            m_pScanProgress->SetPos(percent);
         completed = !PumpSaysStop();
         if (completed)
             IndexEntryAt(reader, m_localHeaderOffsets[i - 1], i - 1, state);

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr qint64 kSmallestBlock = 4096;
-// Larger blocks save few reads of a dense archive, but a block that no longer stays in the
-// processor's cache makes every copy out of the file slower.
-constexpr qint64 kLargestBlock = 64 * 1024;
+// Larger blocks save few reads of a dense archive, but cost fresh memory, and a block that no
+// longer stays in the processor's cache makes every copy out of the file slower.
+constexpr qint64 kLargestBlock = 256 * 1024;
 
 } // namespace
 

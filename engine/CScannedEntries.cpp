@@ -21,7 +21,7 @@ void CScannedEntries::Add(qsizetype position, qint64 offset, const EntryClassifi
     Slot slot{quint32(offset), kNotFiled, 0};
     if (found.indexed) {
         slot.folder = FolderOf(found);
-        ++m_folderCounts[slot.folder];
+        ++m_folderCounts[size_t(slot.folder)];
         if (!found.entryName.isEmpty()) {
             slot.named = 1;
             m_entryNames.push_back(found.entryName);
@@ -67,7 +67,7 @@ qint32 CScannedEntries::FolderOf(const EntryClassification& found)
         EntryClassification folder = found;
         folder.entryName.clear();
         m_folders.append(folder);
-        m_folderCounts.append(0);
+        m_folderCounts.push_back(0);
         known = m_folderPositions.insert(key, qint32(m_folders.size() - 1));
     }
     m_recentFolders = {known.value(), m_recentFolders[0]};
@@ -103,7 +103,7 @@ qsizetype CScannedEntries::CountInFolder(const QString& folderPath)
 {
     if (m_pathCounts.isEmpty()) {
         for (qsizetype i = 0; i < m_folders.size(); ++i)
-            m_pathCounts[m_folders[i].folderPath] += m_folderCounts[i];
+            m_pathCounts[m_folders[i].folderPath] += m_folderCounts[size_t(i)];
     }
     return m_pathCounts.value(folderPath);
 }

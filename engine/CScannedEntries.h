@@ -63,7 +63,7 @@ private:
     std::deque<QString> m_entryNames;
 
     QList<EntryClassification> m_folders;     // without entry names
-    QList<qsizetype> m_folderCounts;          // entries kept for each of m_folders
+    std::vector<qsizetype> m_folderCounts;    // entries kept for each of m_folders
     QHash<QString, qint32> m_folderPositions; // by folder path, kind text and attachment flag
     std::array<qint32, 2> m_recentFolders = {-1, -1};
     QHash<QString, qsizetype> m_pathCounts; // made when first asked

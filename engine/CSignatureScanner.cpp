@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -258,6 +259,7 @@ bool CSignatureScanner::Run()
     qint64 steppedFrom = -1; // the header or central record whose step led here
     bool steppedOverData = false;
     bool inStep = true;
+    int lastPercent = -1;
     for (;;) {
         if (!inStep && !Slide(position))
             return false;
@@ -294,8 +296,12 @@ bool CSignatureScanner::Run()
             ++position;
             inStep = false;
         }
-        if (position != 0 && m_progress)
-            m_progress->SetPos(int(double(position) * 100.0 / double(m_size - 1)));
+        // A position that did not change is not sent again: steps come a few bytes apart.
+        if (position != 0 && m_progress) {
+            const int percent = int(double(position) * 100.0 / double(m_size - 1));
+            if (percent != std::exchange(lastPercent, percent))
+                m_progress->SetPos(percent);
+        }
         if (Stopped())
             return false;
     }

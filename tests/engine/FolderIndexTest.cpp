@@ -65,7 +65,7 @@ TEST(EntryClassification, RawNamesFileAsTheirTextsWhateverCameBefore)
     // lower-cases into the layout's words, "\", zero bytes, broken UTF-8 and surrogate pairs.
     const QByteArray inbox("Local/com.microsoft.__Messages/Inbox/");
     const QByteArray attachments = inbox + "com.microsoft.__Attachments/";
-    const QList<QByteArray> names = {
+    QList<QByteArray> names = {
         inbox + "message_00000.xml",
         inbox + "MESSAGE_00001.XML",
         attachments + "<id$1@example.com>_0000",
@@ -96,6 +96,12 @@ TEST(EntryClassification, RawNamesFileAsTheirTextsWhateverCameBefore)
         "Local/Calendars/x/calendar.xml",
         "Local/readme.txt",
     };
+    // The layout's words in a file name at every place in a word of eight bytes: a message
+    // folder's file named like the attachments word is no message of that folder.
+    for (int shift = 0; shift < 9; ++shift) {
+        names << inbox + QByteArray(shift, 'x') + "com.microsoft.__attachments.xml";
+        names << attachments + QByteArray(shift, 'y') + "COM.MICROSOFT.__MESSAGES";
+    }
     // Every name after every other, in both encodings, so that each meets the kept folders of the
     // others.
     CEntryClassifier classifier;
