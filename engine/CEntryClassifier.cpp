@@ -1,5 +1,7 @@
 #include "CEntryClassifier.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,15 +29,13 @@ bool ContainsLayoutWord(QByteArrayView text)
     return false;
 }
 
-// A file name that is filed the same way in every folder: ASCII (so its text is its bytes,
-// and no other character lower-cases into a letter of the layout's words), without "/", "\"
-// or a word of the layout (whose "__" real file names rarely hold).
 constexpr quint64 kEveryByte(quint8 byte)
 {
     return 0x0101010101010101ull * byte;
 }
 
-// The high bit of each byte of the word that may be zero: exact about whether there is one.
+// The high bit of each zero byte of the word, and maybe of a byte above one: never one where
+// the word has no zero byte.
 constexpr quint64 ZeroBytes(quint64 word)
 {
     return (word - kEveryByte(0x01)) & ~word & kEveryByte(0x80);
@@ -47,8 +47,11 @@ bool IsPlainByte(char c)
     return u < 0x80 && u != '/' && u != '\\' && u != 0;
 }
 
-// Eight bytes at a time: most file names are plain, and every entry of an archive is checked.
-// A "__" seen where there is none only costs the exact search.
+// A file name that is filed the same way in every folder: ASCII (so its text is its bytes,
+// and no other character lower-cases into a letter of the layout's words), without "/", "\"
+// or a word of the layout (whose "__" real file names rarely hold). Checked eight bytes at a
+// time, as every entry of an archive is; a "__" seen where there is none only costs the exact
+// search.
 bool IsPlainLeaf(QByteArrayView leaf)
 {
     const char* p = leaf.data();
@@ -56,12 +59,11 @@ bool IsPlainLeaf(QByteArrayView leaf)
     bool underscores = false;
     bool underscoreBefore = false; // the byte before the current one is "_"
     for (; end - p >= 8; p += 8) {
-        quint64 word;
-        std::memcpy(&word, p, sizeof word);
+        // Byte i of the name is byte i of the word, counted from the lowest.
+        const auto word = qFromLittleEndian<quint64>(p);
         if ((word & kEveryByte(0x80)) ||
             (ZeroBytes(word) | ZeroBytes(word ^ kEveryByte('/')) | ZeroBytes(word ^ kEveryByte('\\'))))
             return false;
-        // Bytes in memory order are the word's bytes from the lowest on.
         const quint64 marks = ZeroBytes(word ^ kEveryByte('_'));
         underscores = underscores || (marks & (marks >> 8)) || (underscoreBefore && (marks & 0x80));
         underscoreBefore = marks >> 63;
