@@ -50,6 +50,8 @@ CAdvancePropertyView::CAdvancePropertyView(QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    // Long names and tags stay on their line; the columns can be widened.
+    m_grid->setWordWrap(false);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { OnRowChanged(); });
 }
 

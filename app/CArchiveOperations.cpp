@@ -1,5 +1,6 @@
 #include "CArchiveOperations.h"
 
+#include "BackupWorkFolder.h"
 #include "CArchiveChooser.h"
 #include "CBusyScope.h"
 #include "CContactCardGrid.h"
@@ -24,9 +25,7 @@
 #include "WindowMessages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QResizeEvent>
 
@@ -44,7 +43,7 @@ constexpr int kAddressBookImage = 13;
 const QString kOpenWaitText = QStringLiteral("Please wait while current process finish...");
 const QString kClickItemText = QStringLiteral("Click item to see preview");
 const QString kLoadingText =
-    QStringLiteral("Loading item(s) \n\nPlease click on item in upper pane to see it's preview.");
+    QStringLiteral("Loading item(s) \n\nPlease click on item in upper pane to see its preview.");
 
 } // namespace
 
@@ -143,6 +142,15 @@ COlmEngine* CArchiveOperations::EngineOfTreeItem(TreeItem item) const
 {
     for (const auto& engine : m_engines) {
         if (item != 0 && engine->m_treeItems.contains(item))
+            return engine.get();
+    }
+    return nullptr;
+}
+
+COlmEngine* CArchiveOperations::EngineOfRoot(TreeItem root) const
+{
+    for (const auto& engine : m_engines) {
+        if (root != 0 && engine->m_hRootItem == root)
             return engine.get();
     }
     return nullptr;
@@ -386,17 +394,9 @@ void CArchiveOperations::ForgetPendingRoot(TreeItem root)
 
 QString CArchiveOperations::MakeBackupWorkFolder(const QString& base)
 {
-    QString folder = base;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    folder += QStringLiteral("TempBkp/");
-    const QString backup = folder;
-    for (int n = 0; QFileInfo::exists(folder); ++n)
-        folder = backup + QStringLiteral("((%1))/").arg(n);
-    if (!QDir().mkdir(folder)) {
-        qCInfo(lcArchiveOps) << "cannot make the work folder" << folder;
-        return {};
-    }
+    const QString folder = ::MakeBackupWorkFolder(base);
+    if (folder.isEmpty())
+        qCInfo(lcArchiveOps) << "cannot make a work folder below" << base;
     return folder;
 }
 
@@ -465,7 +465,10 @@ void CArchiveOperations::LayOutListView(unsigned char listing)
 
 void CArchiveOperations::ListFolder(TreeItem item)
 {
+    // An archive's root holds no items of its own: listing it empties the list under its caption.
     COlmEngine* engine = EngineOfTreeItem(item);
+    if (engine == nullptr)
+        engine = EngineOfRoot(item);
     CQuensoListView* list = ListView();
     if (engine == nullptr || list == nullptr)
         return;
@@ -496,27 +499,37 @@ void CArchiveOperations::ListFolder(TreeItem item)
     engine->m_pListView = list;
     PumpFullyAtNextStep();
     engine->ListFolderItems(item, list->Grid(), false, nullptr);
+    const bool stopped = m_bStop != 0;
 
     if (CQuensoMailPreviewView* preview = PreviewView())
         preview->GetBodyDlg()->ShowStatusText(QString());
-    m_nListedRows = list->UpdateCount(icon);
+    m_nListedRows = list->UpdateCount(icon, stopped);
     if (calendar)
         list->AddPlannerEvents(engine->m_events);
     LayOutListView(0);
     g_bListing = 0;
     if (g_hRequestedFolder != item)
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, g_hRequestedFolder);
-    list->GridCtrl()->SelectFirstRow();
+    // A row chosen during the listing was refused its preview then; it keeps its place.
+    if (list->GridCtrl()->GetCurRow() != nullptr)
+        list->PreviewCurrentRow();
+    else
+        list->GridCtrl()->SelectFirstRow();
 }
 
 // --- Preview ---
 
-// The row's folder key names the engine that owns the item; the tree's current item may
-// belong to another archive by now.
 COlmEngine* CArchiveOperations::PreviewEngine(const PreviewItemRecord& record) const
 {
     if (m_bPreviewRedirected != 0)
         return m_pRedirectEngine;
+    return EngineOfItem(record);
+}
+
+// The row's folder key names the engine that owns the item; the tree's current item may
+// belong to another archive by now.
+COlmEngine* CArchiveOperations::EngineOfItem(const PreviewItemRecord& record) const
+{
     for (const auto& engine : m_engines) {
         if (engine->ItemLocationOfValues(record.m_offset, record.m_folderKey))
             return engine.get();
@@ -543,7 +556,7 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
     CQuensoListView* list = ListView();
     engine->m_pListGrid = list->Grid();
     FolderView()->m_bEnabled = 0;
-    list->GridCtrl()->setEnabled(false);
+    list->GridCtrl()->SetRowsEnabled(false);
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->setEnabled(false);
     try {
@@ -552,10 +565,10 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
         qCInfo(lcArchiveOps) << "the preview of an item failed";
     }
     FolderView()->m_bEnabled = 1;
-    list->GridCtrl()->setEnabled(true);
+    list->GridCtrl()->SetRowsEnabled(true);
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->setEnabled(true);
-    list->GridCtrl()->setFocus();
+    list->GridCtrl()->FocusRows();
     m_bPreviewing = false;
     if (m_hDeferredFolder != 0)
         PostWindowMessage(&m_frame, WM_LIST_FOLDER, std::exchange(m_hDeferredFolder, 0));

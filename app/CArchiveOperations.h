@@ -83,6 +83,10 @@ public:
 
     // The engine that inserted the tree item, or null.
     COlmEngine* EngineOfTreeItem(TreeItem item) const;
+    // The engine whose archive root the tree item is, or null.
+    COlmEngine* EngineOfRoot(TreeItem root) const;
+    // The engine whose folder holds the row's item, or null.
+    COlmEngine* EngineOfItem(const PreviewItemRecord& record) const;
 
     std::vector<std::unique_ptr<COlmEngine>> m_engines; // every open archive, in the order opened
     unsigned char m_bStop = 0;

@@ -3,11 +3,34 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <climits>
+
 namespace {
 
 const QString kFileUnder = QStringLiteral("FILE UNDER");
 // "FILE UNDER" and the three characters of " : ".
 constexpr int kTitleSkip = 13;
+// A line with a value: its label, " : " and the value.
+const QString kValueSeparator = QStringLiteral(" : ");
+
+// The section headers of a card text, and whether each begins a section or a part of one.
+struct CardHeader
+{
+    const char* text;
+    bool part;
+};
+constexpr CardHeader kCardHeaders[] = {
+    {"PHONE DETAILS:", false}, {"INTERNET DETAILS:", false}, {"ADDRESS(s) DETAILS:", false}, {"WORK :", true},
+    {"HOME :", true},          {"PERSONAL DETAILS:", false}, {"CUSTOMDATA DETAILS:", false}};
+
+const CardHeader* HeaderOf(const QString& line)
+{
+    for (const CardHeader& header : kCardHeaders) {
+        if (line == QLatin1String(header.text))
+            return &header;
+    }
+    return nullptr;
+}
 
 void DrawCardFace(QPainter& painter, const QRect& card, bool selected)
 {
@@ -29,6 +52,13 @@ void DrawCardFace(QPainter& painter, const QRect& card, bool selected)
     painter.restore();
 }
 
+QRect TextRect(const QRect& cell)
+{
+    return QRect(QPoint(cell.left() + CContactCardDelegate::kTextLeft, cell.top() + CContactCardDelegate::kTextTop),
+                 QPoint(cell.right() - CContactCardDelegate::kTextRightMargin,
+                        cell.bottom() - CContactCardDelegate::kTextBottomMargin));
+}
+
 } // namespace
 
 QString CContactCardDelegate::GetFileUnderTitle(const QString& text)
@@ -47,10 +77,47 @@ QString CContactCardDelegate::GetFileUnderTitle(const QString& text)
     return text.mid(start, end - start);
 }
 
+QStringList CContactCardDelegate::CardLines(const QString& text)
+{
+    QStringList shown;
+    QStringList headers; // waiting for a value below them
+    const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (const CardHeader* header = HeaderOf(line)) {
+            // A part replaces the part before it; a section replaces everything waiting.
+            if (header->part && !headers.isEmpty() && HeaderOf(headers.constLast())->part)
+                headers.removeLast();
+            if (!header->part)
+                headers.clear();
+            headers.append(line);
+            continue;
+        }
+        // The name heads the card; every other line is a value, or the next line of one.
+        if (!shown.isEmpty() || line.contains(kValueSeparator)) {
+            shown += headers;
+            headers.clear();
+        }
+        shown.append(line);
+    }
+    return shown;
+}
+
+int CContactCardDelegate::CardHeight(const QString& text, int cellWidth, const QFont& regular)
+{
+    const int width = qMax(1, cellWidth - kTextLeft - kTextRightMargin);
+    const QRect needed =
+        QFontMetrics(regular).boundingRect(QRect(0, 0, width, INT_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                           CardLines(text).join(QLatin1Char('\n')));
+    return qMax(kCardHeight, kTextTop + needed.height() + kTextBottomMargin + 2);
+}
+
 void CContactCardDelegate::DrawCard(QPainter& painter, const QRect& cell, const QString& text, bool selected,
                                     const QFont& regular)
 {
-    const QRect card(cell.right() + 1 - kCardWidth, cell.bottom() - kCardHeight + 1, kCardWidth, kCardHeight);
+    const QRect card(cell.right() + 1 - kCardWidth, cell.top(), kCardWidth, cell.height());
     DrawCardFace(painter, card, selected);
 
     painter.save();
@@ -58,27 +125,16 @@ void CContactCardDelegate::DrawCard(QPainter& painter, const QRect& cell, const 
     QFont bold = regular;
     bold.setBold(true);
     painter.setFont(bold);
-    const QRect titleRect(cell.left() + 50, cell.top() + 30, cell.width() - 50, cell.height() - 30);
+    const QRect titleRect(cell.left() + kTextLeft, cell.top() + kTitleTop, cell.width() - kTextLeft,
+                          kTextTop - kTitleTop);
     const QString title = painter.fontMetrics().elidedText(GetFileUnderTitle(text), Qt::ElideRight, titleRect.width());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
 
     painter.setFont(regular);
-    const QRect bodyRect(QPoint(cell.left() + 50, cell.top() + 60), QPoint(cell.right() - 15, cell.bottom() - 10));
-    const QFontMetrics metrics(regular);
-    // Whole lines that fit, the last one elided when text is left over.
-    const int lines = qMax(1, bodyRect.height() / metrics.lineSpacing());
-    QString shown;
-    int used = 0;
-    const QStringList paragraphs = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
-    for (const QString& paragraph : paragraphs) {
-        if (used == lines)
-            break;
-        shown += (used > 0 ? QStringLiteral("\n") : QString()) +
-                 (used + 1 == lines ? metrics.elidedText(paragraph, Qt::ElideRight, bodyRect.width()) : paragraph);
-        ++used;
-    }
-    painter.setClipRect(bodyRect);
-    painter.drawText(bodyRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+    const QRect textRect = TextRect(cell);
+    painter.setClipRect(textRect);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     CardLines(text).join(QLatin1Char('\n')));
     painter.restore();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 constexpr int kFilterHeight = 22;
 }
@@ -9,6 +11,9 @@ constexpr int kFilterHeight = 22;
 CFilterHeader::CFilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(false);
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(kTypingPauseMs);
+    connect(&m_typingPause, &QTimer::timeout, this, &CFilterHeader::HandOnTypedFilters);
     connect(this, &QHeaderView::sectionResized, this, &CFilterHeader::PlaceFilterEdits);
     connect(this, &QHeaderView::sectionCountChanged, this, [this] {
         if (m_bFilterBar)
@@ -59,11 +64,22 @@ void CFilterHeader::CreateFilterEdits()
         edit->setObjectName(QStringLiteral("filter%1").arg(column));
         edit->setPlaceholderText(m_strPrompt);
         edit->setClearButtonEnabled(false);
-        connect(edit, &QLineEdit::textChanged, this,
-                [this, column](const QString& text) { Q_EMIT FilterChanged(column, text); });
+        connect(edit, &QLineEdit::textChanged, this, [this, column] {
+            m_typedColumns.insert(column);
+            m_typingPause.start();
+        });
         m_edits.append(edit);
     }
     PlaceFilterEdits();
+}
+
+void CFilterHeader::HandOnTypedFilters()
+{
+    const QSet<int> columns = std::exchange(m_typedColumns, {});
+    for (int column : columns) {
+        if (const QLineEdit* edit = FilterEdit(column))
+            Q_EMIT FilterChanged(column, edit->text());
+    }
 }
 
 void CFilterHeader::PlaceFilterEdits()

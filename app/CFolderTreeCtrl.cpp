@@ -168,9 +168,11 @@ bool CFolderTreeCtrl::IsChecked(TreeItem item) const
     return found != nullptr && found->checkState(0) == Qt::Checked;
 }
 
+// An item whose check box was hidden keeps it hidden: setting a state would show it again.
 void CFolderTreeCtrl::SetChecked(TreeItem item, bool checked)
 {
-    if (QTreeWidgetItem* found = ItemOf(item))
+    QTreeWidgetItem* found = ItemOf(item);
+    if (found != nullptr && (found->flags() & Qt::ItemIsUserCheckable))
         found->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 

@@ -3,9 +3,13 @@
 #include "CAdvanceSettingsDlg.h"
 #include "CArchiveOperations.h"
 #include "CBusyScope.h"
+#include "CFolderTreeCtrl.h"
 #include "CHelpWindow.h"
+#include "CItemPropertiesWnd.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
+#include "COlmEngine.h"
+#include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
 #include "CQuensoListView.h"
@@ -16,8 +20,9 @@
 #include "CShell.h"
 #include "CWindowMessageEvent.h"
 #include "CommandIds.h"
-#include "PumpMessagesAndCheckStop.h"
+#include "PreviewItemRecord.h"
 #include "SnapshotFile.h"
+#include "TempFolder.h"
 #include "WindowMessages.h"
 
 #include <QApplication>
@@ -25,8 +30,11 @@
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QWindow>
 
 const QString CFrameCommands::kHelpMissingText = QStringLiteral(" file not exist, please reinstall software ");
+// Linux file choosers tell case apart, so both spellings of the extension are offered.
+const QString CFrameCommands::kSnapshotFilter = QStringLiteral("Snp File(*.orlonp)|*.orlonp;*.ORLONP||");
 
 CFrameCommands::CFrameCommands(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_pSaveRun(std::make_unique<CSaveRun>(frame))
@@ -47,7 +55,7 @@ void CFrameCommands::Install()
     m_frame.SetCommandHandler(kStop, [this] { m_frame.OnStopProcess(); });
     m_frame.SetCommandHandler(kSoftwareHelp, [this] { OnSoftwareHelp(); });
     m_frame.SetCommandHandler(kLoadSnapshot, [this] { OnLoadSnapshot(); });
-    m_frame.SetCommandHandler(kSaveSnapshot, [] {});
+    m_frame.SetCommandHandler(kSaveSnapshot, [this] { OnSaveSnapshot(); });
     m_frame.SetCommandHandler(kSave, [this] { m_pSaveRun->OnSave(); });
     qApp->installEventFilter(this);
 }
@@ -64,10 +72,9 @@ void CFrameCommands::OnSettings()
 void CFrameCommands::OnAdvanceSettings()
 {
     CAdvanceSettingsDlg dialog(&m_frame);
-    if (dialog.exec() == QDialog::Accepted) {
-        m_frame.m_bAdvanceScan = dialog.m_bAdvanceScan;
+    // The scan mode is chosen on the wizard's information page that follows.
+    if (dialog.exec() == QDialog::Accepted)
         PostWindowMessage(&m_frame, WM_OPEN_SELECT_FILE);
-    }
 }
 
 CHelpWindow* CFrameCommands::HelpWindow() const
@@ -75,19 +82,29 @@ CHelpWindow* CFrameCommands::HelpWindow() const
     return m_helpWindow;
 }
 
-CHelpWindow* CFrameCommands::ShowHelp()
+CHelpWindow* CFrameCommands::ShowHelp(const QString& page)
 {
     if (m_helpWindow.isNull())
         m_helpWindow = new CHelpWindow(&m_frame);
-    return m_helpWindow;
+    CHelpWindow* help = m_helpWindow;
+    help->ShowPage(page);
+    // A modal window (the file wizard, any dialog) blocks every window but its own: help asked
+    // for from inside one belongs to it, so it can be read, scrolled and closed at once.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr || owner == help)
+        owner = &m_frame;
+    help->winId();
+    if (QWindow* ownerWindow = owner->window()->windowHandle())
+        help->windowHandle()->setTransientParent(ownerWindow);
+    help->show();
+    help->raise();
+    help->activateWindow();
+    return help;
 }
 
 void CFrameCommands::OnSoftwareHelp()
 {
-    CHelpWindow* help = ShowHelp();
-    help->ShowPage(CHelpWindow::IndexPage());
-    help->show();
-    help->raise();
+    ShowHelp(CHelpWindow::IndexPage());
 }
 
 qintptr CFrameCommands::OnShowHelpTopic(int topic)
@@ -97,10 +114,7 @@ qintptr CFrameCommands::OnShowHelpTopic(int topic)
         CMessageBox::Show(&m_frame, page.section(QLatin1Char('/'), -1) + kHelpMissingText);
         return 0;
     }
-    CHelpWindow* help = ShowHelp();
-    help->ShowPage(page);
-    help->show();
-    help->raise();
+    ShowHelp(page);
     return 0;
 }
 
@@ -111,8 +125,7 @@ void CFrameCommands::OnLoadSnapshot()
         CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
         return;
     }
-    const QString path =
-        CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), QStringLiteral("Snp File(*.orlonp)|*.ORLONP||"));
+    const QString path = CShell::BrowseForOpenFile(&m_frame, QStringLiteral("Open"), kSnapshotFilter);
     if (path.isEmpty())
         return;
     // Read before anything is reset: a file that fails its checks leaves the open archives alone.
@@ -122,27 +135,81 @@ void CFrameCommands::OnLoadSnapshot()
         CMessageBox::Show(&m_frame, error);
         return;
     }
-    // The snapshot's folder may be any folder of the user's; the engine empties its work folder
-    // for every item and removes it at the end, so it gets a new one of its own below it.
-    const QString workFolder = CArchiveOperations::MakeBackupWorkFolder(content.tempFolder);
-    if (workFolder.isEmpty()) {
-        CMessageBox::Show(&m_frame, CArchiveOperations::kSomeError);
-        return;
-    }
+    // The archive comes back as a root that opens when it is clicked, in a work folder of its own
+    // below the snapshot's folder (which may be any folder of the user's: the engine empties its
+    // work folder for every item and removes it at the end).
     operations.CloseAllArchives();
     operations.m_strLastArchivePath = content.archivePath;
-    operations.m_strWorkFolder = workFolder;
-    {
-        CBusyScope busy(operations);
-        operations.OpenOlmFile(QString(), content.archivePath, QString(), workFolder, int(content.scanMode), 1, path,
-                               0);
-    }
+    CArchiveSelection restored;
+    restored.m_bMultiple = true;
+    restored.m_archives = {{content.archivePath, content.tempFolder}};
+    operations.OpenChosenArchives(restored);
     m_frame.CollapseNavigatorPane();
 }
 
+QString CFrameCommands::SnapshotArchivePath() const
+{
+    const CFolderTreeCtrl* tree = m_frame.FolderView()->Tree();
+    TreeItem root = tree->CaretItem();
+    while (root != 0 && tree->Parent(root) != 0)
+        root = tree->Parent(root);
+    if (root == 0)
+        root = tree->FirstChild(0);
+    return root != 0 ? tree->ItemText(root) : QString();
+}
+
+// Writes the archive and the user's temporary folder, which Load Recovery Snapshot gives back.
+void CFrameCommands::OnSaveSnapshot()
+{
+    if (m_frame.Operations().IsBusy()) {
+        CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
+        return;
+    }
+    SnapshotContent content;
+    content.archivePath = SnapshotArchivePath();
+    content.tempFolder = GetTempFolderPath();
+    if (content.archivePath.isEmpty())
+        return;
+    const QString path =
+        CShell::BrowseForSaveFile(&m_frame, QStringLiteral("Save"), kSnapshotFilter, QStringLiteral("orlonp"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!WriteSnapshotFile(path, content, error))
+        CMessageBox::Show(&m_frame, error);
+}
+
+void CFrameCommands::ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                                        const QString& key2)
+{
+    CArchiveOperations& operations = m_frame.Operations();
+    if (operations.IsBusy()) {
+        CMessageBox::Show(&m_frame, CQuensoFolderView::kWaitText);
+        return;
+    }
+    COlmEngine* engine = operations.EngineOfItem(record);
+    const std::optional<COlmItemLocation> location =
+        engine != nullptr ? engine->ItemLocationOfValues(record.m_offset, record.m_folderKey) : std::nullopt;
+    CItemProperties properties;
+    if (location) {
+        CBusyScope busy(operations);
+        properties = engine->ReadItemProperties(*location, key, key2);
+    }
+    if (properties.isEmpty()) {
+        CMessageBox::Show(&m_frame, CArchiveOperations::kSomeError);
+        return;
+    }
+    auto* window = new CItemPropertiesWnd(title, properties, &m_frame);
+    window->show();
+}
+
+// The "Processing..." window that an operation shows takes the keyboard from the main window;
+// the keys still belong to the main window then.
 bool CFrameCommands::IsFrameActive() const
 {
-    return QApplication::activeWindow() == &m_frame;
+    const QWidget* active = QApplication::activeWindow();
+    return active != nullptr &&
+           (active == &m_frame || active == static_cast<const QWidget*>(m_frame.ProcessingDialog()));
 }
 
 // A key event that its receiver ignores goes on to the parents, past this filter again; only
@@ -225,8 +292,8 @@ bool CFrameCommands::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        // Inside a pump a key must not start a command under the running operation.
-        if (!IsPumping() && IsFrameActive() && IsFirstReceiver(watched))
+        // Also inside a pump: each command refuses what must not run under an operation.
+        if (IsFrameActive() && IsFirstReceiver(watched))
             OnKeyPress(*static_cast<QKeyEvent*>(event));
         return false;
     case QEvent::MouseMove:

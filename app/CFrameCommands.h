@@ -5,20 +5,23 @@
 
 #include <memory>
 
+struct PreviewItemRecord;
 class CHelpWindow;
 class CMainFrame;
 class CSaveRun;
 class QKeyEvent;
 
 // The main window's commands that are not archive work: settings, help, Stop, the recovery
-// snapshot, and the keys and mouse rules that hold for the whole program while the main window
-// is active (Ctrl+R, Ctrl+X, Ctrl+H, F1, F6; the split bars that cannot be dragged).
+// snapshot, an item's properties, and the keys and mouse rules that hold for the whole program
+// while the main window or its "Processing..." window is active, during long work too (Ctrl+R,
+// Ctrl+X, Ctrl+H, F1, F6; the split bars that cannot be dragged).
 class CFrameCommands : public QObject
 {
     Q_OBJECT
 
 public:
     static const QString kHelpMissingText;
+    static const QString kSnapshotFilter;
 
     explicit CFrameCommands(CMainFrame& frame);
     ~CFrameCommands() override;
@@ -31,6 +34,13 @@ public:
     void OnSoftwareHelp();
     qintptr OnShowHelpTopic(int topic);
     void OnLoadSnapshot();
+    void OnSaveSnapshot();
+    // The archive a snapshot saves: the one of the folder tree's current item, else the first
+    // one of the tree; empty when the tree holds none.
+    QString SnapshotArchivePath() const;
+    // The properties of a row's item in a window of their own.
+    void ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                            const QString& key2);
 
     CHelpWindow* HelpWindow() const;
     CSaveRun& SaveRun() const { return *m_pSaveRun; }
@@ -45,7 +55,7 @@ private:
     bool IsLockedSplitBar(QObject* watched) const;
     void FocusNextPane(int step);
     static void FocusFirstChild(QWidget* pane);
-    CHelpWindow* ShowHelp();
+    CHelpWindow* ShowHelp(const QString& page);
 
     CMainFrame& m_frame;
     QPointer<CHelpWindow> m_helpWindow;

@@ -3,6 +3,8 @@
 #include "CFilterHeader.h"
 #include "CItemFilterProxy.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 CItemReportCtrl::CItemReportCtrl(const QList<GridColumn>& columns, QWidget* parent)
@@ -29,9 +31,11 @@ CItemReportCtrl::CItemReportCtrl(const QList<GridColumn>& columns, QWidget* pare
     ApplyColumns();
 
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_pHeader, &CFilterHeader::PlaceFilterEdits);
-    connect(m_pHeader, &CFilterHeader::FilterChanged, m_pProxy, &CItemFilterProxy::SetColumnFilter);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { Q_EMIT RowChanged(RowAtLine(current.row())); });
+    connect(m_pHeader, &CFilterHeader::FilterChanged, this, &CItemReportCtrl::ApplyFilter);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (!m_bFiltering)
+            Q_EMIT RowChanged(RowAtLine(current.row()));
+    });
 }
 
 void CItemReportCtrl::ApplyColumns()
@@ -85,4 +89,50 @@ bool CItemReportCtrl::SetCurSel(int line)
 void CItemReportCtrl::RemoveAll()
 {
     m_pModel->RemoveAllRows();
+}
+
+// The view would make the next row current when the current one is filtered out, and that
+// row would be previewed, taking the keyboard from the filter box in the middle of a word.
+void CItemReportCtrl::ApplyFilter(int column, const QString& text)
+{
+    const CGridRow* current = GetCurRow();
+    m_bFiltering = true;
+    m_pProxy->SetColumnFilter(column, text);
+    if (GetCurRow() != current) {
+        selectionModel()->clearSelection();
+        selectionModel()->clearCurrentIndex();
+    }
+    m_bFiltering = false;
+    Q_EMIT FilterApplied();
+}
+
+int CItemReportCtrl::FilteredRowCount() const
+{
+    return m_pProxy->rowCount();
+}
+
+bool CItemReportCtrl::IsFilterFocused() const
+{
+    return m_pHeader->isAncestorOf(QApplication::focusWidget());
+}
+
+void CItemReportCtrl::FocusRows()
+{
+    if (!IsFilterFocused())
+        setFocus();
+}
+
+void CItemReportCtrl::SetRowsEnabled(bool enabled)
+{
+    m_bRowsEnabled = enabled;
+    viewport()->setEnabled(enabled);
+}
+
+void CItemReportCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_bRowsEnabled) {
+        event->ignore();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

@@ -9,7 +9,8 @@ class CItemFilterProxy;
 
 // A report grid: the engine's rows through a filter proxy in a table of uniform rows, with
 // the column table's widths (width 0 hides a column, locked columns keep their width) and
-// an optional filter bar under the header.
+// an optional filter bar under the header. A filter pass is no choice of a row: the current
+// row stays while it passes, and no other row takes the place of one that is hidden.
 class CItemReportCtrl : public QTableView
 {
     Q_OBJECT
@@ -34,15 +35,30 @@ public:
     bool SetCurSel(int line);
     // Removes every row; the filter texts stay for the next listing.
     void RemoveAll();
+    // Rows the filter lets through, of those shown.
+    int FilteredRowCount() const;
+    // Gives the rows the keyboard, unless the user is typing in the filter bar.
+    void FocusRows();
+    // Rows that take no clicks or keys while an item opens; the filter bar stays usable.
+    void SetRowsEnabled(bool enabled);
 
 Q_SIGNALS:
     // The current line changed to another row (null when none is current).
     void RowChanged(CGridRow* row);
+    // A filter text was applied to the rows.
+    void FilterApplied();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplyColumns();
+    void ApplyFilter(int column, const QString& text);
+    bool IsFilterFocused() const;
 
     CItemGridModel* m_pModel;
     CItemFilterProxy* m_pProxy;
     CFilterHeader* m_pHeader;
+    bool m_bFiltering = false;
+    bool m_bRowsEnabled = true;
 };

@@ -3,7 +3,6 @@
 #include "CAboutDlg.h"
 #include "CApplicationLook.h"
 #include "CArchiveOperations.h"
-#include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
 #include "CFindMessageDlg.h"
 #include "CFolderNavigatorPane.h"
@@ -19,8 +18,6 @@
 #include "CQuensoMailPreviewViewEX.h"
 #include "CQuensoOtherItemView.h"
 #include "CResourceIcons.h"
-#include "CRichBodyCtrl.h"
-#include "CRichText.h"
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CUnparsedFilesDlg.h"
@@ -70,6 +67,12 @@ struct LookCommand
 constexpr LookCommand kLookCommands[] = {{32833, "Classic"}, {32834, "Flat"},    {32835, "Blue"},   {32836, "Beige"},
                                          {32837, "Light"},   {32838, "Silver"},  {32839, "Silver"}, {32840, "Silver"},
                                          {32841, "Silver"},  {32842, "Lavender"}};
+// The looks the menu offers: 32838-32841 are one look, offered once by the command of the start.
+constexpr int kMenuLooks[] = {32833, 32834, 32835, 32836, 32837, 32839, 32842};
+
+// Entries of the menu table that are not commands.
+constexpr int kMenuSeparator = 0;
+constexpr int kLookMenu = -1;
 
 struct TaskCommand
 {
@@ -148,7 +151,6 @@ int CMainFrame::OnCreate()
 
     if (!OnCreateClient())
         return -1;
-    CreateHiddenControls();
     CreateCommands();
     m_pCommands->Install();
     CreateMenuBar();
@@ -207,24 +209,6 @@ bool CMainFrame::OnCreateClient()
     return true;
 }
 
-void CMainFrame::CreateHiddenControls()
-{
-    m_richBody = new CRichBodyCtrl(this);
-    m_richBody->setObjectName(QStringLiteral("m_richBody"));
-    SetControlId(m_richBody, 560);
-    m_richBody->hide();
-
-    m_richText = new CRichText(this);
-    m_richText->setObjectName(QStringLiteral("m_richText"));
-    SetControlId(m_richText, 2000);
-    m_richText->hide();
-
-    m_browseEdit = new CBrowseEdit(this);
-    m_browseEdit->setObjectName(QStringLiteral("m_browseEdit"));
-    SetControlId(m_browseEdit, 700);
-    m_browseEdit->hide();
-}
-
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& statusTip)
 {
     auto* action = new QAction(text, this);
@@ -250,7 +234,8 @@ void CMainFrame::CreateCommands()
         AddCommand(kViewStatusBar, QStringLiteral("&Status Bar"), QStringLiteral("Show or hide the status bar"));
     statusBar->setCheckable(true);
     statusBar->setChecked(true);
-    AddCommand(kToggleTaskPane, QStringLiteral("Task Bar"), QStringLiteral("Show or hide the task pane"));
+    AddCommand(kToggleTaskPane, QStringLiteral("Task Bar"), QStringLiteral("Show or hide the task pane"))
+        ->setCheckable(true);
     QAction* find = AddCommand(kFindMessage, QStringLiteral("&Find Message"), QStringLiteral("Find Message(s)"));
     find->setIconText(QStringLiteral("Find"));
     // Ctrl+F is an accelerator of the frame; the menu entry does not show it.
@@ -298,14 +283,33 @@ void CMainFrame::CreateMenuBar()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("m_menuBar"));
     SetControlId(bar, 59398);
-    const std::pair<const char*, std::vector<int>> menus[] = {{"&File", {kSelectFile, kSave, kExit}},
-                                                              {"&View", {kViewStatusBar, kToggleTaskPane}},
-                                                              {"Find", {kFindMessage}},
-                                                              {"&Help", {kAbout, kSoftwareHelp}}};
-    for (const auto& [title, commands] : menus) {
-        QMenu* menu = bar->addMenu(QString::fromLatin1(title));
-        for (int id : commands)
+    const std::pair<const char*, std::vector<int>> menus[] = {
+        {"&File", {kSelectFile, kSave, kMenuSeparator, kLoadSnapshot, kSaveSnapshot, kMenuSeparator, kExit}},
+        {"&View", {kViewStatusBar, kToggleTaskPane, kMenuSeparator, kLookMenu, kCustomize}},
+        {"Find", {kFindMessage}},
+        {"&Tools", {kSettings, kAdvanceSettings}},
+        {"&Help", {kAbout, kSoftwareHelp}}};
+    for (const auto& [title, commands] : menus)
+        AddMenuEntries(bar->addMenu(QString::fromLatin1(title)), commands);
+    // A snapshot names an archive: without one there is nothing to save.
+    QMenu* file = bar->actions().constFirst()->menu();
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        CommandAction(CommandIds::kSaveSnapshot)->setEnabled(!m_pCommands->SnapshotArchivePath().isEmpty());
+    });
+}
+
+void CMainFrame::AddMenuEntries(QMenu* menu, const std::vector<int>& commands)
+{
+    for (int id : commands) {
+        if (id == kMenuSeparator) {
+            menu->addSeparator();
+        } else if (id == kLookMenu) {
+            QMenu* looks = menu->addMenu(QStringLiteral("Application &Look"));
+            for (int look : kMenuLooks)
+                looks->addAction(CommandAction(look));
+        } else {
             menu->addAction(CommandAction(id));
+        }
     }
 }
 
@@ -352,6 +356,11 @@ void CMainFrame::CreateTaskPane()
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
     m_taskPane->show();
+    // The mark follows the pane, also when the pane's own close button hides it.
+    QAction* toggle = CommandAction(CommandIds::kToggleTaskPane);
+    toggle->setChecked(true);
+    connect(m_taskPane, &QDockWidget::visibilityChanged, toggle,
+            [this, toggle] { toggle->setChecked(!m_taskPane->isHidden()); });
 }
 
 bool CMainFrame::PassesMessageFilter(const QString& from, const QString& to, const QString& subject,
@@ -411,7 +420,9 @@ void CMainFrame::OnApplicationLook(int id)
 void CMainFrame::OnToggleTaskPane()
 {
     if (m_taskPane != nullptr)
-        m_taskPane->setVisible(!m_taskPane->isVisible());
+        m_taskPane->setVisible(m_taskPane->isHidden());
+    if (QAction* toggle = CommandAction(CommandIds::kToggleTaskPane); toggle != nullptr && m_taskPane != nullptr)
+        toggle->setChecked(!m_taskPane->isHidden());
 }
 
 void CMainFrame::OnCustomize()
@@ -443,6 +454,8 @@ void CMainFrame::OnFindMessage()
     }
     m_pOperations->m_bStop = 0;
     OpenPendingRootsForFind();
+    if (IsClosing())
+        return;
     const CFolderTreeCtrl* tree = FolderView()->Tree();
     const TreeItem firstRoot = tree->FirstChild(0);
     if (firstRoot == 0 || tree->ItemText(firstRoot).isEmpty())
@@ -551,6 +564,12 @@ void CMainFrame::ShowPreviewHeader(const QString& sender, const QString& subject
 void CMainFrame::SetShowPlanner(unsigned char show)
 {
     m_pOperations->m_bCalendarFolder = show;
+}
+
+void CMainFrame::ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                                    const QString& key2)
+{
+    m_pCommands->ShowItemProperties(record, title, key, key2);
 }
 
 void CMainFrame::RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
@@ -728,8 +747,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-// The splash collapses at the first resize; the navigator row keeps 120 (compact) or
-// 300 pixels of the window's height for the pane below it.
+// The splash collapses at the first resize; the navigator below the folder tree keeps 120
+// (compact) or 300 pixels of the left column, whatever the bars above and below take.
 void CMainFrame::OnSize()
 {
     if (m_pSplash != nullptr)
@@ -738,7 +757,7 @@ void CMainFrame::OnSize()
         return;
     ApplyInitialSplit();
     const int space = m_bNavigatorCompact != 0 ? kNavigatorCompactSpace : kNavigatorExpandedSpace;
-    SetLeadingPaneSize(m_splitLeft, height() - space);
+    SetLeadingPaneSize(m_splitLeft, m_splitLeft->height() - m_splitLeft->handleWidth() - space);
 }
 
 // Splitters and docks lay out by proportion until they are shown; the pixel sizes of

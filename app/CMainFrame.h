@@ -18,7 +18,6 @@
 
 class CArchiveChooser;
 class CArchiveOperations;
-class CBrowseEdit;
 class CFrameCommands;
 class CCustomizeDlg;
 class CFolderTreeCtrl;
@@ -30,20 +29,19 @@ class CQuensoListView;
 class CQuensoMailPreviewView;
 class CQuensoMailPreviewViewEX;
 class CQuensoOtherItemView;
-class CRichBodyCtrl;
-class CRichText;
 class CSplashDlg;
 class CTaskPane;
 class QAction;
 class QActionGroup;
+class QMenu;
 class QSplitter;
 class QToolBar;
 struct PreviewItemRecord;
 
-// The main window: menus, toolbar, status bar, the task pane of analysis reports, the
-// hidden helper controls, the splash and "Processing..." windows, and the four panes
-// (folder tree over navigator on the left, item list over preview on the right). The
-// archive work runs in CArchiveOperations; the frame's handlers forward to it.
+// The main window: menus, toolbar, status bar, the task pane of analysis reports, the splash
+// and "Processing..." windows, and the four panes (folder tree over navigator on the left,
+// item list over preview on the right). The archive work runs in CArchiveOperations; the
+// frame's handlers forward to it.
 class CMainFrame : public QMainWindow, public CStopRequestSource, public CListViewFrameLink
 {
     Q_OBJECT
@@ -97,6 +95,8 @@ public:
         ShowPreviewHeader(sender, subject, itemType, date, QString());
     }
     void SetShowPlanner(unsigned char show) override;
+    void ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                            const QString& key2) override;
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
                          const QString& archivePath);
     CArchiveOperations& Operations() const { return *m_pOperations; }
@@ -107,7 +107,6 @@ public:
     bool PassesMessageFilter(const QString& from, const QString& to, const QString& subject, const QDateTime& received,
                              const QString& messageClass) const;
     std::unique_ptr<CMessageFilterSet> m_pFilterSet;
-    unsigned char m_bAdvanceScan = 0;
 
     // Window messages.
     qintptr OnOpenSelectFile();
@@ -124,10 +123,12 @@ public:
     bool OnClose();
     // The frame's own close, without asking: ends the helper windows and closes once.
     void CloseFrame();
+    // The close was accepted: what a command was about to do after its operation is dropped.
+    bool IsClosing() const { return m_bClosing != 0; }
 
     // Layout of the left and right columns.
     void HidePreviewPane();
-    void ShowPreviewPane();
+    void ShowPreviewPane() override;
     void CollapseNavigatorPane();
     void ExpandNavigatorPane();
 
@@ -148,7 +149,6 @@ public:
     QToolBar* ToolBar() const { return m_toolBar; }
     CProcessingDlg* ProcessingDialog() const { return m_pProcessingDlg; }
     CSplashDlg* Splash() const { return m_pSplash; }
-    CRichText* RichText() const { return m_richText; }
 
     int m_nReportMode = 0;
     // The engine of the save run whose writer may send replies; replies without one change nothing.
@@ -170,10 +170,10 @@ private:
     void CreateCommands();
     QAction* AddCommand(int id, const QString& text, const QString& statusTip = {});
     void CreateMenuBar();
+    void AddMenuEntries(QMenu* menu, const std::vector<int>& commands);
     void CreateToolBar();
     void CreateStatusBar();
     void CreateTaskPane();
-    void CreateHiddenControls();
     void OnSize();
     void ApplyInitialSplit();
     void HandArchiveMessages();
@@ -182,9 +182,7 @@ private:
     void OpenPendingRootsForFind();
     void RunReport(int mode, const QString& title, const QString& column1, const QString& column2);
 
-    CRichBodyCtrl* m_richBody = nullptr;
     CTaskPane* m_taskPane = nullptr;
-    CBrowseEdit* m_browseEdit = nullptr;
     QToolBar* m_toolBar = nullptr;
     QSplitter* m_splitMain = nullptr;
     QSplitter* m_splitRight = nullptr;
@@ -197,7 +195,6 @@ private:
     std::unique_ptr<CArchiveOperations> m_pOperations;
     CFrameCommands* m_pCommands = nullptr;
     std::unique_ptr<CArchiveChooser> m_pChooser;
-    CRichText* m_richText = nullptr;
     QSplitter* m_splitLeft = nullptr;
 
     std::map<int, QAction*> m_commands;

@@ -111,14 +111,48 @@ QString CPlannerCtrl::StartText(const QDate& day, const QString& title) const
     return {};
 }
 
+QString CPlannerCtrl::PeriodText() const
+{
+    const QLocale locale;
+    if (m_nMode == kModeDay)
+        return locale.toString(m_date, QStringLiteral("dddd d MMMM yyyy"));
+    if (m_nMode == kModeMonth)
+        return locale.toString(m_date, QStringLiteral("MMMM yyyy"));
+    const QList<QDate> days = VisibleDays();
+    if (days.isEmpty())
+        return {};
+    const QDate first = days.constFirst();
+    const QDate last = days.constLast();
+    const QString firstFormat = first.year() != last.year()     ? QStringLiteral("d MMMM yyyy")
+                                : first.month() != last.month() ? QStringLiteral("d MMMM")
+                                                                : QStringLiteral("d");
+    return locale.toString(first, firstFormat) + QStringLiteral(" - ") +
+           locale.toString(last, QStringLiteral("d MMMM yyyy"));
+}
+
 void CPlannerCtrl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    PaintPeriod(painter);
     const QList<QDate> days = VisibleDays();
+    const QRect area(0, kPeriodHeight, width(), qMax(0, height() - kPeriodHeight));
     if (m_nMode == kModeMonth)
-        PaintMonth(painter, days);
+        PaintMonth(painter, days, area);
     else
-        PaintColumns(painter, days);
+        PaintColumns(painter, days, area);
+}
+
+void CPlannerCtrl::PaintPeriod(QPainter& painter)
+{
+    const QRect line(0, 0, width(), kPeriodHeight);
+    painter.fillRect(line, CMirelBCGPVisualManager2007::GridCaptionBackground());
+    painter.save();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(CMirelBCGPVisualManager2007::GridCaptionText());
+    painter.drawText(line.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, PeriodText());
+    painter.restore();
 }
 
 void CPlannerCtrl::PaintDayCell(QPainter& painter, const QRect& cell, const QDate& day, const QString& caption)
@@ -147,33 +181,34 @@ void CPlannerCtrl::PaintDayCell(QPainter& painter, const QRect& cell, const QDat
     }
 }
 
-void CPlannerCtrl::PaintColumns(QPainter& painter, const QList<QDate>& days)
+void CPlannerCtrl::PaintColumns(QPainter& painter, const QList<QDate>& days, const QRect& area)
 {
     if (days.isEmpty())
         return;
     const QLocale locale;
-    const int columnWidth = width() / int(days.size());
+    const int columnWidth = area.width() / int(days.size());
     for (int i = 0; i < days.size(); ++i) {
-        const int left = i * columnWidth;
-        const int right = i + 1 == days.size() ? width() : left + columnWidth;
+        const int left = area.left() + i * columnWidth;
+        const int right = i + 1 == days.size() ? area.right() + 1 : left + columnWidth;
         const QDate& day = days.at(i);
-        PaintDayCell(painter, QRect(left, 0, right - left, height()), day,
+        PaintDayCell(painter, QRect(left, area.top(), right - left, area.height()), day,
                      locale.toString(day, QStringLiteral("ddd d MMM")));
     }
 }
 
-void CPlannerCtrl::PaintMonth(QPainter& painter, const QList<QDate>& days)
+void CPlannerCtrl::PaintMonth(QPainter& painter, const QList<QDate>& days, const QRect& area)
 {
     constexpr int kColumns = 7;
     const int rows = int(days.size()) / kColumns;
     if (rows == 0)
         return;
     const QLocale locale;
-    const int cellWidth = width() / kColumns;
-    const int cellHeight = height() / rows;
+    const int cellWidth = area.width() / kColumns;
+    const int cellHeight = area.height() / rows;
     for (int i = 0; i < days.size(); ++i) {
         const QDate& day = days.at(i);
-        const QRect cell((i % kColumns) * cellWidth, (i / kColumns) * cellHeight, cellWidth, cellHeight);
+        const QRect cell(area.left() + (i % kColumns) * cellWidth, area.top() + (i / kColumns) * cellHeight, cellWidth,
+                         cellHeight);
         const QString caption =
             day.day() == 1 || i == 0 ? locale.toString(day, QStringLiteral("d MMM")) : QString::number(day.day());
         PaintDayCell(painter, cell, day, caption);

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 // A calendar planner: one day, the working days or the whole of a week, or a month, with
-// the appointments that fall on the days shown.
+// the appointments that fall on the days shown, under a line that names the period shown.
 class CPlannerCtrl : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
         QString title;
     };
 
+    // The line above the days that names the period.
+    static constexpr int kPeriodHeight = 24;
+
     explicit CPlannerCtrl(QWidget* parent = nullptr);
 
     void SetType(int mode);
@@ -42,6 +45,9 @@ public:
 
     // The days of the period shown, in order.
     QList<QDate> VisibleDays() const;
+    // The period shown, with its year: "Friday 8 July 2011", "4 - 10 July 2011" (across months
+    // and years as needed) or "July 2011".
+    QString PeriodText() const;
     // The titles of the appointments shown on a day, by start time.
     QStringList TitlesOn(const QDate& day) const;
 
@@ -49,8 +55,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void PaintColumns(QPainter& painter, const QList<QDate>& days);
-    void PaintMonth(QPainter& painter, const QList<QDate>& days);
+    void PaintPeriod(QPainter& painter);
+    void PaintColumns(QPainter& painter, const QList<QDate>& days, const QRect& area);
+    void PaintMonth(QPainter& painter, const QList<QDate>& days, const QRect& area);
     // "HH:mm " of a timed appointment with the title that starts on the day.
     QString StartText(const QDate& day, const QString& title) const;
     void PaintDayCell(QPainter& painter, const QRect& cell, const QDate& day, const QString& caption);

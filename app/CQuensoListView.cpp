@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
@@ -37,6 +38,9 @@ constexpr int kCellDateTime = 7;
 constexpr int kCellFolderKey = 9;
 constexpr int kCellSpare = 10;
 constexpr int kContactFolderKind = 13;
+// Item types of the rows and cards the view previews.
+constexpr int kAppointmentItemType = 10;
+constexpr int kContactItemType = 11;
 
 const QString kFilterPrompt = QStringLiteral("<FILTER>");
 
@@ -50,6 +54,11 @@ quint64 CellHiddenValue(const CGridRow& row, int cell)
 {
     const CGridCell* item = row.GetItem(cell);
     return item != nullptr ? item->HiddenValue().value_or(0) : 0;
+}
+
+PreviewItemRecord RecordOfRow(const CGridRow& row)
+{
+    return {CellHiddenValue(row, kCellOffset), CellHiddenValue(row, kCellFolderKey), CellHiddenValue(row, kCellSpare)};
 }
 
 // A toolbar picture: a calendar page with a short label.
@@ -72,6 +81,9 @@ QIcon CalendarPageIcon(const QString& label)
 }
 
 } // namespace
+
+const QString CQuensoListView::kPropertiesText = QStringLiteral("Properties");
+const QString CQuensoListView::kStoppedText = QStringLiteral(" - stopped, the list is not complete");
 
 QList<GridColumn> CQuensoListView::ListColumns()
 {
@@ -126,6 +138,7 @@ int CQuensoListView::OnCreate()
     SetControlId(m_cardGrid, kCardGridId);
     m_cardGrid->setGeometry(0, 0, 200, 200);
     m_cardGrid->hide();
+    connect(m_cardGrid, &CContactCardView::CardActivated, this, &CQuensoListView::OnCardActivated);
 
     m_grid->EnableFilterBar(kFilterPrompt, {kCellFrom, kCellSubject, kCellDateTime});
     UpdateCommands();
@@ -151,6 +164,9 @@ void CQuensoListView::CreateGrid()
         if (row != nullptr)
             OnRowChanged();
     });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &CQuensoListView::OnGridContextMenu);
+    connect(m_grid, &CItemReportCtrl::FilterApplied, this, &CQuensoListView::ShowCount);
 }
 
 QAction* CQuensoListView::AddCommand(int id, const QString& text, const QIcon& icon)
@@ -263,6 +279,7 @@ void CQuensoListView::SetFolder(const QString& text, const QIcon& icon, unsigned
     m_wndCaption->SetIcon(icon);
     m_wndCaption->update();
     m_strFolderCaption = text;
+    m_bStopped = false;
     m_bShowPlanner = showPlanner;
     LayoutGridAndPlanner(false);
     m_nRowCount = 0;
@@ -272,22 +289,35 @@ void CQuensoListView::SetFolder(const QString& text, const QIcon& icon, unsigned
     UpdateCommands();
 }
 
-int CQuensoListView::UpdateCount(const QIcon& icon)
+int CQuensoListView::UpdateCount(const QIcon& icon, bool stopped)
 {
     CItemGridModel* model = m_grid->Model();
     model->ShowPendingRows();
     m_cardGrid->Model()->ShowPendingRows();
     m_grid->update();
-    m_wndCaption->SetText(m_strFolderCaption);
     m_wndCaption->SetIcon(icon);
     m_nRowCount = model->GetRowCount();
-    const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
-    if (count != 0)
-        m_wndCaption->SetText(m_strFolderCaption + QStringLiteral(" ( ") + QString::number(count) +
-                              QStringLiteral(" )"));
-    m_wndCaption->update();
+    m_bStopped = stopped;
+    ShowCount();
     UpdateCommands();
     return m_nRowCount;
+}
+
+// The folder and its count of rows (of cards when there are no rows); while a filter hides
+// rows, how many it shows of how many.
+void CQuensoListView::ShowCount()
+{
+    QString caption = m_strFolderCaption;
+    const int count = m_nRowCount != 0 ? m_nRowCount : m_cardGrid->CardCount();
+    const int shown = m_nRowCount != 0 ? m_grid->FilteredRowCount() : count;
+    if (count != 0 && shown != count)
+        caption += QStringLiteral(" ( %1 of %2 )").arg(shown).arg(count);
+    else if (count != 0)
+        caption += QStringLiteral(" ( %1 )").arg(count);
+    if (m_bStopped)
+        caption += kStoppedText;
+    m_wndCaption->SetText(caption);
+    m_wndCaption->update();
 }
 
 CItemGridModel* CQuensoListView::Grid() const
@@ -361,9 +391,9 @@ void CQuensoListView::OnRowChanged()
         const CGridCell* icon = row->GetItem(kCellIcon);
         const int itemType = icon != nullptr && icon->Image() >= 0 ? icon->Image() : 0;
         const QString date = CellText(*row, kCellDateTime);
+        FollowInPlanner(itemType, date);
         // The record lives on this stack for the length of the synchronous send.
-        const PreviewItemRecord record{CellHiddenValue(*row, kCellOffset), CellHiddenValue(*row, kCellFolderKey),
-                                       CellHiddenValue(*row, kCellSpare)};
+        const PreviewItemRecord record = RecordOfRow(*row);
         if (CListViewFrameLink* link = FrameLink())
             link->ShowPreviewHeader(from, subject, itemType, date, CellText(*row, kCellMessageId));
         try {
@@ -374,7 +404,68 @@ void CQuensoListView::OnRowChanged()
     }
     // The preview may have pumped the close of this view.
     if (alive)
-        m_grid->setFocus();
+        m_grid->FocusRows();
+}
+
+void CQuensoListView::PreviewCurrentRow()
+{
+    m_pLastRow = nullptr;
+    OnRowChanged();
+}
+
+// The planner shows the period of the event selected in the list.
+void CQuensoListView::FollowInPlanner(int itemType, const QString& date)
+{
+    if (itemType != kAppointmentItemType)
+        return;
+    const QDateTime start = COlmEngine::ParseOlmDateTime(date, Qt::LocalTime);
+    if (start.isValid())
+        m_planner->SetDate(start.date());
+}
+
+void CQuensoListView::OnCardActivated(const ContactCardKeys& keys)
+{
+    const QPointer<CQuensoListView> alive(this);
+    if (CListViewFrameLink* link = FrameLink()) {
+        link->ShowPreviewPane();
+        // Contacts saved together share their date: the name is the second key.
+        link->ShowPreviewHeader(QString(), keys.name, kContactItemType, keys.recordKey, keys.name);
+    }
+    const PreviewItemRecord record{keys.offset, keys.folderKey, 0};
+    try {
+        SendWindowMessage(FrameTarget(), WM_PREVIEW_ITEM, quintptr(kContactItemType),
+                          reinterpret_cast<qintptr>(&record));
+    } catch (...) {
+        qCDebug(lcListView) << "the preview of a card failed";
+    }
+    if (alive)
+        m_cardGrid->setFocus();
+}
+
+void CQuensoListView::OnGridContextMenu(const QPoint& point)
+{
+    const QModelIndex index = m_grid->indexAt(point);
+    const CGridRow* row = index.isValid() ? m_grid->RowAtLine(index.row()) : nullptr;
+    if (row == nullptr)
+        return;
+    // What the request needs is taken now: the row may be gone when the menu closes.
+    const std::function<void()> showProperties = PropertiesRequest(*row);
+    QMenu menu(this);
+    QAction* properties = menu.addAction(kPropertiesText);
+    const QPointer<CQuensoListView> alive(this);
+    if (menu.exec(m_grid->viewport()->mapToGlobal(point)) == properties && alive)
+        showProperties();
+}
+
+std::function<void()> CQuensoListView::PropertiesRequest(const CGridRow& row)
+{
+    const QString subject = CellText(row, kCellSubject);
+    const QString title = subject.isEmpty() ? CellText(row, kCellFrom) : subject;
+    return [this, record = RecordOfRow(row), title, key = CellText(row, kCellDateTime),
+            key2 = CellText(row, kCellMessageId)] {
+        if (CListViewFrameLink* link = FrameLink())
+            link->ShowItemProperties(record, title, key, key2);
+    };
 }
 
 void CQuensoListView::OnSaveListAsHtml()

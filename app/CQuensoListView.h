@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+struct ContactCardKeys;
 class CBusyAnimation;
 class CCalendarEventRecord;
 class CContactCardView;
@@ -54,6 +57,10 @@ public:
     static constexpr int kAnimationSize = 19;
     // Row images that stand for an item type.
     static constexpr int kItemTypeCount = 14;
+    // Follows the count in the caption of a listing that was stopped.
+    static const QString kStoppedText;
+    // The entry of a row's context menu.
+    static const QString kPropertiesText;
 
     // The grid's twelve columns: caption, width (0 hides), header image, locked width.
     static QList<GridColumn> ListColumns();
@@ -64,9 +71,9 @@ public:
     // Called by the owner before it lists a folder, opens an archive or loads a snapshot.
     // kind 13 (the address book) or showCards shows the card grid in place of the grid.
     void SetFolder(const QString& text, const QIcon& icon, unsigned char showPlanner, int kind, bool showCards);
-    // After a listing: the caption gets the count of rows (of cards when there are no rows);
-    // returns the row count.
-    int UpdateCount(const QIcon& icon);
+    // After a listing: the caption gets the count of rows (of cards when there are no rows), and
+    // says so when the listing was stopped before its end; returns the row count.
+    int UpdateCount(const QIcon& icon, bool stopped = false);
 
     // The listing grid: the engine's CGridTarget, cleared before each listing.
     CItemGridModel* Grid() const;
@@ -99,6 +106,13 @@ public:
 
     // Commands.
     void OnRowChanged();
+    // A card's contact previewed as a row's item is.
+    void OnCardActivated(const ContactCardKeys& keys);
+    // Asks the owner for the properties of the row's item, when called.
+    std::function<void()> PropertiesRequest(const CGridRow& row);
+    // Asks for the preview of the current row again, as a preview refused meanwhile left it
+    // with its header only.
+    void PreviewCurrentRow();
     void OnSaveListAsHtml();
     void OnStop();
     void OnShowHideCalendar();
@@ -113,8 +127,11 @@ private:
     void CreateToolBar();
     QAction* AddCommand(int id, const QString& text, const QIcon& icon);
     void OnSize();
+    void OnGridContextMenu(const QPoint& point);
+    void FollowInPlanner(int itemType, const QString& date);
     void LayoutGridAndPlanner(bool moveCards);
     void UpdateCommands();
+    void ShowCount();
     QObject* FrameTarget() const;
     CListViewFrameLink* FrameLink() const;
 
@@ -129,6 +146,7 @@ private:
     unsigned char m_bListing = 0;
     unsigned char m_bShowPlanner = 0;
     int m_nRowCount = 0;
+    bool m_bStopped = false; // the last listing was stopped before its end
     CContactCardView* m_cardGrid = nullptr;
     QWidget* m_toolBar = nullptr;
     QMap<int, QAction*> m_commands;

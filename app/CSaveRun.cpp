@@ -5,6 +5,7 @@
 #include "CDlgImapSettings.h"
 #include "CFolderTreeCtrl.h"
 #include "CImapClient.h"
+#include "CItemExporter.h"
 #include "CMailStore.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
@@ -13,28 +14,37 @@
 #include "CPdfOutput.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
+#include "CProgressTarget.h"
 #include "CPstEngineLink.h"
 #include "CQuensoFolderView.h"
+#include "CSaveSummary.h"
 #include "CSaveWizard.h"
+#include "CStaticText.h"
 #include "CTextCriterion.h"
 #include "PdfMessageBoxes.h"
 #include "SaveTypeOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QTimer>
 
 const QString CSaveRun::kSelectFolders = QStringLiteral("Please select folder(s) to save.");
-const QString CSaveRun::kNotStarted = QStringLiteral("Saving could not be started.");
 
 namespace {
 
-// The summary keeps the first few reasons; the count says how many there were.
-constexpr int kShownReasons = 5;
+// How often the "Processing..." window shows the count of items done.
+constexpr int kProgressPeriodMs = 250;
 
 QStringList FolderLevels(const QString& path)
 {
-    QStringList levels = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    return levels;
+    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+bool IsWriterRoad(SaveTypeOutput::Road road)
+{
+    using Road = SaveTypeOutput::Road;
+    return road == Road::Writer || road == Road::Pdf || road == Road::Pst;
 }
 
 } // namespace
@@ -75,23 +85,6 @@ QList<std::pair<COlmEngine*, QList<TreeItem>>> CSaveRun::CheckedFolders() const
     return result;
 }
 
-QString CSaveRun::SummaryText(const CExportCounts& counts)
-{
-    QString text = counts.m_bStopped ? QStringLiteral("Saving stopped. The items saved so far are kept.")
-                                     : QStringLiteral("Saving completed.");
-    text += QStringLiteral("\r\nItems saved: %1").arg(counts.m_nSaved);
-    if (counts.m_nLeftOut > 0)
-        text += QStringLiteral("\r\nItems skipped by the filter: %1").arg(counts.m_nLeftOut);
-    if (counts.m_nEmpty > 0)
-        text += QStringLiteral("\r\nEmpty items skipped: %1").arg(counts.m_nEmpty);
-    if (counts.m_nFailed > 0) {
-        text += QStringLiteral("\r\nItems failed: %1").arg(counts.m_nFailed);
-        for (qsizetype i = 0; i < counts.m_failures.size() && i < kShownReasons; ++i)
-            text += QStringLiteral("\r\n  ") + counts.m_failures.at(i);
-    }
-    return text;
-}
-
 std::unique_ptr<CMessageFilterSet> CSaveRun::FilterSetOf(const CSaveChoices& choices)
 {
     auto filter = std::make_unique<CMessageFilterSet>();
@@ -118,6 +111,24 @@ bool CSaveRun::FolderPasses(const CSaveChoices& choices, const QString& folderPa
     return criterion.Matches(FolderLevels(folderPath).value(FolderLevels(folderPath).size() - 1));
 }
 
+QStringList CSaveRun::OutputNamesOf(const QStringList& archivePaths)
+{
+    QStringList names;
+    // Compared ignoring case: the destination may lie on a disk that does.
+    QSet<QString> taken;
+    for (const QString& path : archivePaths) {
+        QString base = CItemExporter::SafeFolderName(QFileInfo(path).completeBaseName());
+        if (base.isEmpty())
+            base = QStringLiteral("Archive");
+        QString name = base;
+        for (int number = 2; taken.contains(name.toCaseFolded()); ++number)
+            name = QStringLiteral("%1 (%2)").arg(base).arg(number);
+        taken.insert(name.toCaseFolded());
+        names << name;
+    }
+    return names;
+}
+
 void CSaveRun::OnSave()
 {
     CArchiveOperations& operations = m_frame.Operations();
@@ -125,11 +136,11 @@ void CSaveRun::OnSave()
         CMessageBox::Show(&m_frame, CArchiveOperations::kStopFirst);
         return;
     }
-    {
-        CBusyScope busy(operations);
-        operations.m_bStop = 0;
-        OpenCheckedPendingRoots();
-    }
+    // Each open is an operation of its own; one around them all would refuse every open.
+    operations.m_bStop = 0;
+    OpenCheckedPendingRoots();
+    if (m_frame.IsClosing())
+        return;
     if (CheckedFolders().isEmpty()) {
         CMessageBox::Show(&m_frame, kSelectFolders);
         return;
@@ -140,13 +151,82 @@ void CSaveRun::OnSave()
     Run(*choices);
 }
 
+bool CSaveRun::ConnectImap(const CSaveChoices& choices, CImapClient& imap)
+{
+    if (!choices.m_strImapCaFile.isEmpty())
+        imap.SetCaFile(choices.m_strImapCaFile);
+    if (!imap.Connect(choices.m_strServer, choices.m_nPort)) {
+        CMessageBox::Show(&m_frame, CDlgImapSettings::ConnectFailureText(imap));
+        return false;
+    }
+    if (!imap.Login(choices.m_strLogin, choices.m_strPassword)) {
+        CMessageBox::Show(&m_frame, CDlgImapSettings::kLoginFailed);
+        return false;
+    }
+    return true;
+}
+
+QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, COlmEngine& engine, const QString& destination,
+                                       const QString& name, bool several, CMailStore& store)
+{
+    using Road = SaveTypeOutput::Road;
+    switch (output.m_road) {
+    case Road::Files:
+    case Road::Writer:
+    case Road::Pdf:
+    case Road::Pst: {
+        // With several archives each gets a folder of its own, as the numbered names start again.
+        const QString folder = destination + QLatin1Char('/') + (several ? name + QLatin1Char('/') : QString());
+        if (!QDir().mkpath(folder))
+            return folder + QStringLiteral(": the folder cannot be made");
+        engine.m_export.m_strOutputFolder = folder;
+        return QString();
+    }
+    case Road::Mbox:
+        return engine.OpenMboxFile(destination + QLatin1Char('/') + name + QStringLiteral(".mbox"))
+                   ? QString()
+                   : engine.m_exportCounts.m_failures.value(0);
+    case Road::Store:
+        // A folder that the user sees, not hidden Maildir folders in the destination itself.
+        if (!store.Open(destination + QLatin1Char('/') + name))
+            return store.LastError();
+        engine.m_strStoreFolder = store.MakeFolder({});
+        return QString();
+    case Road::Imap:
+        break;
+    }
+    return QString();
+}
+
+int CSaveRun::ItemFilesOf(const Runs& runs)
+{
+    int files = 0;
+    for (const auto& [engine, keys] : runs) {
+        for (TreeItem key : keys) {
+            if (const COlmFolderEntry* folder = engine->m_folderIndex.Find(key))
+                files += int(folder->m_attachmentFlags.count(0));
+        }
+    }
+    return files;
+}
+
+void CSaveRun::ShowProgress()
+{
+    CExportCounts now = m_done;
+    if (m_pRunning)
+        now.Add(m_pRunning->m_exportCounts);
+    const int total = std::max(m_nItemFiles + now.m_nItemsBeyondFiles, now.Done());
+    CProcessingDlg* dialog = m_frame.ProcessingDialog();
+    dialog->m_wndLine3->SetText(QStringLiteral("Items done: %1 of %2").arg(now.Done()).arg(total));
+    dialog->ProgressTarget()->SetPos(total > 0 ? int(qint64(now.Done()) * 100 / total) : 0);
+}
+
 bool CSaveRun::Run(const CSaveChoices& choices)
 {
     const SaveTypeOutput* output = FindSaveTypeOutput(choices.m_nSaveType);
-    auto runs = CheckedFolders();
+    Runs runs = CheckedFolders();
     if (output == nullptr || runs.isEmpty())
         return false;
-    const QString firstArchive = runs.first().first->m_strArchivePath;
     for (auto& run : runs) {
         QList<TreeItem> kept;
         for (TreeItem key : std::as_const(run.second)) {
@@ -163,95 +243,85 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     CBusyScope busy(operations);
     operations.m_bStop = 0;
 
-    // Prepared once for the whole run.
     const QString destination = QDir(choices.m_strDestination).absolutePath();
-    CMailStore store;
-    if (output->m_road == Road::Store && !store.Open(destination)) {
-        CMessageBox::Show(&m_frame, store.LastError());
-        return false;
-    }
     CImapClient imap;
-    if (output->m_road == Road::Imap) {
-        if (!choices.m_strImapCaFile.isEmpty())
-            imap.SetCaFile(choices.m_strImapCaFile);
-        if (!imap.Connect(choices.m_strServer, choices.m_nPort)) {
-            CMessageBox::Show(&m_frame, CDlgImapSettings::kConnectFailed);
-            return false;
-        }
-        if (!imap.Login(choices.m_strLogin, choices.m_strPassword)) {
-            CMessageBox::Show(&m_frame, CDlgImapSettings::kLoginFailed);
-            return false;
-        }
-    }
-    const bool writer = output->m_road == Road::Writer || output->m_road == Road::Pdf || output->m_road == Road::Pst;
+    if (output->m_road == Road::Imap && !ConnectImap(choices, imap))
+        return false;
+    const bool writer = IsWriterRoad(output->m_road);
     CPstEngineLink link;
     if (!m_strWriterProgram.isEmpty())
         link.SetProgramPath(m_strWriterProgram);
     link.SetReplySink([this](quint32 number, const QByteArray& bytes) { m_frame.OnCopyData(number, bytes); });
-    // A conversion run opens no store; a PST run opens its own, at the first item.
-    if (output->m_road == Road::Writer || output->m_road == Road::Pdf)
-        link.Launch();
+    QString notStarted;
+    // A conversion run opens no store; a PST run opens its own, at the start of each archive.
+    if ((output->m_road == Road::Writer || output->m_road == Road::Pdf) && !link.Launch())
+        notStarted = QStringLiteral("The writer program cannot be started: ") + link.LastError();
     InstallPdfMessageBoxes(&m_frame);
-    CPdfOutput pdf(CProfile::Current());
-    // With several archives each gets a folder of its own, as the numbered names start again.
-    const QString mboxPath =
-        destination + QLatin1Char('/') + QFileInfo(firstArchive).completeBaseName() + QStringLiteral(".mbox");
+    CPdfOutput pdf(CProfile::Current(), m_strPdfProgramFolder);
+    // The window stays alive while pages print, and Stop ends the pages on their way.
+    pdf.SetPump([&operations] { return CArchiveOperations::PumpAndCheckStop(&operations) != 0; });
+    QStringList archives;
+    for (const auto& run : std::as_const(runs))
+        archives << run.first->m_strArchivePath;
+    const QStringList names = OutputNamesOf(archives);
 
     CProcessingDlg* dialog = m_frame.ProcessingDialog();
     dialog->m_bKeepVisible = 1;
     dialog->show();
-    CExportCounts total;
-    bool notStarted = false;
-    for (const auto& [engine, keys] : runs) {
-        engine->m_export = CExportSettings();
-        ApplySaveTypeOutput(*output, engine->m_export);
-        if (output->m_road == Road::Files || writer) {
-            QString folder = destination + QLatin1Char('/');
-            if (runs.size() > 1)
-                folder += QFileInfo(engine->m_strArchivePath).completeBaseName() + QLatin1Char('/');
-            engine->m_export.m_strOutputFolder = folder;
+    m_done = CExportCounts();
+    m_nItemFiles = ItemFilesOf(runs);
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, dialog, [this] { ShowProgress(); });
+    progress.start(kProgressPeriodMs);
+    ShowProgress();
+    for (qsizetype i = 0; i < runs.size() && notStarted.isEmpty(); ++i) {
+        COlmEngine* engine = runs[i].first;
+        if (operations.m_bStop != 0) {
+            m_done.m_bStopped = true;
+            break;
         }
+        engine->m_export = CExportSettings();
+        // The reasons of an earlier save are not this one's.
+        engine->m_exportCounts = CExportCounts();
+        ApplySaveTypeOutput(*output, engine->m_export);
         engine->m_export.m_nPstSplit = choices.m_nSplit;
         engine->m_export.m_strPstNamePrefix = choices.m_strPrefix;
+        // An output that broke for an earlier archive is not tried again: its items are counted.
+        engine->m_export.m_strBrokenBefore = m_done.m_strBroken;
         engine->m_pStatusLabel = dialog->StatusLabel();
-        engine->m_pProgressBar = dialog->ProgressTarget();
         engine->m_pImap = output->m_road == Road::Imap ? &imap : nullptr;
         engine->m_pstLink = writer ? &link : nullptr;
         engine->m_pPdfOutput = output->m_road == Road::Pdf ? &pdf : nullptr;
         m_frame.m_pstReplyEngine = engine;
-        bool ready = true;
-        if (output->m_road == Road::Mbox)
-            ready = engine->OpenMboxFile(mboxPath);
-        if (ready && output->m_road == Road::Store)
-            engine->m_strStoreFolder = store.MakeFolder({});
-        const bool started = ready && engine->BeginExportRun();
-        notStarted = notStarted || !started;
-        bool going = started;
-        for (TreeItem key : keys) {
-            if (!going)
+        CMailStore store;
+        if (m_done.m_strBroken.isEmpty())
+            notStarted = PrepareArchiveOutput(*output, *engine, destination, names[i], runs.size() > 1, store);
+        if (notStarted.isEmpty() && !engine->BeginExportRun())
+            notStarted = engine->m_exportCounts.m_failures.value(0);
+        m_pRunning = engine;
+        for (TreeItem key : runs[i].second) {
+            if (!notStarted.isEmpty())
                 break;
-            if (output->m_road == Road::Store)
+            if (output->m_road == Road::Store && m_done.m_strBroken.isEmpty())
                 engine->m_strStoreFolder = store.MakeFolder(FolderLevels(engine->FolderPathOfTreeItem(key)));
-            going = engine->ExportFolder(key);
+            if (!engine->ExportFolder(key))
+                break;
         }
         engine->EndExportRun();
-        const CExportCounts& counts = engine->m_exportCounts;
-        total.m_nSaved += counts.m_nSaved;
-        total.m_nLeftOut += counts.m_nLeftOut;
-        total.m_nEmpty += counts.m_nEmpty;
-        total.m_nFailed += counts.m_nFailed - int(counts.m_failures.size());
-        for (const QString& reason : counts.m_failures)
-            total.AddFailure(reason);
-        // A run that could not start was not stopped by anyone.
-        total.m_bStopped = total.m_bStopped || (started && counts.m_bStopped) || operations.m_bStop != 0;
+        m_pRunning = nullptr;
+        // The reason a run did not start is the summary's, not a failed item's.
+        if (notStarted.isEmpty())
+            m_done.Add(engine->m_exportCounts);
         engine->m_mboxFile.reset();
         engine->m_pImap = nullptr;
         engine->m_pstLink = nullptr;
         engine->m_pPdfOutput = nullptr;
         engine->m_pStatusLabel = nullptr;
-        if (total.m_bStopped || !started)
+        if (m_done.m_bStopped)
             break;
     }
+    ShowProgress();
+    progress.stop();
     m_frame.m_pstReplyEngine = nullptr;
     if (writer)
         link.CloseEngine();
@@ -259,9 +329,8 @@ bool CSaveRun::Run(const CSaveChoices& choices)
         imap.Disconnect();
     dialog->m_bKeepVisible = 0;
     dialog->hide();
-    m_strLastSummary = SummaryText(total);
-    if (notStarted)
-        m_strLastSummary.replace(QStringLiteral("Saving completed."), kNotStarted);
-    CMessageBox::Show(&m_frame, m_strLastSummary);
+    const CSaveSummary summary = CSaveSummary::Of(m_done, notStarted);
+    m_strLastSummary = summary.m_strText;
+    CMessageBox::Show(&m_frame, m_strLastSummary, CMessageBox::Buttons::Ok, summary.m_icon);
     return true;
 }

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "CExportCounts.h"
 #include "CFolderTreeTarget.h"
 #include "CSaveChoices.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class CImapClient;
+class CMailStore;
 class CMainFrame;
 class CMessageFilterSet;
 class COlmEngine;
 class QWidget;
-struct CExportCounts;
+struct SaveTypeOutput;
 
 // The Save command: the checked folders of the open archives, the save wizard, then one export
 // run over every archive into the chosen output, with the "Processing..." window and a summary.
@@ -22,7 +26,6 @@ class CSaveRun
 {
 public:
     static const QString kSelectFolders;
-    static const QString kNotStarted;
 
     explicit CSaveRun(CMainFrame& frame);
 
@@ -32,21 +35,39 @@ public:
 
     // The checked folders of each open archive (its engine, then the folder keys).
     QList<std::pair<COlmEngine*, QList<TreeItem>>> CheckedFolders() const;
-    static QString SummaryText(const CExportCounts& counts);
     // The export filter of the choices' sender, recipient, subject, type and date filters.
     static std::unique_ptr<CMessageFilterSet> FilterSetOf(const CSaveChoices& choices);
     // Whether the folder of that path text passes the folder name filter.
     static bool FolderPasses(const CSaveChoices& choices, const QString& folderPath);
+    // The name each archive's output goes under (its file name without the extension, safe as a
+    // folder name), unique in the run: archives of the same name are numbered " (2)", " (3)".
+    static QStringList OutputNamesOf(const QStringList& archivePaths);
 
     // Runs the save wizard; tests answer it here.
     std::function<std::optional<CSaveChoices>(QWidget* parent)> m_wizard;
     // The writer program of a writer run (empty: the installed one); a test double in tests.
     QString m_strWriterProgram;
+    // The folder of the PDF chain's helper programs (empty: the installed ones).
+    QString m_strPdfProgramFolder;
     // The summary of the last run.
     QString m_strLastSummary;
 
 private:
+    using Runs = QList<std::pair<COlmEngine*, QList<TreeItem>>>;
+
     void OpenCheckedPendingRoots();
+    bool ConnectImap(const CSaveChoices& choices, CImapClient& imap);
+    // Points the engine's settings at the archive's output (made where it is missing); the reason
+    // when it cannot be made.
+    QString PrepareArchiveOutput(const SaveTypeOutput& output, COlmEngine& engine, const QString& destination,
+                                 const QString& name, bool several, CMailStore& store);
+    static int ItemFilesOf(const Runs& runs);
+    void ShowProgress();
 
     CMainFrame& m_frame;
+    // The progress of the running save: the counts of the archives done, the archive running
+    // and the item files of the whole run.
+    CExportCounts m_done;
+    COlmEngine* m_pRunning = nullptr;
+    int m_nItemFiles = 0;
 };

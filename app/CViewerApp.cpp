@@ -1,5 +1,6 @@
 #include "CViewerApp.h"
 
+#include "BackupWorkFolder.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "CProfile.h"
@@ -64,6 +65,8 @@ bool CViewerApp::InitInstance()
 int CViewerApp::ExitInstance()
 {
     m_pMainWnd.reset();
+    // The closed archives left their work folders behind, emptied; they go with the program.
+    RemoveMadeBackupWorkFolders();
     return 0;
 }
 

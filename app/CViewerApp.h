@@ -29,7 +29,8 @@ public:
 
     // Start-up; false ends the program before the event loop runs.
     bool InitInstance();
-    // Shut-down: destroys the frame (which closes every archive) and returns the exit code.
+    // Shut-down: destroys the frame (which closes every archive), removes the work folders the
+    // program made, and returns the exit code.
     int ExitInstance();
     // InitInstance, the event loop, ExitInstance.
     int Run();

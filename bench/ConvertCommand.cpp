@@ -99,7 +99,7 @@ int RunConvert(const QStringList& args)
         std::fprintf(stderr, "olm-bench: the writer program beside olm-bench does not start\n");
         return 1;
     }
-    const QString statusPath = GetAppTempFolder() + QString::fromLatin1(kWriterStatusFileName);
+    const QString statusPath = GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName);
     const QString messagePath = conversion + QLatin1Char('/') + CWriterConversion::ConversionFileName();
 
     COlmEngine& engine = archive.Engine();

@@ -1,5 +1,6 @@
 // olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL [--user U]
-// [--password-env VAR] [--cafile F] | --format FORMAT --out DIR | --pst DIR [--split-choice N])
+// [--password-env VAR] [--cafile F] | --format FORMAT --out DIR [--pages-at-once N] | --pst DIR
+// [--split-choice N])
 // [--folder KEY]: runs the real
 // export road (a listing without a grid) over every folder of the archive, or over the one whose
 // folder path is KEY, into numbered EML files, one MBOX file, a Maildir store, an IMAP account
@@ -9,7 +10,7 @@
 // the writer's MHTML page printed through the PDF chain and Ghostscript), or a PST file that the
 // writer stores every item into (split by choice N as the save wizard offers it), and prints items saved,
 // left out, failed and the rate; the figure is messages per second of the whole run (reading,
-// converting and writing), for PDF with the shares of rendering and of Ghostscript.
+// converting and writing), for PDF with the time each page spent rendering and in its job.
 #include "BenchSupport.h"
 
 #include "CImapClient.h"
@@ -49,6 +50,7 @@ struct ExportOptions
     QString caFile;
     int writerFormat = -1;
     int pstSplit = 0;
+    int pagesAtOnce = 0; // PDF pages printed at once (0: the chain's own choice)
 };
 
 // The writer formats by name, as CExportSettings numbers them.
@@ -91,6 +93,12 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
         }
         if (name == QLatin1String("--cafile")) {
             options.caFile = value;
+            continue;
+        }
+        if (name == QLatin1String("--pages-at-once")) {
+            options.pagesAtOnce = value.toInt();
+            if (options.pagesAtOnce < 1)
+                return std::nullopt;
             continue;
         }
         if (name == QLatin1String("--split-choice")) {
@@ -195,6 +203,8 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
         engine.m_pstLink = &writer;
         if (options.writerFormat == CExportSettings::kFormatPdf)
             engine.m_pPdfOutput = &pdf;
+        if (options.pagesAtOnce > 0)
+            pdf.SetParallelPages(options.pagesAtOnce);
         return true;
     case ExportTarget::Pst:
         // The run opens the store itself (and a new one at each split); the writer's size reply
@@ -241,7 +251,7 @@ int RunExport(const QStringList& args)
         std::fprintf(stderr,
                      "usage: olm-bench export ARCHIVE (--eml DIR | --mbox FILE | --maildir DIR | --imap URL "
                      "[--user U] [--password-env VAR] [--cafile F] | --format msg|txt|rtf|doc|html|mhtml|eml|pdf "
-                     "--out DIR | --pst DIR [--split-choice N]) [--folder KEY]\n");
+                     "--out DIR [--pages-at-once N] | --pst DIR [--split-choice N]) [--folder KEY]\n");
         return 2;
     }
     BenchArchive archive;
@@ -268,7 +278,8 @@ int RunExport(const QStringList& args)
     }
     QElapsedTimer timer;
     timer.start();
-    if (engine.BeginExportRun()) {
+    const bool started = engine.BeginExportRun();
+    if (started) {
         for (TreeItem folder : folders) {
             if (!engine.ExportFolder(folder))
                 break;
@@ -295,8 +306,10 @@ int RunExport(const QStringList& args)
     if (options->writerFormat == CExportSettings::kFormatPdf && counts.m_nSaved > 0)
         JsonLine()
             .Add("seconds_per_pdf", seconds / double(counts.m_nSaved))
-            .Add("render_share", pdf.RenderMs() / 1000.0 / seconds)
-            .Add("ghostscript_share", pdf.GhostscriptMs() / 1000.0 / seconds)
+            .Add("parallel_pages", qint64(pdf.Step().ParallelPages()))
+            // Added up over the pages, which print several at a time.
+            .Add("render_ms_per_page", double(pdf.RenderMs()) / counts.m_nSaved)
+            .Add("ghostscript_job_ms_per_page", double(pdf.GhostscriptMs()) / counts.m_nSaved)
             .Print();
-    return counts.m_nFailed == 0 && !counts.m_bStopped ? 0 : 1;
+    return started && counts.m_nFailed == 0 && !counts.m_bStopped && counts.m_strBroken.isEmpty() ? 0 : 1;
 }

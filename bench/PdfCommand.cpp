@@ -1,13 +1,14 @@
 // olm-bench pdf PAGE OUTDIR [--count N]: prints one message page (an MHTML or HTML file, as the
 // writer program makes them for PDF output) N times through the real PDF chain: our spooler's
-// queue, the HTML printer, the converter and Ghostscript. Prints seconds per page and the share
-// of the time spent rendering in the browser engine and in Ghostscript.
+// queue, the HTML printer, the converter and Ghostscript. Prints seconds per page and the time
+// each page spent rendering in the browser engine and in its job (the converter and Ghostscript).
 #include "BenchSupport.h"
 
 #include "CPdfOutput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -32,30 +33,34 @@ int RunPdf(const QStringList& args)
         std::fprintf(stderr, "olm-bench: %s\n", qPrintable(output.LastError()));
         return 1;
     }
-    qint64 renderMs = 0;
-    qint64 jobMs = 0;
     int failed = 0;
     for (int i = 1; i <= count; ++i) {
+        // The chain takes each page over and removes it once printed.
+        const QString copy = outFolder + QStringLiteral("/%1.MHT").arg(i);
         const QString pdf = outFolder + QStringLiteral("/%1.pdf").arg(i);
-        const bool printed = output.BeginPdfOutput(pdf) && output.PreparePdfPrint() && output.HtmlToPdf(page, pdf);
+        QFile::remove(copy);
+        const bool printed = QFile::copy(page, copy) && output.BeginPdfOutput(pdf) && output.PreparePdfPrint() &&
+                             output.HtmlToPdf(copy, pdf);
         if (!printed) {
             ++failed;
             JsonLine().Add("failure", output.LastError()).Print();
-            continue;
         }
-        renderMs += qMax<qint64>(0, output.Step().LastRenderMs());
-        jobMs += qMax<qint64>(0, output.Step().LastJobMs());
+    }
+    output.FinishPdfPages();
+    for (const CPdfOutputTarget::FailedPage& page : output.TakeFailedPages()) {
+        ++failed;
+        JsonLine().Add("failure", page.pdfPath + QStringLiteral(": ") + page.reason).Print();
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     JsonLine()
         .Add("pages", qint64(count))
         .Add("failed", qint64(failed))
+        .Add("parallel_pages", qint64(output.Step().ParallelPages()))
         .Add("seconds", seconds)
         .Add("seconds_per_page", seconds / count)
-        .Add("render_share", seconds > 0 ? renderMs / 1000.0 / seconds : 0.0)
-        .Add("ghostscript_share", seconds > 0 ? jobMs / 1000.0 / seconds : 0.0)
-        // Starting the printer program and its browser engine for each page, and the copies.
-        .Add("other_share", seconds > 0 ? 1.0 - (renderMs + jobMs) / 1000.0 / seconds : 0.0)
+        // Added up over the pages, which print several at a time.
+        .Add("render_ms_per_page", double(output.RenderMs()) / count)
+        .Add("ghostscript_job_ms_per_page", double(output.GhostscriptMs()) / count)
         .Print();
     return failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // olm-bench: drives the engine without a window and prints its figures as JSON lines.
 // Each subcommand lives in a file of its own.
 #include "BenchSupport.h"
+#include "TempFolder.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread runs: every program started later finds it in its environment.
+    GetTempFolderPath();
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
         {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},     {"list", &RunList},

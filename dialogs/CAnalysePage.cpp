@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,6 +58,22 @@ CAnalysePage::CAnalysePage(CFindMessageDlg& dialog, QWidget* parent)
     results->addWidget(m_grid, 1);
     layout->addLayout(results, 1);
     connect(m_analyse, &QPushButton::clicked, this, &CAnalysePage::OnAnalyse);
+    // The bar and the wait text are there while an analysis runs, and only then.
+    ShowRunning(false);
+    // Once every folder is counted the summary comes up: nothing is left to wait for.
+    connect(&m_dialog, &CFindMessageDlg::FoldersSearched, this, [this](int done, int total) {
+        if (done < total)
+            m_progress->setValue(done * 100 / total);
+        else
+            ShowRunning(false);
+    });
+}
+
+void CAnalysePage::ShowRunning(bool running)
+{
+    m_progress->setValue(0);
+    m_progress->setVisible(running);
+    m_waitText->setVisible(running);
 }
 
 QChart* CAnalysePage::Chart() const
@@ -72,7 +89,12 @@ void CAnalysePage::OnAnalyse()
         return;
     }
     m_analyse->setText(kStopText);
+    ShowRunning(true);
+    const QPointer<CAnalysePage> alive(this);
     m_dialog.OnFindNow();
+    if (!alive)
+        return;
+    ShowRunning(false);
     ShowCounts();
     m_analyse->setText(kAnalyseText);
 }

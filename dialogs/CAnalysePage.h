@@ -32,9 +32,12 @@ public:
     QPushButton* AnalyseButton() const { return m_analyse; }
     CItemReportCtrl* Grid() const { return m_grid; }
     QChart* Chart() const;
+    QProgressBar* ProgressBar() const { return m_progress; }
+    QLabel* WaitText() const { return m_waitText; }
 
 private:
     void ShowCounts();
+    void ShowRunning(bool running);
 
     CFindMessageDlg& m_dialog;
     QPushButton* m_analyse;

@@ -14,8 +14,16 @@
 
 const QString CDlgImapSettings::kConnectFailed =
     QStringLiteral("Unable to connect destination server\r\nPlease verify server or internet settings and try again.");
+const QString CDlgImapSettings::kCertificateNotTrusted =
+    QStringLiteral("The destination server's certificate is not trusted\r\nPlease add the authority that signed it to "
+                   "the trusted certificates (the system's store, SSL_CERT_FILE or SSL_CERT_DIR) and try again.");
 const QString CDlgImapSettings::kLoginFailed =
     QStringLiteral("Unable to login destination server\r\nPlease verify login credentials and try again.");
+
+QString CDlgImapSettings::ConnectFailureText(const CImapClient& client)
+{
+    return client.CertificateNotTrusted() ? kCertificateNotTrusted : kConnectFailed;
+}
 
 CDlgImapSettings::CDlgImapSettings(CSaveChoices& choices, QWidget* parent) : CMirelPropPage(parent), m_choices(choices)
 {
@@ -54,6 +62,8 @@ void CDlgImapSettings::OnInitDialog()
         QStringLiteral("  Exclude deleted items while saving  (Check this option if you do not want to save deleted "
                        "item(s))"),
         this);
+    // As on the other pages: an upload takes every item the filters let through.
+    m_wndExcludeDeleted->hide();
     layout->addWidget(m_wndExcludeDeleted);
     layout->addStretch();
 }
@@ -104,7 +114,7 @@ bool CDlgImapSettings::OnWizardFinish()
     if (!m_choices.m_strImapCaFile.isEmpty())
         client.SetCaFile(m_choices.m_strImapCaFile);
     if (!number || !client.Connect(server, port)) {
-        CMessageBox::Show(this, kConnectFailed);
+        CMessageBox::Show(this, ConnectFailureText(client));
         return false;
     }
     if (!client.Login(login, password)) {

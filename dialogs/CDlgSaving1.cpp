@@ -3,11 +3,13 @@
 #include "CGhostscriptInfoDlg.h"
 #include "CMessageBox.h"
 #include "CMirelPropSheet.h"
+#include "CPdfOutput.h"
+#include "CProfile.h"
 #include "CSaveChoices.h"
+#include "PdfMessageBoxes.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,7 +20,7 @@ const QString CDlgSaving1::kSelectSaveType = QStringLiteral("Please select save 
 const CDlgSaving1::Row CDlgSaving1::kRows[] = {
     {"Single File", -1, 0, nullptr, nullptr, 0, 0},
     {"PST file ( MS Outlook )", 7, 1, nullptr, nullptr, 0, 1},
-    {"DBX file ( Outlook Express )", 0, 3, nullptr, nullptr, 0, 2},
+    {"Maildir folder ( mail programs )", 0, 3, nullptr, nullptr, 0, 2},
     {"MBOX file", 10, 5, nullptr, nullptr, 0, 3},
     {"Multiple Files", -1, 0, nullptr, nullptr, 0, 0},
     {"MSG file", 5, 2, nullptr, nullptr, 0, 4},
@@ -46,7 +48,11 @@ const int CDlgSaving1::kRowCount = int(std::size(CDlgSaving1::kRows));
 
 CDlgSaving1::CDlgSaving1(CSaveChoices& choices, QWidget* parent) : CMirelPropPage(parent), m_choices(choices)
 {
-    m_hasGhostscript = [] { return !QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty(); };
+    // The whole check of the queue setup: a Ghostscript that runs, recorded in the settings file.
+    m_hasGhostscript = [this] {
+        InstallPdfMessageBoxes(this);
+        return CPdfOutput(CProfile::Current()).Setup().ConfigureGhostscript() == 1;
+    };
 }
 
 void CDlgSaving1::OnInitDialog()

@@ -56,8 +56,9 @@ void CDlgSaving3::OnSetActive()
     QString what =
         flag1 ? (flag2 ? QStringLiteral("PST file") : QStringLiteral("MSG file(s)")) : QStringLiteral("EML file(s)");
     if (!flag1 && flag2) {
-        m_wndHint->setText(QStringLiteral("Click Browse and select Outlook Express folder to save items"));
-        m_wndInstruction->setText(QStringLiteral("Select the Outlook Express folder to save items."));
+        // The store is a Maildir folder named after the archive, made in the chosen location.
+        m_wndHint->setText(QStringLiteral("Click Browse and select a location to save the Maildir folder"));
+        m_wndInstruction->setText(QStringLiteral("Select the desired location to save the Maildir folder."));
     } else {
         m_wndHint->setText(QStringLiteral("Click Browse and select a location to save ") + what);
         m_wndInstruction->setText(QStringLiteral("Select the desired location to save ") + what + QLatin1Char('.'));

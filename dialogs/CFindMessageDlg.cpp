@@ -467,18 +467,24 @@ void CFindMessageDlg::SearchCheckedFolders()
         engine->m_nUnread = 0;
     }
     const CFolderTreeCtrl* main = m_frame.FolderView()->Tree();
+    // Stop clears the searching flag at once; the walk ends only at the engine's next step.
+    m_bWalking = true;
     // By index and through pointers that are checked: the pump runs other handlers meanwhile.
     const QList<QTreeWidgetItem*> checked = m_checkedItems;
-    for (QTreeWidgetItem* mirror : checked) {
-        const TreeItem source = SourceOf(mirror);
+    const int total = int(checked.size());
+    Q_EMIT FoldersSearched(0, total);
+    for (int done = 0; done < total; ++done) {
+        const TreeItem source = SourceOf(checked.at(done));
         COlmEngine* engine = operations.EngineOfTreeItem(source);
         if (engine == nullptr) {
             qCDebug(lcFind) << "folder" << source << "skipped: no open archive lists it";
-            continue;
+        } else {
+            m_criteria.m_strFolder = main->ItemText(source);
+            engine->ListFolderItems(source, m_grid->Model(), true, &m_criteria);
         }
-        m_criteria.m_strFolder = main->ItemText(source);
-        engine->ListFolderItems(source, m_grid->Model(), true, &m_criteria);
+        Q_EMIT FoldersSearched(done + 1, total);
     }
+    m_bWalking = false;
     m_grid->Model()->ShowPendingRows();
     // The engines keep no pointer to this dialog's grid.
     CItemGridModel* listGrid = m_frame.ListView() != nullptr ? m_frame.ListView()->Grid() : nullptr;
@@ -526,9 +532,10 @@ void CFindMessageDlg::OnShowResultMenu(const QPoint& screenPoint)
 
 CFoundMessageWnd* CFindMessageDlg::OpenFoundMessage()
 {
-    // Opening an item while a search walks the archive would reset the reader it walks with.
+    // Opening an item while a search walks the archive would reset the reader it walks with,
+    // also while a stopped walk still unwinds.
     const CGridRow* row = m_grid->GetCurRow();
-    if (row == nullptr || m_bSearching != 0)
+    if (row == nullptr || m_bSearching != 0 || m_bWalking)
         return nullptr;
     auto* window = new CFoundMessageWnd(this);
     window->m_strArchivePath = CellText(*row, kCellArchivePath);

@@ -94,6 +94,10 @@ public:
     // The text of the last search's summary.
     static QString SummaryText(int found, int unread);
 
+Q_SIGNALS:
+    // A search or an analysis has walked so many of the checked folders.
+    void FoldersSearched(int done, int total);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -119,6 +123,7 @@ private:
     ReportTexts m_texts;
     CFindCriteria m_criteria;
     unsigned char m_bSearching = 0;
+    bool m_bWalking = false; // an engine walks the checked folders
     bool m_bPropagating = false;
 
     QList<TreeItem> m_sourceItems;

@@ -22,7 +22,8 @@ public:
     virtual int OnWizardBack() { return 0; }
     // False keeps the wizard open.
     virtual bool OnWizardFinish() { return true; }
-    // Pages that hold the user's typing let Enter and Escape do nothing.
+    // Pages that hold the user's typing: Escape does nothing there and Enter presses the sheet's
+    // Next (or Finish) button, whichever field has the keyboard.
     virtual bool ClearsEnterAndEscape() const { return false; }
 
     void EnsureInitialized();

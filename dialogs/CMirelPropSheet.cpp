@@ -8,9 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,12 +23,22 @@ constexpr int kWizFinish = 4;
 
 const QColor kLinkBackground(213, 228, 242);
 
-bool IsEnterOrEscape(const QEvent* event)
+bool IsKey(const QEvent* event, std::initializer_list<int> keys)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool IsEnterOrEscape(const QEvent* event)
+{
+    return IsKey(event, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape});
+}
+
+bool IsEnter(const QEvent* event)
+{
+    return IsKey(event, {Qt::Key_Return, Qt::Key_Enter});
 }
 
 } // namespace
@@ -46,6 +59,14 @@ CMirelPropSheet::CMirelPropSheet(const QString& caption, QWidget* parent, int st
     m_wndHelpLink->setPalette(palette);
     // The main window shows the help page of the step it names.
     connect(m_wndHelpLink, &QAbstractButton::clicked, this, &CMirelPropSheet::OnHelpLinkClicked);
+    // The link leads the row of step buttons, so that no button ever covers it; Enter is never
+    // taken by it.
+    m_wndHelpLink->setAutoDefault(false);
+    m_wndHelpLink->setMinimumWidth(m_wndHelpLink->sizeHint().width());
+    setButton(QWizard::CustomButton1, m_wndHelpLink);
+    setButtonLayout({QWizard::CustomButton1, QWizard::Stretch, QWizard::BackButton, QWizard::NextButton,
+                     QWizard::FinishButton, QWizard::CancelButton});
+    setOption(QWizard::HaveCustomButton1, true);
 
     // Next and Back step by page index, through our handlers, not through the visit history.
     for (const WizardButton which : {QWizard::NextButton, QWizard::BackButton})
@@ -159,7 +180,35 @@ void CMirelPropSheet::OnPageChanged(int id)
     if (page == nullptr)
         return;
     page->EnsureInitialized();
+    KeepRoomForPageAndButtons();
     page->OnSetActive();
+}
+
+// QWizard stops sizing itself once its minimum width was set from outside, so the sheet keeps
+// it itself: wide enough for the page shown and for the row of step buttons that the help link
+// leads, so that no button ever covers the link.
+void CMirelPropSheet::KeepRoomForPageAndButtons()
+{
+    // Before the sheet is laid out the room around the page is not known yet.
+    if (!isVisible())
+        return;
+    int needed = minimumWidth();
+    if (const QWidget* page = currentPage(); page != nullptr && page->parentWidget() != nullptr) {
+        const int pageWidth = page->minimumSizeHint().expandedTo(page->minimumSize()).width();
+        needed = qMax(needed, width() - page->parentWidget()->width() + pageWidth);
+    }
+    for (const QBoxLayout* row : findChildren<QBoxLayout*>()) {
+        if (row->indexOf(m_wndHelpLink) >= 0)
+            needed = qMax(needed, width() - row->geometry().width() + row->minimumSize().width());
+    }
+    if (needed > minimumWidth())
+        setMinimumWidth(needed);
+}
+
+void CMirelPropSheet::showEvent(QShowEvent* event)
+{
+    QWizard::showEvent(event);
+    KeepRoomForPageAndButtons();
 }
 
 int CMirelPropSheet::HelpTopic(int pageIndex, bool topicFlag1, bool topicFlag2)
@@ -189,11 +238,6 @@ void CMirelPropSheet::OnHelpLinkClicked()
     SendWindowMessage(MainWindow(parentWidget()), WM_SHOW_HELP_TOPIC, quintptr(topic), 0);
 }
 
-QRect CMirelPropSheet::HelpLinkRect(int clientHeight)
-{
-    return {20, clientHeight - 30, 280, 30};
-}
-
 bool CMirelPropSheet::event(QEvent* event)
 {
     if (m_messages.Dispatch(event))
@@ -201,12 +245,16 @@ bool CMirelPropSheet::event(QEvent* event)
     return QWizard::event(event);
 }
 
+// On a page that holds the user's typing, Escape does nothing and Enter presses the step button
+// the sheet shows, never a button of the page or a field's own handling.
 bool CMirelPropSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsEnterOrEscape(event) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         CMirelPropPage* page = GetActivePage();
         if (widget->window() == this && page != nullptr && page->ClearsEnterAndEscape()) {
+            if (event->type() == QEvent::KeyPress && IsEnter(event))
+                PressStepButton();
             event->accept();
             return true;
         }
@@ -214,9 +262,13 @@ bool CMirelPropSheet::eventFilter(QObject* watched, QEvent* event)
     return QWizard::eventFilter(watched, event);
 }
 
-void CMirelPropSheet::resizeEvent(QResizeEvent* event)
+void CMirelPropSheet::PressStepButton()
 {
-    QWizard::resizeEvent(event);
-    m_wndHelpLink->setGeometry(HelpLinkRect(height()));
-    m_wndHelpLink->raise();
+    for (const WizardButton which : {QWizard::NextButton, QWizard::FinishButton}) {
+        QAbstractButton* step = button(which);
+        if (step->isVisible() && step->isEnabled()) {
+            step->animateClick();
+            return;
+        }
+    }
 }

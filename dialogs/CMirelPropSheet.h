@@ -9,8 +9,8 @@ class CMirelPropPage;
 
 // The program's modal wizard. Pages are stepped by index: a page may make page k current,
 // and Next then lands on k + 1 and Back on k - 1, whatever was visited before. Pages set the
-// buttons by posting PSM_SETWIZBUTTONS (1 Back, 2 Next, 4 Finish); a hidden help link sends
-// the main window the help topic of the current step.
+// buttons by posting PSM_SETWIZBUTTONS (1 Back, 2 Next, 4 Finish); a help link at the head of
+// the button row sends the main window the help topic of the current step.
 class CMirelPropSheet : public QWizard
 {
     Q_OBJECT
@@ -36,8 +36,6 @@ public:
 
     void OnHelpLinkClicked();
     static int HelpTopic(int pageIndex, bool topicFlag1, bool topicFlag2);
-    // Where the link sits for a client area of that height.
-    static QRect HelpLinkRect(int clientHeight);
     // The program's main window, which shows help; the fallback when there is none.
     static QObject* MainWindow(QWidget* fallback);
 
@@ -54,12 +52,14 @@ public Q_SLOTS:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnNext();
     void OnBack();
     void OnPageChanged(int id);
+    void PressStepButton();
+    void KeepRoomForPageAndButtons();
 
     CMessageTable m_messages;
     int m_nWizardButtons = 0;

@@ -33,10 +33,11 @@
 
 Q_LOGGING_CATEGORY(lcFileSelection, "olm.dialogs.fileselection", QtWarningMsg)
 
+// Linux file choosers tell case apart, so both spellings of the extension are offered.
+const QString CMirelSelectEDBFileDlg::kBrowseFilter = QStringLiteral("OLM File(*.OLM)|*.olm;*.OLM||");
+
 namespace {
 
-// Linux file choosers tell case apart, so both spellings of the extension are offered.
-const char* const kBrowseFilter = "Ost File(*.OLM)|*.olm;*.OLM||";
 const char* const kAddFilesFilter = "OLM File(*.OLM)|*.olm;*.OLM||";
 const char* const kBrowseEditFilter = "OLM File (*.OLM)|*.olm;*.OLM||";
 
@@ -263,7 +264,7 @@ void CMirelSelectEDBFileDlg::FillCompanionFields(const QString& archivePath)
 
 void CMirelSelectEDBFileDlg::OnBrowse()
 {
-    m_wndBrowseEdit->SetFilter(QString::fromLatin1(kBrowseFilter));
+    m_wndBrowseEdit->SetFilter(kBrowseFilter);
     m_wndBrowseEdit->clear();
     m_wndBrowseEdit->BrowseForFile();
     const QString path = m_wndBrowseEdit->text();

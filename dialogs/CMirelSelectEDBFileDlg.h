@@ -21,6 +21,8 @@ class CMirelSelectEDBFileDlg : public CMirelPropPage
 
 public:
     static constexpr int kDialogId = 162;
+    // The archive picker's file filter.
+    static const QString kBrowseFilter;
 
     explicit CMirelSelectEDBFileDlg(QWidget* parent = nullptr);
 

@@ -59,11 +59,14 @@ bool CTextFilterPage::Validate()
     m_nMode = m_wndMode->currentIndex();
     if (m_nMode == 0)
         return true;
-    if (m_list->count() == 0) {
+    // A blank entry matches every text: "Does not Contain" it would leave nothing to save.
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (!m_list->item(i)->text().trimmed().isEmpty())
+            m_items << m_list->item(i)->text();
+    }
+    if (m_items.isEmpty()) {
         CMessageBox::Show(this, kAddItem);
         return false;
     }
-    for (int i = 0; i < m_list->count(); ++i)
-        m_items << m_list->item(i)->text();
     return true;
 }

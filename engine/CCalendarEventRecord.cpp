@@ -31,6 +31,11 @@ const std::array<ItemField<CCalendarEventRecord>, 20>& CCalendarEventRecord::Fie
     return kFields;
 }
 
+QString CCalendarEventRecord::LocalStartText() const
+{
+    return DisplayTextToLocalTime(StartTime);
+}
+
 QString CCalendarEventRecord::FormatEventItemList() const
 {
     QString text;

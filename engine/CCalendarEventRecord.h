@@ -35,6 +35,9 @@ public:
 
     // The property text: times as FILETIME numbers, place, categories and attendees.
     QString FormatEventItemList() const;
+    // When the event takes place, in local time as a display text: the date the event's row
+    // shows, and so the first key by which a row names its event.
+    QString LocalStartText() const;
 
     // Every field in declaration order with the element that fills it.
     static const std::array<ItemField<CCalendarEventRecord>, 20>& Fields();

@@ -2,33 +2,59 @@
 
 #include <QStringList>
 
-// What an export run did, for the summary its owner shows.
+// What an export run did, for the summary its owner shows. Every item the run reaches is counted
+// once: saved, left out by the filter, empty or failed.
 struct CExportCounts
 {
     // At most this many failure reasons are kept; the count goes on.
     static constexpr int kMaxReasons = 20;
 
     int m_nSaved = 0;
+    int m_nWarned = 0;  // of the saved items, those saved with a warning (kept as far as they could be read)
     int m_nLeftOut = 0; // refused by the export filter
     int m_nEmpty = 0;   // mail without sender, subject and date, which the listing skips
     int m_nFailed = 0;
-    QStringList m_failures; // the first reasons, "what: why"
-    // Saved items that lost something on the way: an attachment whose data is damaged in the
-    // archive (kept as far as it could be read) or that could not be attached at all.
-    int m_nWarnings = 0;
-    QStringList m_warnings;  // the first reasons, "what: why"
-    bool m_bStopped = false; // the run was ended before its last item
+    QStringList m_failures;  // the first reasons, "what: why"
+    bool m_bStopped = false; // the user ended the run before its last item
+    // Why the output broke (the disk is full, the writer program ended): the items after it were
+    // not tried and are counted as failed. Empty while the output works.
+    QString m_strBroken;
+    // Items beyond one per item file (a contacts or calendar file holds many; a folder entry none),
+    // so that the item files of a run plus this give the number of its items.
+    int m_nItemsBeyondFiles = 0;
 
     void AddFailure(const QString& reason)
     {
         ++m_nFailed;
+        AddReason(reason);
+    }
+    void AddReason(const QString& reason)
+    {
         if (m_failures.size() < kMaxReasons)
             m_failures << reason;
     }
+    // A saved item that lost something on the way, such as an attachment whose data is damaged
+    // in the archive.
     void AddWarning(const QString& reason)
     {
-        ++m_nWarnings;
-        if (m_warnings.size() < kMaxReasons)
-            m_warnings << reason;
+        ++m_nWarned;
+        AddReason(reason);
+    }
+    // The items counted so far.
+    int Done() const { return m_nSaved + m_nLeftOut + m_nEmpty + m_nFailed; }
+    // Adds the counts of another run.
+    void Add(const CExportCounts& other)
+    {
+        m_nSaved += other.m_nSaved;
+        m_nWarned += other.m_nWarned;
+        m_nLeftOut += other.m_nLeftOut;
+        m_nEmpty += other.m_nEmpty;
+        m_nFailed += other.m_nFailed;
+        for (const QString& reason : other.m_failures)
+            AddReason(reason);
+        m_bStopped = m_bStopped || other.m_bStopped;
+        if (m_strBroken.isEmpty())
+            m_strBroken = other.m_strBroken;
+        m_nItemsBeyondFiles += other.m_nItemsBeyondFiles;
     }
 };

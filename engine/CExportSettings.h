@@ -44,4 +44,7 @@ struct CExportSettings
     QString m_strImapMailbox;
     // Shown after "Saving Folder : " while the run goes on.
     QString m_strSaveFolderName;
+    // Set when an earlier archive of the run broke the output (the disk is full): no item is
+    // tried, each is counted as failed for this reason.
+    QString m_strBrokenBefore;
 };

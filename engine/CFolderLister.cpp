@@ -66,7 +66,7 @@ struct RecordRowTexts
 
 RecordRowTexts RowTextsOf(const CCalendarEventRecord& event)
 {
-    return {event.Summary, event.ModDate, event.UUID, 1};
+    return {event.Summary, event.LocalStartText(), event.UUID, 1};
 }
 
 RecordRowTexts RowTextsOf(const CTaskRecord& task)
@@ -88,6 +88,23 @@ QString PropertyTextOf(const CCalendarEventRecord& event)
 QString PropertyTextOf(const CTaskRecord& task)
 {
     return task.FormatTaskItemList();
+}
+
+// The records of a contacts, calendar, tasks or notes file.
+int RecordCountOf(const COlmItemReader& reader)
+{
+    switch (reader.m_nKind) {
+    case ItemKindContacts:
+        return int(reader.m_closedContacts.size());
+    case ItemKindCalendar:
+        return int(reader.m_closedEvents.size());
+    case ItemKindTasks:
+        return int(reader.m_closedTasks.size());
+    case ItemKindNotes:
+        return int(reader.m_closedNotes.size());
+    default:
+        return 0;
+    }
 }
 
 bool IsReport(const CFindCriteria* criteria)
@@ -158,6 +175,9 @@ bool CFolderLister::ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid
         AddMailRow(reader, *grid, location, received, search, criteria ? criteria->m_strFolder : QString());
         return true;
     }
+    // An export counts the items of a file that holds many.
+    if (!grid && !criteria)
+        m_engine.m_exportCounts.m_nItemsBeyondFiles += RecordCountOf(reader) - 1;
     // A search finds mail only.
     if (!criteria || IsReport(criteria)) {
         switch (reader.m_nKind) {
@@ -261,7 +281,8 @@ void CFolderLister::ProcessContacts(COlmItemReader& reader, CGridTarget* grid, c
         if (IsReport(criteria)) {
             CountItemStatistics(QStringLiteral("IPM.CONTACT"), reader, *criteria);
         } else if (CContactCardGrid* cards = m_engine.m_pListView ? m_engine.m_pListView->CardGrid() : nullptr) {
-            cards->AddCard(contact.FormatText());
+            cards->AddCard(contact.FormatText(), {quint64(location.m_offset), quint64(location.m_pFolderEntry->m_key),
+                                                  contact.ModDate, contact.DisplayName});
         }
     }
 }
@@ -314,8 +335,15 @@ void CFolderLister::ProcessNotes(COlmItemReader& reader, CGridTarget* grid, cons
     ProcessRecords(notes, reader.m_note, QStringLiteral("IPM.STICKYNOTES"), reader, grid, location, criteria);
 }
 
+// Only the item-type report counts contacts, events, tasks and notes: the others key mail by its
+// date, sender and recipients, which those items do not have.
 void CFolderLister::CountItemStatistics(const QString& classText, const COlmItemReader& reader, CFindCriteria& criteria)
 {
+    const bool mail = reader.m_nKind == ItemKindMail;
+    if (!mail && criteria.m_nMode != ReportModeItemTypes)
+        return;
     ++m_engine.m_nFound;
+    if (mail && !NumericTextEquals(reader.m_strIsRead, 1))
+        ++m_engine.m_nUnread;
     CountReportNames(classText, reader, criteria);
 }

@@ -102,6 +102,11 @@ bool WriteUtf16File(const QString& path, const QString& text)
     return written;
 }
 
+std::optional<qint64> ItemTimeOf(const CItemMessageParts& parts)
+{
+    return FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC));
+}
+
 template <typename Record, typename Matches>
 const Record* FirstRecord(const QList<Record>& records, Matches matches)
 {
@@ -110,6 +115,20 @@ const Record* FirstRecord(const QList<Record>& records, Matches matches)
 }
 
 } // namespace
+
+bool CItemConverter::PassesExportGate(const COlmItemReader& reader) const
+{
+    return PassesExportGate(reader, ItemTimeOf(MessagePartsOf(reader)));
+}
+
+// An item without a date is handed to the gate with an invalid one, not with 1601.
+bool CItemConverter::PassesExportGate(const COlmItemReader& reader, std::optional<qint64> itemTime) const
+{
+    return !m_engine.m_messageFilter ||
+           m_engine.m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject,
+                                    itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(),
+                                    m_engine.m_status.MessageClass);
+}
 
 QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
 {
@@ -123,14 +142,10 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
         m_engine.m_strCurCc = parts.Cc;
         m_engine.m_strCurBcc = parts.Bcc;
     }
-    const std::optional<qint64> itemTime = FileTimeFromDateTime(ParseDateText(parts.DateText, Qt::UTC));
+    const std::optional<qint64> itemTime = ItemTimeOf(parts);
     m_engine.m_status.ItemTime = itemTime.value_or(0);
     m_engine.m_status.Sender = parts.Sender;
-    // An item without a date is handed to the gate with an invalid one, not with 1601.
-    if (!m_engine.m_pListGrid && !m_engine.m_bSelectById && m_engine.m_messageFilter &&
-        !m_engine.m_messageFilter(reader.m_strFrom, reader.m_strTo, reader.m_strSubject,
-                                  itemTime ? OleDateFromFileTime(*itemTime) : QDateTime(),
-                                  m_engine.m_status.MessageClass)) {
+    if (!m_engine.m_pListGrid && !m_engine.m_bSelectById && !PassesExportGate(reader, itemTime)) {
         qCDebug(lcEngine) << "item" << parts.Subject << "skipped: left out by the export filter";
         m_engine.m_bItemLeftOut = true;
         return {};
@@ -363,9 +378,28 @@ void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& 
         if (const CNoteRecord* note = FindNote(m_engine.m_pPreview->GetItemKey()))
             m_engine.m_pPreview->ShowItemText(note->NonHTMLText);
         break;
+    case ItemKindContacts:
+        // The pane beside the page would otherwise keep the text of the item shown before.
+        if (const CContactRecord* contact =
+                FindContact(m_engine.m_pPreview->GetItemKey(), m_engine.m_pPreview->GetItemKey2()))
+            m_engine.m_pPreview->SetDetailsText(contact->FormatText());
+        break;
     default:
-        break; // the contact's text travels in the message body
+        break;
     }
+}
+
+CItemProperties CItemConverter::ReadItemProperties(const COlmItemLocation& location, const QString& key,
+                                                   const QString& key2)
+{
+    const QString scratch = ResetItemFolders();
+    CItemProperties properties;
+    if (ReadItemAgain(scratch, location.m_offset)) {
+        SelectRecordByKeys(m_engine.m_reader.m_nKind, key, key2);
+        properties = m_engine.m_reader.CurrentItemProperties();
+    }
+    m_engine.m_reader.m_nKind = ItemKindMail;
+    return properties;
 }
 
 void CItemConverter::SelectRecordById(int kind)
@@ -377,8 +411,7 @@ void CItemConverter::SelectRecordByKeys(int kind, const QString& key, const QStr
 {
     switch (kind) {
     case ItemKindContacts:
-        if (const CContactRecord* contact =
-                FirstRecord(m_engine.m_contacts, [&](const CContactRecord& c) { return c.ModDate == key; }))
+        if (const CContactRecord* contact = FindContact(key, key2))
             m_engine.m_reader.m_contact.Assign(*contact);
         break;
     case ItemKindCalendar:
@@ -402,10 +435,18 @@ void CItemConverter::SelectRecordByKeys(int kind, const QString& key, const QStr
     }
 }
 
-const CCalendarEventRecord* CItemConverter::FindEvent(const QString& modDate, const QString& uuid) const
+// Contacts saved together share their date: a name given as the second key tells them apart.
+const CContactRecord* CItemConverter::FindContact(const QString& modDate, const QString& name) const
+{
+    return FirstRecord(m_engine.m_contacts, [&](const CContactRecord& c) {
+        return c.ModDate == modDate && (name.isEmpty() || c.DisplayName == name);
+    });
+}
+
+const CCalendarEventRecord* CItemConverter::FindEvent(const QString& start, const QString& uuid) const
 {
     return FirstRecord(m_engine.m_events,
-                       [&](const CCalendarEventRecord& e) { return e.ModDate == modDate && e.UUID == uuid; });
+                       [&](const CCalendarEventRecord& e) { return e.LocalStartText() == start && e.UUID == uuid; });
 }
 
 const CTaskRecord* CItemConverter::FindTask(const QString& modDate) const

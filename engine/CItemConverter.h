@@ -1,12 +1,16 @@
 #pragma once
 
+#include "CItemProperty.h"
 #include "COlmItemLocation.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct CEmlBuildArgs;
 class CCalendarEventRecord;
+class CContactRecord;
 class CNoteRecord;
 class COlmEngine;
 class COlmFolderEntry;
@@ -25,12 +29,16 @@ public:
     CItemConverter& operator=(const CItemConverter&) = delete;
 
     QString BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder);
+    // Whether the export gate takes the item the reader holds (every item when no gate is set).
+    bool PassesExportGate(const COlmItemReader& reader) const;
     void CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder);
     QString WriteBodyFile(const QString& text);
     QString OpenItem(int itemType, const COlmItemLocation& location);
     void SelectRecordById(int kind);
+    CItemProperties ReadItemProperties(const COlmItemLocation& location, const QString& key, const QString& key2);
 
 private:
+    bool PassesExportGate(const COlmItemReader& reader, std::optional<qint64> itemTime) const;
     QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
     QString ResetItemFolders();
     bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
@@ -40,7 +48,10 @@ private:
     bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
     void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
-    const CCalendarEventRecord* FindEvent(const QString& modDate, const QString& uuid) const;
+    // Contacts by their date text and, when given, their name.
+    const CContactRecord* FindContact(const QString& modDate, const QString& name) const;
+    // Events by the keys of their rows: the local start text and the UUID.
+    const CCalendarEventRecord* FindEvent(const QString& start, const QString& uuid) const;
     const CTaskRecord* FindTask(const QString& modDate) const;
     const CNoteRecord* FindNote(const QString& modDate) const;
 

@@ -13,6 +13,7 @@
 #include "FolderPathText.h"
 #include "NumericText.h"
 #include "OlmFolderClass.h"
+#include "OutputSpace.h"
 #include "TempFolder.h"
 #include "WriterLinkProtocol.h"
 #include "ZipRecords.h"
@@ -130,24 +131,28 @@ bool IsSameOrInside(const QString& path, const QString& folder)
 
 } // namespace
 
+QString CItemExporter::SafeFolderName(QString name)
+{
+    for (QChar& c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F ||
+            c == QLatin1Char(':') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') ||
+            c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('|'))
+            c = QLatin1Char('_');
+    }
+    name = name.trimmed();
+    // "." and ".." would name the folder itself or its parent; a leading dot hides the folder.
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    return name.left(200);
+}
+
 QString CItemExporter::OutputSubfolderOf(const QString& folderPath)
 {
     QStringList names;
-    for (QString level : GetPathLevels(folderPath + QLatin1Char('\\'))) {
-        level = CapitalizeWords(level);
-        for (QChar& c : level) {
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QLatin1Char(':') ||
-                c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') ||
-                c == QLatin1Char('>') || c == QLatin1Char('|'))
-                c = QLatin1Char('_');
-        }
-        level = level.trimmed();
-        // "." and ".." would name the folder itself or its parent; a leading dot hides the folder.
-        if (level.startsWith(QLatin1Char('.')))
-            level[0] = QLatin1Char('_');
-        if (level.isEmpty())
-            continue;
-        names << level.left(200);
+    for (const QString& level : GetPathLevels(folderPath + QLatin1Char('\\'))) {
+        const QString name = SafeFolderName(CapitalizeWords(level));
+        if (!name.isEmpty())
+            names << name;
     }
     return names.isEmpty() ? QString() : names.join(QLatin1Char('/')) + QLatin1Char('/');
 }
@@ -180,21 +185,27 @@ bool CItemExporter::BeginExportRun()
     m_engine.m_nPstSize = 0;
     m_bHalted = false;
     m_nPstPart = 1;
+    m_strFolderNotSaved.clear();
+    m_strLastWhy.clear();
+    // An earlier archive of the run broke the output: this one is only counted.
+    if (!m_engine.m_export.m_strBrokenBefore.isEmpty()) {
+        m_engine.m_exportCounts.m_strBroken = m_engine.m_export.m_strBrokenBefore;
+        return true;
+    }
     QString why;
-    if (!IsOutputFolderAllowed(why)) {
-        m_engine.m_exportCounts.AddFailure(why);
+    const bool started = IsOutputFolderAllowed(why) && StartsPstStore(why) && (!IsPdfRun() || BeginPdfRun(why));
+    if (!started) {
+        // Not an item: the reason is what the summary shows.
+        m_engine.m_exportCounts.AddReason(why);
         m_bHalted = true;
-        return false;
     }
-    if (m_engine.m_export.m_bPstSave && m_engine.m_export.m_bSingleStore && !StartPstPart(m_engine.DefaultPstName())) {
-        m_bHalted = true;
-        return false;
-    }
-    if (IsPdfRun() && !BeginPdfRun()) {
-        m_bHalted = true;
-        return false;
-    }
-    return true;
+    return started;
+}
+
+bool CItemExporter::StartsPstStore(QString& why)
+{
+    const CExportSettings& settings = m_engine.m_export;
+    return !settings.m_bPstSave || !settings.m_bSingleStore || StartPstPart(m_engine.DefaultPstName(), why);
 }
 
 bool CItemExporter::IsPdfRun() const
@@ -206,15 +217,14 @@ bool CItemExporter::IsPdfRun() const
 
 // Ghostscript and the PDF queue are checked once, so a broken chain stops the run with its
 // reason instead of failing every item.
-bool CItemExporter::BeginPdfRun()
+bool CItemExporter::BeginPdfRun(QString& why)
 {
     if (!m_engine.m_pPdfOutput) {
-        m_engine.m_exportCounts.AddFailure(QStringLiteral("no PDF converter is set"));
+        why = QStringLiteral("no PDF converter is set");
         return false;
     }
     if (!m_engine.m_pPdfOutput->BeginPdfRun()) {
-        m_engine.m_exportCounts.AddFailure(QStringLiteral("PDF output cannot start: ") +
-                                           m_engine.m_pPdfOutput->LastError());
+        why = QStringLiteral("PDF output cannot start: ") + m_engine.m_pPdfOutput->LastError();
         return false;
     }
     return true;
@@ -222,12 +232,27 @@ bool CItemExporter::BeginPdfRun()
 
 void CItemExporter::EndExportRun()
 {
+    if (IsPdfRun() && m_engine.m_pPdfOutput) {
+        m_engine.m_pPdfOutput->FinishPdfPages();
+        CountFailedPdfPages();
+    }
     if (m_engine.m_export.m_bPstSave && m_engine.m_export.m_bSingleStore && m_engine.m_pstLink)
         m_engine.m_pstLink->CloseEngine();
     if (m_engine.m_mboxFile)
         m_engine.m_mboxFile->close();
-    m_engine.m_exportCounts.m_bStopped = m_engine.m_exportCounts.m_bStopped || m_bHalted;
     m_bHalted = false;
+    m_strFolderNotSaved.clear();
+    RemoveHandOffFiles();
+}
+
+// The last item's message, its copy for the writer and its status file stay nowhere.
+void CItemExporter::RemoveHandOffFiles()
+{
+    if (!m_engine.m_strWorkFolder.isEmpty())
+        CDirUtil::EmptyFolder(m_engine.m_strWorkFolder);
+    const QString temp = GetTempFolderPath();
+    if (!temp.isEmpty())
+        QFile::remove(temp + kStatusFile);
 }
 
 bool CItemExporter::OpenMboxFile(const QString& path)
@@ -235,7 +260,7 @@ bool CItemExporter::OpenMboxFile(const QString& path)
     auto file = std::make_unique<QFile>(path);
     // Unbuffered: a failed write is seen at once and cut back before the next message.
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
-        m_engine.m_exportCounts.AddFailure(path + QStringLiteral(": ") + file->errorString());
+        m_engine.m_exportCounts.AddReason(path + QStringLiteral(": ") + file->errorString());
         return false;
     }
     m_engine.m_mboxFile = std::move(file);
@@ -250,12 +275,6 @@ bool CItemExporter::ExportFolder(TreeItem folder)
     const QString path = m_engine.FolderPathOfTreeItem(folder);
     settings.m_strSaveFolderName = path;
     settings.m_strOutputSubfolder = OutputSubfolderOf(path);
-    if (!settings.m_strOutputFolder.isEmpty() &&
-        !QDir().mkpath(settings.m_strOutputFolder + settings.m_strOutputSubfolder)) {
-        m_engine.m_exportCounts.AddFailure(settings.m_strOutputFolder + settings.m_strOutputSubfolder +
-                                           QStringLiteral(": the folder cannot be made"));
-        return true;
-    }
     // Mailboxes are named as the folder tree shows the folders.
     QStringList levels = GetPathLevels(path);
     for (QString& level : levels)
@@ -264,24 +283,105 @@ bool CItemExporter::ExportFolder(TreeItem folder)
     if (settings.m_bPstSave) {
         settings.m_strPstFolderPath = path;
         settings.m_hPstFolderItem = folder;
-        if (settings.m_bSingleStore && !SelectPstFolder()) {
-            m_engine.m_exportCounts.AddFailure(path + QStringLiteral(": the writer cannot select the folder: ") +
-                                               (m_engine.m_pstLink ? m_engine.m_pstLink->LastError() : QString()));
-            return true;
-        }
     }
+    m_strFolderNotSaved = IsOutputBroken() ? QString() : PrepareFolderOutput();
+    if (!m_strFolderNotSaved.isEmpty())
+        m_engine.m_exportCounts.AddReason(path + QStringLiteral(": ") + m_strFolderNotSaved +
+                                          QStringLiteral(": the folder's items were not saved"));
     m_engine.ListFolderItems(folder, nullptr, false, nullptr);
+    m_strFolderNotSaved.clear();
     const bool stopped = m_engine.PumpSaysStop();
     m_engine.m_exportCounts.m_bStopped = m_engine.m_exportCounts.m_bStopped || stopped;
     return !stopped;
 }
 
+// Makes the folder's numbered-file folder or selects its folder in the PST store; the reason
+// when the folder's items cannot be saved.
+QString CItemExporter::PrepareFolderOutput()
+{
+    const CExportSettings& settings = m_engine.m_export;
+    // A PST save puts the folders into the store, not on the disk.
+    const bool numberedFiles =
+        !settings.m_strOutputFolder.isEmpty() && !(settings.m_bPstSave && settings.m_bSingleStore);
+    const QString folder = settings.m_strOutputFolder + settings.m_strOutputSubfolder;
+    if (numberedFiles && !QDir().mkpath(folder)) {
+        const QString why = folder + QStringLiteral(": the folder cannot be made");
+        BreakOutputIf(BrokenCause(QString()));
+        return why;
+    }
+    if (settings.m_bSingleStore && !settings.m_bPstSave && m_engine.m_strStoreFolder.isEmpty()) {
+        BreakOutputIf(BrokenCause(QString()));
+        return QStringLiteral("the mail store folder cannot be made");
+    }
+    if (settings.m_bPstSave && settings.m_bSingleStore && !SelectPstFolder()) {
+        const QString why = QStringLiteral("the writer cannot select the folder: ") +
+                            (m_engine.m_pstLink ? m_engine.m_pstLink->LastError() : QString());
+        BreakOutputIf(BrokenCause(why));
+        return why;
+    }
+    return QString();
+}
+
 void CItemExporter::ShowSavingStatus(const QString& title)
 {
     m_strItemTitle = title;
+    const bool counting = IsOutputBroken() || !m_strFolderNotSaved.isEmpty();
     if (m_engine.m_pStatusLabel)
-        m_engine.m_pStatusLabel->SetText(QStringLiteral("Saving Folder : ") + m_engine.m_export.m_strSaveFolderName +
-                                         title);
+        m_engine.m_pStatusLabel->SetText(
+            (counting ? QStringLiteral("Counting items not saved : ") : QStringLiteral("Saving Folder : ")) +
+            m_engine.m_export.m_strSaveFolderName + title);
+}
+
+bool CItemExporter::IsOutputBroken() const
+{
+    return !m_engine.m_exportCounts.m_strBroken.isEmpty();
+}
+
+// Why every later item would fail like this one: the writer program ended, or the output has no
+// room left; empty for a failure of this item alone.
+QString CItemExporter::BrokenCause(const QString& why) const
+{
+    if (m_engine.m_pstLink && m_engine.m_pstLink->HasEnded())
+        return m_engine.m_pstLink->LastError();
+    if (m_engine.m_export.m_nSaveType == CExportSettings::kSaveTypeImap)
+        return QString();
+    const CExportSettings& settings = m_engine.m_export;
+    const bool singleFile =
+        (settings.m_bPstSave && settings.m_bSingleStore) || settings.m_nOutputTarget == CExportSettings::kTargetMbox;
+    return OutOfSpaceCause(why, OutputFolder(), singleFile);
+}
+
+// The folder on the disk that the run writes into.
+QString CItemExporter::OutputFolder() const
+{
+    if (!m_engine.m_export.m_strOutputFolder.isEmpty())
+        return QDir::cleanPath(m_engine.m_export.m_strOutputFolder);
+    if (m_engine.m_mboxFile)
+        return QFileInfo(m_engine.m_mboxFile->fileName()).absolutePath();
+    return m_engine.m_strStoreFolder.isEmpty() ? QString() : QDir::cleanPath(m_engine.m_strStoreFolder);
+}
+
+void CItemExporter::BreakOutputIf(const QString& cause)
+{
+    if (cause.isEmpty() || IsOutputBroken())
+        return;
+    qCDebug(lcEngine) << "the output broke:" << cause;
+    m_engine.m_exportCounts.m_strBroken = cause;
+    m_engine.m_exportCounts.AddReason(cause + QStringLiteral(": the items after it were not saved"));
+}
+
+// With the output broken, or the folder's output not ready, the item is not tried: it is counted
+// as left out when the filter refuses it, else as failed.
+bool CItemExporter::CountUntried(const COlmItemReader& reader)
+{
+    if (!IsOutputBroken() && m_strFolderNotSaved.isEmpty())
+        return false;
+    ShowSavingStatus(m_strItemTitle);
+    if (m_engine.m_converter.PassesExportGate(reader))
+        ++m_engine.m_exportCounts.m_nFailed;
+    else
+        ++m_engine.m_exportCounts.m_nLeftOut;
+    return true;
 }
 
 void CItemExporter::CountUnreadableEntry(const COlmItemLocation& location)
@@ -290,8 +390,10 @@ void CItemExporter::CountUnreadableEntry(const COlmItemLocation& location)
     ZipLocalEntry entry;
     const bool known = !m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(location.m_offset, entry);
     const QString name = known ? entry.Name() : QString();
-    if (name.endsWith(QLatin1Char('/')))
+    if (name.endsWith(QLatin1Char('/'))) {
+        --m_engine.m_exportCounts.m_nItemsBeyondFiles;
         return;
+    }
     m_strItemTitle = name.isEmpty() ? QStringLiteral("entry at %1").arg(location.m_offset) : name;
     Fail(QStringLiteral("it cannot be extracted or read"));
 }
@@ -302,6 +404,8 @@ void CItemExporter::HandOffMail(COlmItemReader& reader, const COlmItemLocation& 
     status.Reset();
     status.MessageClass = QStringLiteral("IPM.Note");
     m_strItemTitle = reader.m_strSubject;
+    if (CountUntried(reader))
+        return;
     const QString eml = m_engine.OpenItem(ItemKindMail, location);
     if (eml.isEmpty()) {
         CountConversionFailure(reader.m_strSubject);
@@ -328,6 +432,8 @@ void CItemExporter::HandOffMail(COlmItemReader& reader, const COlmItemLocation& 
 
 void CItemExporter::HandOffItem(const COlmItemLocation& location)
 {
+    if (CountUntried(m_engine.m_reader))
+        return;
     const QString title = m_strItemTitle;
     const QString eml = m_engine.OpenItem(m_engine.m_reader.m_nKind, location);
     m_strItemTitle = title;
@@ -348,17 +454,22 @@ void CItemExporter::CountConversionFailure(const QString& what)
     }
     m_strItemTitle = what;
     Fail(QStringLiteral("its message cannot be built"));
+    // Messages are built in the work folder: when its disk is full, no later one will be.
+    BreakOutputIf(OutOfSpaceCause(QString(), QDir::cleanPath(m_engine.m_strWorkFolder), false));
 }
 
 bool CItemExporter::Dispatch(const QString& emlPath)
 {
     const CExportSettings& settings = m_engine.m_export;
+    m_strLastWhy.clear();
     const bool saved = settings.m_nSaveType == CExportSettings::kSaveTypeImap || settings.m_bPstSave
                            ? SaveConvertedItem(emlPath)
                            : FinishAndStoreEml(emlPath);
     if (saved) {
         ++m_engine.m_exportCounts.m_nSaved;
         WarnOfLostAttachments();
+    } else {
+        BreakOutputIf(BrokenCause(m_strLastWhy));
     }
     return saved;
 }
@@ -382,7 +493,6 @@ void CItemExporter::WarnOfLostAttachments()
     m_engine.m_exportCounts.AddWarning(item + QStringLiteral(": attachments ") + why.join(QStringLiteral("; ")));
 }
 
-// The save folder and the item's title, as reasons name the item.
 QString CItemExporter::ItemName() const
 {
     return m_engine.m_export.m_strSaveFolderName +
@@ -393,6 +503,7 @@ bool CItemExporter::Fail(const QString& why)
 {
     const QString item = ItemName();
     qCDebug(lcEngine) << "item" << item << "not saved:" << why;
+    m_strLastWhy = why;
     m_engine.m_exportCounts.AddFailure(item + QStringLiteral(": ") + why);
     return false;
 }
@@ -410,7 +521,7 @@ bool CItemExporter::PrepareConversionFiles(const QString& emlPath, QString& conv
     const QString conversion = conversionFolder + kConversionFile;
     if (conversionFolder.isEmpty() || !RemoveOld(conversion) || !QFile::copy(emlPath, conversion))
         return Fail(QStringLiteral("the conversion file cannot be written"));
-    const QString statusFolder = GetAppTempFolder();
+    const QString statusFolder = GetTempFolderPath();
     const QString status = statusFolder + kStatusFile;
     if (statusFolder.isEmpty() || !RemoveOld(status) || !WriteUtf16Le(status, m_engine.m_status.Format())) {
         QFile::remove(conversion);
@@ -447,10 +558,9 @@ bool CItemExporter::SaveConvertedItem(const QString& emlPath)
     if (settings.m_bSingleStore) {
         if (!SendToWriter(conversionFolder, QString(), 3))
             return false;
-        if (settings.m_nPstSplit != 0 && !SplitPstBySize()) {
-            m_bHalted = true;
-            m_engine.m_exportCounts.m_bStopped = true;
-        }
+        // The item is in the store even when the next part cannot start.
+        if (settings.m_nPstSplit != 0)
+            SplitPstBySize();
         return true;
     }
     const OutputFormat* format = OutputFormatOf(imap ? CExportSettings::kFormatEml : settings.m_nOutputFormat);
@@ -481,19 +591,36 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
         return Fail(QStringLiteral("no PDF converter is set"));
     if (!output->BeginPdfOutput(pdf)) {
         // The queue broke during the run: every later item would fail the same way.
-        m_bHalted = true;
-        return Fail(QStringLiteral("the PDF printer cannot be made ready: ") + output->LastError());
+        const QString why = QStringLiteral("the PDF printer cannot be made ready: ") + output->LastError();
+        Fail(why);
+        BreakOutputIf(why);
+        return false;
     }
     if (!output->PreparePdfPrint())
         return Fail(QStringLiteral("the PDF job cannot be prepared: ") + output->LastError());
-    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml))
+    // The page is only a step on the way: it never stays in the destination.
+    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml)) {
+        QFile::remove(mhtml);
         return false;
+    }
     if (!QFileInfo::exists(mhtml))
         return Fail(QStringLiteral("the writer made no MHTML file"));
-    if (!output->HtmlToPdf(mhtml, pdf))
-        return Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
-    QFile::remove(mhtml);
-    return true;
+    const bool taken = output->HtmlToPdf(mhtml, pdf);
+    CountFailedPdfPages();
+    return taken || Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
+}
+
+// Pages print while later items are converted; one that failed after it was taken over is
+// moved from the saved items to the failed ones.
+void CItemExporter::CountFailedPdfPages()
+{
+    if (!m_engine.m_pPdfOutput)
+        return;
+    const QList<CPdfOutputTarget::FailedPage> failed = m_engine.m_pPdfOutput->TakeFailedPages();
+    for (const CPdfOutputTarget::FailedPage& page : failed) {
+        --m_engine.m_exportCounts.m_nSaved;
+        m_engine.m_exportCounts.AddFailure(page.pdfPath + QStringLiteral(": the PDF step failed: ") + page.reason);
+    }
 }
 
 bool CItemExporter::FinishAndStoreEml(const QString& emlPath)
@@ -535,8 +662,21 @@ bool CItemExporter::CopyNumberedEml(const QString& emlPath)
     const CExportSettings& settings = m_engine.m_export;
     const QString target =
         settings.m_strOutputFolder + settings.m_strOutputSubfolder + NumberedName(QStringLiteral("%1.eml"));
-    if (!RemoveOld(target) || !QFile::copy(emlPath, target))
-        return Fail(QStringLiteral("cannot write ") + target);
+    QByteArray message;
+    if (!ReadWholeFile(emlPath, message))
+        return Fail(QStringLiteral("the message cannot be read"));
+    if (!RemoveOld(target))
+        return Fail(QStringLiteral("cannot replace ") + target);
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
+    // Half a message is no message: a file that was not written whole goes.
+    if (file.write(message) != message.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        file.remove();
+        return Fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + error);
+    }
     return true;
 }
 
@@ -592,18 +732,20 @@ QString CItemExporter::NextPstName()
     return name.left(dot) + part + name.mid(dot);
 }
 
-bool CItemExporter::StartPstPart(const QString& storeName)
+bool CItemExporter::StartPstPart(const QString& storeName, QString& why)
 {
     CWriterLinkTarget* link = m_engine.m_pstLink;
     const QString& folder = m_engine.m_export.m_strOutputFolder;
     if (!link)
-        return Fail(QStringLiteral("no writer program is connected"));
-    if (folder.size() >= WriterLink::OpenStore::kFolderUnits ||
-        storeName.size() >= WriterLink::OpenStore::kFileNameUnits)
-        return Fail(QStringLiteral("the PST path is too long for the writer program"));
-    if (!link->Start(folder, storeName, QString(), QString(), 0))
-        return Fail(QStringLiteral("Some problem occurs while saving: ") + link->LastError());
-    return true;
+        why = QStringLiteral("no writer program is connected");
+    else if (folder.size() >= WriterLink::OpenStore::kFolderUnits ||
+             storeName.size() >= WriterLink::OpenStore::kFileNameUnits)
+        why = QStringLiteral("the PST path is too long for the writer program");
+    else if (!link->Start(folder, storeName, QString(), QString(), 0))
+        why = QStringLiteral("Some problem occurs while saving: ") + link->LastError();
+    else
+        return true;
+    return false;
 }
 
 bool CItemExporter::SelectPstFolder()
@@ -622,14 +764,20 @@ bool CItemExporter::SplitPstBySize()
     if (limit == 0 || m_engine.m_nPstSize < limit)
         return true;
     CWriterLinkTarget* link = m_engine.m_pstLink;
-    if (!link)
-        return Fail(QStringLiteral("no writer program is connected"));
+    if (!link) {
+        BreakOutputIf(QStringLiteral("no writer program is connected"));
+        return false;
+    }
     link->CloseEngine();
     // The size replies of the new part count from nothing.
     m_engine.m_nPstSize = 0;
-    if (StartPstPart(NextPstName()) && SelectPstFolder())
+    QString why;
+    if (StartPstPart(NextPstName(), why) && SelectPstFolder())
         return true;
-    Fail(QStringLiteral("Some problem occurs while saving"));
+    if (why.isEmpty())
+        why = QStringLiteral("Some problem occurs while saving: the writer cannot select the folder: ") +
+              link->LastError();
     link->CloseEngine();
+    BreakOutputIf(why);
     return false;
 }

@@ -11,7 +11,7 @@ class COlmItemReader;
 // The export road of one engine: each item of a listing without a grid is converted and handed
 // to one output (the writer program, the IMAP account, the mail store, the MBOX file or numbered
 // message files). The engine keeps the run's settings, targets and counts; this class holds the
-// steps. Every item that does not reach its output is counted as failed with its reason.
+// steps. Every item that does not reach its output is counted as failed; the reasons are kept.
 class CItemExporter
 {
 public:
@@ -43,8 +43,11 @@ public:
     bool SplitPstBySize();
     bool StoreEmlInOeFolder(const QString& emlPath);
 
-    // True once the run cannot go on (a PST part that cannot be started); the listing stops.
+    // True when the run could not start: the listing stops.
     bool Halted() const { return m_bHalted; }
+    // Once the output broke (the disk is full, the writer program ended) the later items are not
+    // tried: each is counted, as failed or as left out by the filter, and the run goes on counting.
+    bool IsOutputBroken() const;
 
     // Opens the MBOX file of a run for appending; false with the reason as a failure.
     bool OpenMboxFile(const QString& path);
@@ -53,29 +56,45 @@ public:
     // the folder tree shows it, ending with "/"; names that could leave the output folder are
     // changed.
     static QString OutputSubfolderOf(const QString& folderPath);
+    // A name as one level of an output path: characters that a path or a file system would take
+    // otherwise are changed, blanks around it dropped; empty when nothing is left.
+    static QString SafeFolderName(QString name);
 
 private:
     bool Dispatch(const QString& emlPath);
     // A saved item whose attachments are damaged or missing is counted with a warning.
     void WarnOfLostAttachments();
     void CountConversionFailure(const QString& what);
+    bool CountUntried(const COlmItemReader& reader);
     bool Fail(const QString& why);
+    // The save folder and the item's title, as reasons name the item.
     QString ItemName() const;
+    QString BrokenCause(const QString& why) const;
+    void BreakOutputIf(const QString& cause);
+    QString OutputFolder() const;
+    QString PrepareFolderOutput();
+    void RemoveHandOffFiles();
     QString NumberedName(const QString& pattern) const;
     QString NextPstName();
-    bool StartPstPart(const QString& storeName);
+    bool StartsPstStore(QString& why);
+    bool StartPstPart(const QString& storeName, QString& why);
     bool SelectPstFolder();
     bool PrepareConversionFiles(const QString& emlPath, QString& conversionFolder);
     bool SendToWriter(const QString& conversionFolder, const QString& target, int format);
     bool IsPdfRun() const;
-    bool BeginPdfRun();
+    bool BeginPdfRun(QString& why);
     bool ConvertToPdf(const QString& conversionFolder, const QString& number);
+    void CountFailedPdfPages();
     bool UploadToImap(const QString& emlPath);
     bool CopyNumberedEml(const QString& emlPath);
     bool IsOutputFolderAllowed(QString& why) const;
 
     COlmEngine& m_engine;
     QString m_strItemTitle; // the subject or title of the item being saved, for reasons
+    QString m_strLastWhy;   // the reason of the last failure
+    // The items of the folder being listed are not tried, for this reason (its output folder
+    // cannot be made, the store refuses the folder).
+    QString m_strFolderNotSaved;
     int m_nPstPart = 1;
     bool m_bHalted = false;
 };

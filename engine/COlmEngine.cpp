@@ -539,6 +539,12 @@ void COlmEngine::SelectRecordById(int kind)
     m_converter.SelectRecordById(kind);
 }
 
+CItemProperties COlmEngine::ReadItemProperties(const COlmItemLocation& location, const QString& key,
+                                               const QString& key2)
+{
+    return m_converter.ReadItemProperties(location, key, key2);
+}
+
 // --- Export ---
 
 bool COlmEngine::BeginExportRun()

@@ -223,6 +223,9 @@ public:
     // m_strCurItemId2 as UUID) the reader's current record; an event or a task also gives the
     // status record its property text.
     void SelectRecordById(int kind);
+    // The fields of the item at the location, read again: a mail item's, or those of the record
+    // that a preview with the keys shows. Empty when the item cannot be read.
+    CItemProperties ReadItemProperties(const COlmItemLocation& location, const QString& key, const QString& key2);
 
     // The export gate, asked for each item of an export run (no list grid, no selection by id)
     // with its sender, recipients, subject, local date and message class; false leaves the item

@@ -87,6 +87,18 @@ const QHash<QString, RecordFields<Record>>& RecordFieldsByTag()
     return index;
 }
 
+template <typename Record>
+CItemProperties RecordProperties(const Record& record)
+{
+    CItemProperties properties;
+    for (const ItemField<Record>& entry : Record::Fields()) {
+        const QString& value = record.*entry.field;
+        if (entry.element && !value.isEmpty())
+            properties.append({QString::fromLatin1(entry.element), value});
+    }
+    return properties;
+}
+
 // Appends in place, so that a long list grows in amortised constant time per entry.
 void AppendJoined(QString& field, const QString& separator, const QString& value)
 {
@@ -497,4 +509,27 @@ void COlmItemReader::CollectCategoryNames(const QString& text, QString& list)
         }
         from = quote + 1;
     }
+}
+
+CItemProperties COlmItemReader::CurrentItemProperties() const
+{
+    switch (m_nKind) {
+    case ItemKindContacts:
+        return RecordProperties(m_contact);
+    case ItemKindCalendar:
+        return RecordProperties(m_event);
+    case ItemKindTasks:
+        return RecordProperties(m_task);
+    case ItemKindNotes:
+        return RecordProperties(m_note);
+    default:
+        break;
+    }
+    CItemProperties properties;
+    for (const MessageField& entry : kMessageFields) {
+        const QString& value = this->*entry.field;
+        if (!value.isEmpty())
+            properties.append({QString::fromLatin1(entry.element), value});
+    }
+    return properties;
 }

@@ -2,6 +2,7 @@
 
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
+#include "CItemProperty.h"
 #include "CNoteRecord.h"
 #include "CTaskRecord.h"
 
@@ -43,6 +44,10 @@ public:
 
     // Empties the current tag and the message fields.
     void ClearMessageFields();
+
+    // The non-empty fields of the item read last, in the order of their tables: a mail item's
+    // message fields, or the current record of a contacts, calendar, tasks or notes file.
+    CItemProperties CurrentItemProperties() const;
 
     // The size in bytes of the last item file that loaded.
     qint64 LastFileBytes() const { return m_lastFileBytes; }

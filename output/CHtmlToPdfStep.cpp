@@ -3,17 +3,32 @@
 #include "PdfLogging.h"
 #include "PdfPaths.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+// How long one wait for the printer's answers lasts before the pump is called again.
+constexpr int kAnswerWaitMs = 20;
+// The printer program ends by itself once its input ends and its pages are answered.
+constexpr int kCloseWaitMs = 10000;
+} // namespace
+
+const QString CHtmlToPdfStep::kStopped = QStringLiteral("the save was stopped before the page was printed");
 
 CHtmlToPdfStep::CHtmlToPdfStep(const QString& printerProgram)
     : m_strPrinterProgram(printerProgram.isEmpty()
                               ? GetProgramFolder() + QLatin1Char('/') + QLatin1String(kPrinterProgramName)
                               : printerProgram)
 {
+}
+
+CHtmlToPdfStep::~CHtmlToPdfStep()
+{
+    Close();
 }
 
 bool CHtmlToPdfStep::Fail(const QString& why)
@@ -23,64 +38,204 @@ bool CHtmlToPdfStep::Fail(const QString& why)
     return false;
 }
 
-bool CHtmlToPdfStep::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
+bool CHtmlToPdfStep::StartPrinter()
+{
+    if (m_printer && m_printer->state() == QProcess::Running)
+        return true;
+    m_printer.reset();
+    if (!QFileInfo(m_strPrinterProgram).isExecutable())
+        return Fail(QStringLiteral("the HTML printer is missing: ") + m_strPrinterProgram);
+    auto printer = std::make_unique<QProcess>();
+    printer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A group of its own: the browser engine's processes, the converter and Ghostscript are
+    // ended together with the printer.
+    printer->setChildProcessModifier([] { ::setpgid(0, 0); });
+    printer->start(m_strPrinterProgram, {QStringLiteral("--serve"), QString::number(m_nParallelPages)});
+    if (!printer->waitForStarted(30000))
+        return Fail(QStringLiteral("the HTML printer cannot be started"));
+    m_printer = std::move(printer);
+    return true;
+}
+
+bool CHtmlToPdfStep::Submit(const QString& htmlPath, const QString& pdfPath, const QString& jobFolder)
 {
     m_strLastError.clear();
-    m_nRenderMs = m_nJobMs = -1;
-    const QString output = PdfOutputPath();
+    const QString output = PdfOutputPath(jobFolder);
     if (output.isEmpty())
         return Fail(QStringLiteral("the PDF work folder cannot be made"));
     // Whatever an earlier job left must not pass for this page's PDF.
     if ((QFileInfo::exists(output) && !QFile::remove(output)) || QFileInfo::exists(output))
         return Fail(QStringLiteral("a stale PDF output cannot be removed"));
-    if (!RunPrinter(htmlPath))
+    if (!StartPrinter())
         return false;
-    if (!QFileInfo::exists(output))
-        return Fail(QStringLiteral("nothing was printed"));
-    if (!IsCompletePdf(output)) {
-        QFile::remove(output);
-        return Fail(QStringLiteral("the printed PDF is incomplete"));
-    }
-    const bool copied = CopyReplacing(output, pdfPath);
-    QFile::remove(output);
-    return copied || Fail(QStringLiteral("the PDF cannot be written to ") + pdfPath);
-}
-
-bool CHtmlToPdfStep::RunPrinter(const QString& htmlPath)
-{
-    if (!QFileInfo(m_strPrinterProgram).isExecutable())
-        return Fail(QStringLiteral("the HTML printer is missing: ") + m_strPrinterProgram);
-    QProcess printer;
-    printer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    printer.setStandardInputFile(QProcess::nullDevice());
-    printer.start(m_strPrinterProgram, {QLatin1String(kFileParameter) + htmlPath});
-    if (!printer.waitForStarted(30000))
-        return Fail(QStringLiteral("the HTML printer cannot be started"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!printer.waitForFinished(100)) {
-        if (m_pump)
-            m_pump();
-        if (clock.elapsed() > m_nTimeLimitMs) {
-            printer.kill();
-            printer.waitForFinished(5000);
-            return Fail(QStringLiteral("the HTML printer did not finish in time"));
-        }
-    }
-    ReadTimings(printer.readAllStandardOutput());
-    if (printer.exitStatus() != QProcess::NormalExit || printer.exitCode() != 0)
-        return Fail(QStringLiteral("the HTML printer failed with status %1").arg(printer.exitCode()));
+    Page page;
+    page.id = m_nNextId++;
+    page.result.htmlPath = htmlPath;
+    page.result.pdfPath = pdfPath;
+    page.result.jobFolder = jobFolder;
+    page.since.start();
+    const QByteArray request = "PRINT\t" + QByteArray::number(page.id) + '\t' + jobFolder.toUtf8().toPercentEncoding() +
+                               '\t' + kFileParameter + htmlPath.toUtf8().toPercentEncoding() + '\n';
+    if (m_printer->write(request) != request.size())
+        return Fail(QStringLiteral("the HTML printer does not take the page"));
+    m_pages.append(page);
     return true;
 }
 
-void CHtmlToPdfStep::ReadTimings(const QByteArray& output)
+bool CHtmlToPdfStep::WaitUntilFewerThan(int pages)
 {
-    static const QRegularExpression kTiming(QStringLiteral("OSTREL_TIMING render=(\\d+) job=(\\d+)"));
-    const QRegularExpressionMatch match = kTiming.match(QString::fromLatin1(output));
-    if (match.hasMatch()) {
-        m_nRenderMs = match.captured(1).toLongLong();
-        m_nJobMs = match.captured(2).toLongLong();
+    while (!m_pages.isEmpty() && m_pages.size() >= pages) {
+        if (!m_printer || m_printer->state() != QProcess::Running) {
+            ReadAnswers();
+            FailAll(QStringLiteral("the HTML printer ended unexpectedly"));
+            m_printer.reset();
+            break;
+        }
+        m_printer->waitForReadyRead(kAnswerWaitMs);
+        ReadAnswers();
+        if (m_pump && m_pump()) {
+            EndPrinter();
+            FailAll(kStopped);
+            return false;
+        }
+        if (PagePassedTimeLimit()) {
+            EndPrinter();
+            FailAll(QStringLiteral("the HTML printer did not finish in time"));
+        }
     }
+    return true;
+}
+
+bool CHtmlToPdfStep::PagePassedTimeLimit() const
+{
+    for (const Page& page : m_pages) {
+        if (page.since.elapsed() > m_nTimeLimitMs)
+            return true;
+    }
+    return false;
+}
+
+void CHtmlToPdfStep::ReadAnswers()
+{
+    while (m_printer && m_printer->canReadLine()) {
+        const QList<QByteArray> fields = m_printer->readLine().trimmed().split('\t');
+        if (fields.size() != 5 || fields[0] != "DONE") {
+            qCDebug(lcPdf) << "the HTML printer said" << fields;
+            continue;
+        }
+        Finish(fields[1].toULongLong(), fields[2].toInt(), fields[3].toLongLong(), fields[4].toLongLong());
+    }
+}
+
+void CHtmlToPdfStep::Finish(quint64 id, int status, qint64 renderMs, qint64 jobMs)
+{
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        if (m_pages[i].id != id)
+            continue;
+        Result result = m_pages.takeAt(i).result;
+        result.renderMs = renderMs;
+        result.jobMs = jobMs;
+        if (status != 0)
+            result.error = StatusText(status);
+        TakeOutput(result);
+        m_results.append(result);
+        return;
+    }
+}
+
+QString CHtmlToPdfStep::StatusText(int status)
+{
+    switch (status) {
+    case 3:
+        return QStringLiteral("the page cannot be loaded");
+    case 4:
+        return QStringLiteral("the page renders nothing");
+    case 5:
+        return QStringLiteral("the PDF queue did not print the job");
+    case 6:
+        return QStringLiteral("the page did not render in time");
+    default:
+        return QStringLiteral("the HTML printer failed with status %1").arg(status);
+    }
+}
+
+// Ghostscript's output becomes the page's PDF only when the job succeeded and the file is whole.
+void CHtmlToPdfStep::TakeOutput(Result& result)
+{
+    const QString output = PdfOutputPath(result.jobFolder);
+    if (result.error.isEmpty()) {
+        if (!QFileInfo::exists(output))
+            result.error = QStringLiteral("nothing was printed");
+        else if (!IsCompletePdf(output))
+            result.error = QStringLiteral("the printed PDF is incomplete");
+        else if (!CopyReplacing(output, result.pdfPath))
+            result.error = QStringLiteral("the PDF cannot be written to ") + result.pdfPath;
+    }
+    QFile::remove(output);
+    result.printed = result.error.isEmpty();
+}
+
+void CHtmlToPdfStep::FailAll(const QString& why)
+{
+    for (Page& page : m_pages) {
+        page.result.error = why;
+        // A job that was ended may have left a part of its output.
+        QFile::remove(PdfOutputPath(page.result.jobFolder));
+        QFile::remove(PdfOutputPath(page.result.jobFolder) + QLatin1String(".part"));
+        m_results.append(page.result);
+    }
+    m_pages.clear();
+}
+
+void CHtmlToPdfStep::EndPrinter()
+{
+    if (!m_printer)
+        return;
+    if (m_printer->state() != QProcess::NotRunning) {
+        ::kill(-pid_t(m_printer->processId()), SIGKILL);
+        m_printer->waitForFinished(5000);
+    }
+    m_printer.reset();
+}
+
+QList<CHtmlToPdfStep::Result> CHtmlToPdfStep::TakeResults()
+{
+    if (m_printer)
+        ReadAnswers();
+    return std::exchange(m_results, {});
+}
+
+void CHtmlToPdfStep::Close()
+{
+    if (!m_printer)
+        return;
+    ReadAnswers();
+    if (!m_pages.isEmpty()) {
+        EndPrinter();
+        FailAll(QStringLiteral("the HTML printer was closed before the page was printed"));
+        return;
+    }
+    m_printer->closeWriteChannel();
+    if (!m_printer->waitForFinished(kCloseWaitMs))
+        EndPrinter();
+    m_printer.reset();
+}
+
+bool CHtmlToPdfStep::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
+{
+    m_nRenderMs = m_nJobMs = -1;
+    if (!Submit(htmlPath, pdfPath))
+        return false;
+    WaitUntilFewerThan(1);
+    bool printed = false;
+    for (const Result& result : TakeResults()) {
+        if (result.pdfPath != pdfPath)
+            continue;
+        m_nRenderMs = result.renderMs;
+        m_nJobMs = result.jobMs;
+        printed = result.printed || Fail(result.error);
+    }
+    return printed;
 }
 
 bool CHtmlToPdfStep::IsCompletePdf(const QString& path)

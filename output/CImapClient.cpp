@@ -39,6 +39,19 @@ size_t DiscardOutput(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
+// Failures of the server's certificate, or of the authorities it is checked against.
+bool IsCertificateFailure(CURLcode code)
+{
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_ISSUER_ERROR;
+}
+
+// OpenSSL's own settings for the trusted authorities: libcurl passes its built-in system paths
+// to OpenSSL, which then no longer looks at them.
+QByteArray TrustSetting(const char* variable)
+{
+    return qEnvironmentVariableIsEmpty(variable) ? QByteArray() : qgetenv(variable);
+}
+
 } // namespace
 
 struct CImapClientCallbacks
@@ -82,6 +95,7 @@ bool CImapClient::Connect(const QString& host, int port, TlsFirst first)
 {
     Disconnect();
     m_lastError.clear();
+    m_certificateNotTrusted = false;
     if (!IsAcceptableHost(host)) {
         Fail(QStringLiteral("The server name is not a host name or address"));
         return false;
@@ -105,14 +119,17 @@ bool CImapClient::Connect(const QString& host, int port, TlsFirst first)
         m_connected = true;
         return true;
     }
-    const QString firstError = m_lastError;
-    m_implicitTls = !m_implicitTls;
-    if (Probe()) {
-        m_lastError.clear();
-        m_connected = true;
-        return true;
+    // The other way of TLS meets the same certificate: an untrusted one ends the attempt at once.
+    if (!m_certificateNotTrusted) {
+        const QString firstError = m_lastError;
+        m_implicitTls = !m_implicitTls;
+        if (Probe()) {
+            m_lastError.clear();
+            m_connected = true;
+            return true;
+        }
+        m_lastError = firstError + QStringLiteral("; ") + m_lastError;
     }
-    m_lastError = firstError + QStringLiteral("; ") + m_lastError;
     curl_easy_cleanup(m_curl);
     m_curl = nullptr;
     return false;
@@ -225,8 +242,12 @@ void CImapClient::PrepareRequest()
     curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_caFile.isEmpty())
-        curl_easy_setopt(m_curl, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
+    const QByteArray caFile = m_caFile.isEmpty() ? TrustSetting("SSL_CERT_FILE") : QFile::encodeName(m_caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.constData());
+    const QByteArray caFolder = TrustSetting("SSL_CERT_DIR");
+    if (!caFolder.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAPATH, caFolder.constData());
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
@@ -284,6 +305,10 @@ bool CImapClient::Perform(const char* what)
     if (code == CURLE_OK)
         return true;
     QString text = QString::fromUtf8(curl_easy_strerror(code));
+    if (IsCertificateFailure(code)) {
+        m_certificateNotTrusted = true;
+        text = QStringLiteral("The server's certificate is not trusted: ") + text;
+    }
     if (m_errorBuffer[0] != '\0')
         text += QStringLiteral(": ") + QString::fromUtf8(m_errorBuffer);
     if (!m_lastServerLine.isEmpty())

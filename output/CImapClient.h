@@ -8,9 +8,11 @@
 typedef void CURL;
 
 // An IMAP account over libcurl, always over TLS: implicit TLS ("imaps") on port 993, STARTTLS
-// required on any other port; when the first way fails to connect, the other is tried once.
-// Certificates are verified. The user and password go to libcurl as options, never into a
-// URL, and the password is kept nowhere but in libcurl's handle for the life of the login.
+// required on any other port; when the first way fails to connect, the other is tried once,
+// unless the server's certificate was not trusted. Certificates are always verified, against
+// the authorities OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR name, else the system's store. The
+// user and password go to libcurl as options, never into a URL, and the password is kept
+// nowhere but in libcurl's handle for the life of the login.
 class CImapClient : public CImapUploadTarget
 {
 public:
@@ -19,7 +21,7 @@ public:
     CImapClient(const CImapClient&) = delete;
     CImapClient& operator=(const CImapClient&) = delete;
 
-    // Certificates are checked against this file instead of the system's store.
+    // Certificates are checked against this file instead of SSL_CERT_FILE or the system's store.
     void SetCaFile(const QString& path) { m_caFile = path; }
     // Limit for reaching the server: connection, TLS, greeting and login.
     void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
@@ -50,6 +52,9 @@ public:
     char Separator() const { return m_separator; }
     QString ServerMailboxName(const QString& mailbox) const;
     QString LastErrorText() const override { return m_lastError; }
+    // The last Connect failed because the server's certificate is not trusted (or the trusted
+    // authorities could not be read), not because the server could not be reached.
+    bool CertificateNotTrusted() const { return m_certificateNotTrusted; }
 
     // A host name (letters, digits, ".", "-", "_") or an IP address, IPv6 with or without brackets.
     static bool IsAcceptableHost(const QString& host);
@@ -76,6 +81,7 @@ private:
     bool m_implicitTls = false;
     bool m_connected = false;
     bool m_loggedIn = false;
+    bool m_certificateNotTrusted = false;
     QString m_lastError;
     QByteArray m_lastServerLine;
     int m_lastCode = 0;

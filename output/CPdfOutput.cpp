@@ -2,6 +2,9 @@
 
 #include "PdfPaths.h"
 
+#include <QFile>
+#include <QThread>
+
 namespace {
 
 QString ProgramFolderOr(const QString& folder)
@@ -21,6 +24,8 @@ CPdfOutput::CPdfOutput(CProfile* profile, const QString& programFolder, const QS
       m_setup(m_spooler, profile, ProgramFolderOr(programFolder), PathOr(pathVariable)),
       m_step(ProgramFolderOr(programFolder) + QLatin1Char('/') + QLatin1String(CHtmlToPdfStep::kPrinterProgramName))
 {
+    // Each page keeps a core busy in the browser engine and then in Ghostscript.
+    m_step.SetParallelPages(QThread::idealThreadCount() / 2);
 }
 
 bool CPdfOutput::Fail(const QString& why)
@@ -39,13 +44,31 @@ bool CPdfOutput::BeginPdfRun()
         return Fail(QStringLiteral("the PDF settings file cannot be read or written"));
     if (!m_setup.EnsurePdfPrinter())
         return Fail(QStringLiteral("the PDF printer cannot be made ready"));
+    // Even a queue installed just now can name no converter, when it is not beside the program.
+    if (!m_setup.IsConverterPresent())
+        return Fail(QStringLiteral("the PDF converter is missing"));
     return true;
+}
+
+QString CPdfOutput::FreeJobFolder() const
+{
+    for (int number = 1; number <= m_step.ParallelPages(); ++number) {
+        const QString folder = PdfJobFolder(number);
+        if (!folder.isEmpty() && !m_busyFolders.contains(folder))
+            return folder;
+    }
+    return {};
 }
 
 bool CPdfOutput::BeginPdfOutput(const QString& targetPdfPath)
 {
     m_strLastError.clear();
-    return m_setup.BeginPdfOutput(targetPdfPath) || Fail(QStringLiteral("the PDF printer cannot be made ready"));
+    // HtmlToPdf leaves a job folder free for the next page.
+    m_strJobFolder = FreeJobFolder();
+    if (m_strJobFolder.isEmpty())
+        return Fail(QStringLiteral("no PDF job folder can be made"));
+    return m_setup.BeginPdfOutput(targetPdfPath, m_strJobFolder) ||
+           Fail(QStringLiteral("the PDF printer cannot be made ready"));
 }
 
 bool CPdfOutput::PreparePdfPrint()
@@ -55,9 +78,44 @@ bool CPdfOutput::PreparePdfPrint()
 
 bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
 {
-    const bool converted = m_step.HtmlToPdf(htmlPath, pdfPath);
-    m_setup.EndPdfJob();
-    m_nRenderMs += qMax<qint64>(0, m_step.LastRenderMs());
-    m_nGhostscriptMs += qMax<qint64>(0, m_step.LastJobMs());
-    return converted || Fail(m_step.LastError());
+    if (!m_step.Submit(htmlPath, pdfPath, m_strJobFolder)) {
+        QFile::remove(htmlPath);
+        CPdfPrinterSetup::EndPdfJob(m_strJobFolder);
+        return Fail(m_step.LastError());
+    }
+    m_busyFolders.append(m_strJobFolder);
+    const bool going = m_step.WaitUntilFewerThan(m_step.ParallelPages());
+    CollectResults();
+    // The page of this item is reported here; the others by TakeFailedPages.
+    for (qsizetype i = 0; i < m_failed.size(); ++i) {
+        if (m_failed[i].pdfPath == pdfPath)
+            return Fail(m_failed.takeAt(i).reason);
+    }
+    return going || Fail(CHtmlToPdfStep::kStopped);
+}
+
+void CPdfOutput::CollectResults()
+{
+    for (const CHtmlToPdfStep::Result& result : m_step.TakeResults()) {
+        QFile::remove(result.htmlPath);
+        CPdfPrinterSetup::EndPdfJob(result.jobFolder);
+        m_busyFolders.removeOne(result.jobFolder);
+        m_nRenderMs += qMax<qint64>(0, result.renderMs);
+        m_nGhostscriptMs += qMax<qint64>(0, result.jobMs);
+        if (!result.printed)
+            m_failed.append({result.pdfPath, result.error});
+    }
+}
+
+void CPdfOutput::FinishPdfPages()
+{
+    m_step.WaitUntilFewerThan(1);
+    CollectResults();
+    m_step.Close();
+}
+
+QList<CPdfOutputTarget::FailedPage> CPdfOutput::TakeFailedPages()
+{
+    CollectResults();
+    return std::exchange(m_failed, {});
 }

@@ -111,7 +111,17 @@ int CPdfPrinterSetup::IsPdfPrinterConfigured()
     if (gsPath.isEmpty() || !QFileInfo::exists(gsPath))
         return 0;
     const int error = m_spooler.OpenPortSettings(Latin(kPortName));
-    return error == CPdfSpooler::kSuccess || error == CPdfSpooler::kErrorAccessDenied ? 1 : 0;
+    if (error == CPdfSpooler::kErrorAccessDenied)
+        return 1;
+    // A converter that was moved or removed since the queue was installed would fail every job.
+    return error == CPdfSpooler::kSuccess && IsConverterPresent() ? 1 : 0;
+}
+
+int CPdfPrinterSetup::IsConverterPresent()
+{
+    const QString command = m_spooler.PortSettings(Latin(kPortName)).value(QLatin1String("Command")).toString();
+    const QFileInfo converter(command);
+    return !command.isEmpty() && converter.isFile() && converter.isExecutable() ? 1 : 0;
 }
 
 int CPdfPrinterSetup::EnsurePdfPrinter()
@@ -297,20 +307,21 @@ QString CPdfPrinterSetup::GetSystemErrorText(int code)
     }
 }
 
-int CPdfPrinterSetup::BeginPdfOutput(const QString& targetPdfPath)
+int CPdfPrinterSetup::BeginPdfOutput(const QString& targetPdfPath, const QString& jobFolder)
 {
     m_strTargetPath = targetPdfPath;
+    m_strJobFolder = jobFolder;
     m_strPaper = QStringLiteral("A4");
     if (!EnsurePdfPrinter())
         return 0;
-    m_strOutputPath = PdfOutputPath();
+    m_strOutputPath = PdfOutputPath(jobFolder);
     m_nEncrypt = 0;
     return m_strOutputPath.isEmpty() ? 0 : 1;
 }
 
 int CPdfPrinterSetup::PreparePdfPrint()
 {
-    const QString argsPath = PdfArgsPath();
+    const QString argsPath = PdfArgsPath(m_strJobFolder);
     QFile::remove(argsPath);
     if (!WritePdfArgs()) {
         QFile::remove(argsPath);
@@ -362,7 +373,7 @@ int CPdfPrinterSetup::WritePdfArgs()
           << QStringLiteral("-");
 
     // UTF-8, as paths may hold any character; readable by this user only.
-    const QString argsPath = PdfArgsPath();
+    const QString argsPath = PdfArgsPath(m_strJobFolder);
     QSaveFile file(argsPath);
     const QByteArray bytes = (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
     const bool written = !argsPath.isEmpty() && file.open(QIODevice::WriteOnly) &&
@@ -376,7 +387,7 @@ int CPdfPrinterSetup::WritePdfArgs()
     return 1;
 }
 
-void CPdfPrinterSetup::EndPdfJob()
+void CPdfPrinterSetup::EndPdfJob(const QString& jobFolder)
 {
-    QFile::remove(PdfArgsPath());
+    QFile::remove(PdfArgsPath(jobFolder));
 }

@@ -27,6 +27,8 @@ public:
     int ConfigureGhostscript();
     int HasPdfPrinter();
     int IsPdfPrinterConfigured();
+    // The port's converter program is there.
+    int IsConverterPresent();
     int EnsurePdfPrinter();
     int InstallPdfPrinter();
     int UninstallPdfPrinter();
@@ -39,12 +41,12 @@ public:
     int DeletePdfPort();
     int DeletePortMonitor();
 
-    // The run of one PDF job.
-    int BeginPdfOutput(const QString& targetPdfPath);
+    // The run of one PDF job, with its files in the work folder or in one of its job folders.
+    int BeginPdfOutput(const QString& targetPdfPath, const QString& jobFolder = {});
     int PreparePdfPrint();
     int WritePdfArgs();
-    // Removes the argument file once the job is over.
-    void EndPdfJob();
+    // Removes the argument file of a job folder once its job is over.
+    static void EndPdfJob(const QString& jobFolder = {});
 
     // The text of one of the spooler's error codes.
     static QString GetSystemErrorText(int code);
@@ -66,6 +68,7 @@ private:
     QString m_strProgramFolder;
     QString m_strPathVariable;
     QString m_strTargetPath;
+    QString m_strJobFolder;
     QString m_strOutputPath;
     QString m_strPaper;
     QString m_strMonitorLibrary;

@@ -1,6 +1,7 @@
 #include "CPdfSpooler.h"
 
 #include "PdfLogging.h"
+#include "PdfPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -365,7 +366,7 @@ int CPdfSpooler::SetDefaultPrinter(const QString& name)
     return Store(state) ? kSuccess : kErrorAccessDenied;
 }
 
-int CPdfSpooler::SendJob(const QString& printerName, const QByteArray& job, int timeoutMs)
+int CPdfSpooler::SendJob(const QString& printerName, const QByteArray& job, int timeoutMs, const QString& jobFolder)
 {
     if (const int error = Injected(Operation::SendJob))
         return error;
@@ -380,6 +381,11 @@ int CPdfSpooler::SendJob(const QString& printerName, const QByteArray& job, int 
     // The port's command is a program path, run without a shell, with no arguments.
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!jobFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kPdfJobFolderVariable), jobFolder);
+        process.setProcessEnvironment(environment);
+    }
     process.start(command, {});
     if (!process.waitForStarted(timeoutMs))
         return kErrorFileNotFound;

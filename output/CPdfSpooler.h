@@ -96,8 +96,9 @@ public:
     int GetDefaultPrinter(QString& name);
     int SetDefaultPrinter(const QString& name);
     // Runs the command of the printer's port with the job on standard input and waits for it,
-    // at most timeoutMs; kSuccess when the command ended with status 0.
-    int SendJob(const QString& printer, const QByteArray& job, int timeoutMs);
+    // at most timeoutMs; kSuccess when the command ended with status 0. A job of a job folder
+    // tells the command that folder (kPdfJobFolderVariable).
+    int SendJob(const QString& printer, const QByteArray& job, int timeoutMs, const QString& jobFolder = {});
 
     // Test hooks: an operation answers `code` until cleared; an unreachable spooler answers
     // kErrorRpcUnavailable to everything.

@@ -1,7 +1,9 @@
 #include "CPstEngineLink.h"
 
 #include "AppFolder.h"
+#include "CProcessTempFolder.h"
 #include "NewGuidName.h"
+#include "TempFolder.h"
 #include "WriterLinkProtocol.h"
 
 #include <QDeadlineTimer>
@@ -133,9 +135,20 @@ bool CPstEngineLink::Launch()
         return false;
     }
 
+    // The writer's socket and the hand-off files live in this process's private folder, which the
+    // writer takes from its environment.
+    const QString privateFolder = GetTempFolderPath();
+    if (privateFolder.isEmpty()) {
+        SetErrorText(QStringLiteral("The private temporary folder cannot be made"));
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CProcessTempFolder::kEnvironmentName), privateFolder.chopped(1));
+
     Status(QStringLiteral("Saving Type: Pst File"));
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(program);
+    m_process->setProcessEnvironment(environment);
     m_process->setArguments({m_strWindowName});
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -231,40 +244,63 @@ bool CPstEngineLink::ConnectToWriter()
     return false;
 }
 
+bool CPstEngineLink::HasEnded() const
+{
+    return m_process && WriterEnded();
+}
+
+// Why no command reaches the writer: it has ended, or it does not answer.
+void CPstEngineLink::SetUnreachableError()
+{
+    // A writer that broke the connection is often just ending: give it a moment to be seen so.
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->waitForFinished(kConnectWaitMs);
+    if (!HasEnded()) {
+        SetErrorText(kCannotCommunicate);
+        return;
+    }
+    SetErrorText(m_process->exitStatus() == QProcess::CrashExit
+                     ? QStringLiteral("The writer program ended unexpectedly")
+                     : QStringLiteral("The writer program ended with status %1").arg(m_process->exitCode()));
+}
+
 bool CPstEngineLink::SendCommand(quint32 number, const QByteArray& record)
 {
     const bool connected = m_socket && m_socket->state() == QLocalSocket::ConnectedState;
     if (m_strWindowName.isEmpty() || (!connected && !ConnectToWriter())) {
-        SetErrorText(kCannotCommunicate);
+        SetUnreachableError();
         return false;
     }
     ReadAvailable();
     bool done = false;
     bool answered = false;
+    QString reason;
     {
         const AwaitingAnswer awaiting(m_awaitingAnswer);
         m_socket->write(WriterLink::EncodeFrame(number, record));
-        answered = WaitForAnswer(done);
+        answered = WaitForAnswer(done, reason);
     }
     if (!answered) {
         qCWarning(lcWriterLink) << "no answer to command" << number;
         DropConnection();
-        SetErrorText(kCannotCommunicate);
+        SetUnreachableError();
         return false;
     }
+    // The writer's own words: the summary tells the user why.
+    if (!done)
+        SetErrorText(reason.isEmpty() ? QStringLiteral("The writer program refused the command") : reason);
     // Replies that came in behind the answer.
     ReadAvailable();
     return done;
 }
 
-bool CPstEngineLink::WaitForAnswer(bool& done)
+bool CPstEngineLink::WaitForAnswer(bool& done, QString& reason)
 {
     const QDeadlineTimer deadline(m_commandTimeoutMs);
     for (;;) {
         if (m_socket->bytesToWrite() > 0)
             m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), kConnectWaitMs)));
         m_reader.Append(m_socket->readAll());
-        QString reason;
         switch (m_reader.TakeUntilAnswer(m_replySink, done, reason)) {
         case CWriterFrameReader::Result::Answer:
             if (!done)

@@ -36,6 +36,7 @@ public:
     bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
     void CloseEngine() override;
     QString LastError() const override { return m_strLastError; }
+    bool HasEnded() const override;
 
     void SetErrorText(const QString& text) { m_strLastError = text; }
     // "<GUID>" and a GUID: the writer's title and the name of its socket; empty before Start.
@@ -66,7 +67,8 @@ private:
     bool ConnectToWriter();
     bool WriterEnded() const;
     bool SendCommand(quint32 number, const QByteArray& record);
-    bool WaitForAnswer(bool& done);
+    bool WaitForAnswer(bool& done, QString& reason);
+    void SetUnreachableError();
     void ReadAvailable();
     void DropConnection();
     void EndWriterProcess();

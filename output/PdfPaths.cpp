@@ -35,21 +35,45 @@ QString PdfWorkFolder()
     return MakePrivateFolder(work) ? work + QLatin1Char('/') : QString();
 }
 
+QString PdfJobFolder(int number)
+{
+    const QString work = PdfWorkFolder();
+    if (work.isEmpty() || number < 1)
+        return {};
+    const QString folder = work + QStringLiteral("job%1").arg(number);
+    return MakePrivateFolder(folder) ? folder + QLatin1Char('/') : QString();
+}
+
+QString PdfJobFolderOfProcess()
+{
+    const QString work = PdfWorkFolder();
+    const QString given = qEnvironmentVariable(kPdfJobFolderVariable);
+    if (work.isEmpty() || given.isEmpty())
+        return work;
+    // Only a job folder of the work folder itself, never a place named from outside.
+    const QFileInfo info(QDir::cleanPath(given));
+    const QString canonicalWork = QFileInfo(work).canonicalFilePath();
+    const bool isJobFolder = info.isDir() && !info.isSymLink() && !canonicalWork.isEmpty() &&
+                             QFileInfo(info.canonicalFilePath()).absolutePath() == canonicalWork &&
+                             info.fileName().startsWith(QLatin1String("job"));
+    return isJobFolder ? info.canonicalFilePath() + QLatin1Char('/') : QString();
+}
+
 QString GetPdfConfigPath()
 {
     const QString work = PdfWorkFolder();
     return work.isEmpty() ? QString() : work + QLatin1String("cfg");
 }
 
-QString PdfArgsPath()
+QString PdfArgsPath(const QString& jobFolder)
 {
-    const QString work = PdfWorkFolder();
-    return work.isEmpty() ? QString() : work + QLatin1String("pdfwrite.txt");
+    const QString folder = jobFolder.isEmpty() ? PdfWorkFolder() : jobFolder;
+    return folder.isEmpty() ? QString() : folder + QLatin1String("pdfwrite.txt");
 }
 
-QString PdfOutputPath()
+QString PdfOutputPath(const QString& jobFolder)
 {
-    const QString args = PdfArgsPath();
+    const QString args = PdfArgsPath(jobFolder);
     return args.isEmpty() ? QString() : GetPathFolder(args) + QLatin1String("/temp");
 }
 

@@ -9,12 +9,22 @@
 // The PDF work folder "qtemp/" with a trailing "/", created (mode 0700) when missing; empty
 // when it cannot be made.
 QString PdfWorkFolder();
+// The job folder `number` (1, 2, ...) below the work folder, with a trailing "/", created
+// (mode 0700) when missing: pages printed at the same time each keep their argument file and
+// Ghostscript's output in a job folder of their own. Empty when it cannot be made.
+QString PdfJobFolder(int number);
+// The environment variable by which the spooler tells the queue's converter the job folder of a
+// job; without it the job's files are those of the work folder.
+inline constexpr char kPdfJobFolderVariable[] = "OLM_PDF_JOB_FOLDER";
+// The job folder that this process was given, when it is one of the work folder's job folders;
+// otherwise the work folder itself (empty when that cannot be made).
+QString PdfJobFolderOfProcess();
 // The settings file "cfg" in the work folder.
 QString GetPdfConfigPath();
-// The Ghostscript argument file "pdfwrite.txt" in the work folder.
-QString PdfArgsPath();
-// The file "temp" that Ghostscript writes in the work folder.
-QString PdfOutputPath();
+// The Ghostscript argument file "pdfwrite.txt" in the work folder, or in a job folder.
+QString PdfArgsPath(const QString& jobFolder = {});
+// The file "temp" that Ghostscript writes in the work folder, or in a job folder.
+QString PdfOutputPath(const QString& jobFolder = {});
 // The state file of our spooler: printers, drivers, ports, monitors, the default printer.
 QString PdfSpoolerStatePath();
 // The folder of the running program, without a trailing "/"; the helper programs lie there.

@@ -2,7 +2,7 @@
 
 #include "CContactCardItem.h"
 
-void CContactCardGrid::AddCard(const QString& text)
+void CContactCardGrid::AddCard(const QString& text, const ContactCardKeys& keys)
 {
     ++m_nCardCount;
     if (!m_pCurrentRow) {
@@ -10,7 +10,7 @@ void CContactCardGrid::AddCard(const QString& text)
         StartRow();
     }
     if (m_pCurrentRow)
-        m_grid.ReplaceRowItem(*m_pCurrentRow, m_nColumn, std::make_unique<CContactCardItem>(text), true);
+        m_grid.ReplaceRowItem(*m_pCurrentRow, m_nColumn, std::make_unique<CContactCardItem>(text, keys), true);
     m_grid.AdjustLayout();
     if (++m_nColumn == kCardsPerRow) {
         m_nColumn = 0;

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "CContactCardItem.h"
 #include "CGridTarget.h"
-
-class CContactCardItem;
 
 // Contacts as cards on a grid, filling rows from left to right. The owner of the grid
 // removes its rows and calls ResetCards before each listing.
@@ -13,9 +12,9 @@ public:
 
     explicit CContactCardGrid(CGridTarget& grid) : m_grid(grid) {}
 
-    // Puts a card with the text into the next column; after the last column of a row an
-    // empty row is added at once for the next card.
-    void AddCard(const QString& text);
+    // Puts a card with the text (and where its contact lies) into the next column; after the
+    // last column of a row an empty row is added at once for the next card.
+    void AddCard(const QString& text, const ContactCardKeys& keys = {});
     // Forgets the current row and the count, for a grid whose rows were removed.
     void ResetCards();
 

@@ -1,6 +1,9 @@
 #include "CContactCardItem.h"
 
-CContactCardItem::CContactCardItem(const QString& cardText) : m_strCardText(cardText)
+#include <utility>
+
+CContactCardItem::CContactCardItem(const QString& cardText, ContactCardKeys keys)
+    : m_strCardText(cardText), m_keys(std::move(keys))
 {
     SetValue(cardText);
 }

@@ -246,6 +246,33 @@ QByteArray WithCrLfLines(const QByteArray& bytes)
     return out;
 }
 
+// The library keeps a multipart's prologue and epilogue with LF line ends and writes them
+// unchanged, while everything around them gets CR LF: they get CR LF as well, so that a message
+// loaded and saved again (an attached message inside it above all) keeps its bytes. Nesting
+// deeper than the limit is left as it is; a crafted message must not exhaust the stack.
+constexpr int kMaxCrLfDepth = 64;
+
+void CrLfMultipartTexts(GMimeObject* object, int depth = 0)
+{
+    if (!object || depth > kMaxCrLfDepth)
+        return;
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        if (GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+            CrLfMultipartTexts(g_mime_message_get_mime_part(message), depth + 1);
+        return;
+    }
+    if (!GMIME_IS_MULTIPART(object))
+        return;
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    if (const char* prologue = g_mime_multipart_get_prologue(multipart))
+        g_mime_multipart_set_prologue(multipart, WithCrLfLines(QByteArray(prologue)).constData());
+    if (const char* epilogue = g_mime_multipart_get_epilogue(multipart))
+        g_mime_multipart_set_epilogue(multipart, WithCrLfLines(QByteArray(epilogue)).constData());
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i)
+        CrLfMultipartTexts(g_mime_multipart_get_part(multipart, i), depth + 1);
+}
+
 GMimeContentEncoding IdentityEncodingFor(const QByteArray& crlfBytes)
 {
     bool eightBit = false;
@@ -620,6 +647,7 @@ QByteArray CEmailMessage::ToBytes()
         GRef<GMimeObject> empty = EmptyTextBody();
         m_impl->SetRoot(empty.get());
     }
+    CrLfMultipartTexts(m_impl->Root());
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), stream.get()) < 0)
         return {};

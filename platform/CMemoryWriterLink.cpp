@@ -33,7 +33,7 @@ bool CMemoryWriterLink::SaveItem(const QString& conversionFolder, const QString&
               {conversionFolder, targetPath},
               format,
               FileBytes(conversionFolder + QStringLiteral("EmlFile.Eml")),
-              FileBytes(GetAppTempFolder() + QStringLiteral("11comtextqz.t"))};
+              FileBytes(GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName))};
     m_calls.append(call);
     if (m_onSaveItem)
         m_onSaveItem(call);

@@ -29,6 +29,7 @@ public:
     bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
     void CloseEngine() override;
     QString LastError() const override { return m_strLastError; }
+    bool HasEnded() const override { return m_bEnded; }
 
     QList<Call> Calls(const QString& command) const;
 
@@ -37,6 +38,7 @@ public:
     bool m_bSelectResult = true;
     bool m_bSaveResult = true;
     bool m_bWriteTargets = true; // a conversion leaves its target file
+    bool m_bEnded = false;       // the writer is gone
     QString m_strLastError;
     // Runs inside each SaveItem, before it answers: where a test sends the writer's replies.
     std::function<void(const Call&)> m_onSaveItem;

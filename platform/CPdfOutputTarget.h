@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The engine's side of PDF output: the printer queue made ready once for a run, each item's
@@ -8,6 +9,13 @@
 class CPdfOutputTarget
 {
 public:
+    // A page that HtmlToPdf took over and whose PDF was not made after all.
+    struct FailedPage
+    {
+        QString pdfPath;
+        QString reason;
+    };
+
     virtual ~CPdfOutputTarget() = default;
 
     // Once before a PDF run: Ghostscript and the queue are ready. False (LastError says why)
@@ -17,7 +25,14 @@ public:
     // queue broke: the run stops instead of failing every later item.
     virtual bool BeginPdfOutput(const QString& targetPdfPath) = 0;
     virtual bool PreparePdfPrint() = 0;
-    // Prints the page into the PDF file; false (LastError says why) fails this item only.
+    // Takes the page over and prints it into the PDF file; the page is removed once its PDF is
+    // made or has failed. False (LastError says why) fails this item. A chain that prints several
+    // pages at once may return true while the page is still on its way: a page that fails later
+    // is handed back by TakeFailedPages.
     virtual bool HtmlToPdf(const QString& htmlPath, const QString& pdfPath) = 0;
+    // Waits until every page taken over is printed or has failed (at the end of a run).
+    virtual void FinishPdfPages() {}
+    // The pages that failed since the last call.
+    virtual QList<FailedPage> TakeFailedPages() { return {}; }
     virtual QString LastError() const = 0;
 };

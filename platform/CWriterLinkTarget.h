@@ -20,4 +20,7 @@ public:
     // Asks the writer to finish and end; later commands fail.
     virtual void CloseEngine() = 0;
     virtual QString LastError() const = 0;
+    // The writer was started and is no longer running (it crashed or was ended): every later
+    // command fails.
+    virtual bool HasEnded() const = 0;
 };

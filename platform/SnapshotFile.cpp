@@ -4,6 +4,7 @@
 #include "CWin32Handle.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -27,6 +28,22 @@ template <typename T>
 T ValueAt(const QByteArray& bytes, int offset)
 {
     return qFromLittleEndian<T>(bytes.constData() + offset);
+}
+
+// False when the text and its terminator do not fit the field.
+bool PutFieldText(QByteArray& bytes, int offset, const QString& text)
+{
+    if (text.size() >= Snapshot::kFieldUnits)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text.at(i).unicode(), bytes.data() + offset + 2 * i);
+    return true;
+}
+
+template <typename T>
+void PutValue(QByteArray& bytes, int offset, T value)
+{
+    qToLittleEndian<T>(value, bytes.data() + offset);
 }
 
 QByteArray ReadHead(const CWin32Handle& file)
@@ -86,6 +103,38 @@ bool ReadSnapshotFile(const QString& path, SnapshotContent& content, QString& er
     }
     if (content.tempFolder.isEmpty() || !QFileInfo(content.tempFolder).isDir()) {
         error = QStringLiteral("Temp path ") + content.tempFolder + QStringLiteral(" not found");
+        return false;
+    }
+    return true;
+}
+
+QByteArray SnapshotFileBytes(const SnapshotContent& content)
+{
+    QByteArray bytes(Snapshot::kHeaderSize, '\0');
+    bytes.replace(0, 4, QByteArray(kMagic, 4));
+    if (!PutFieldText(bytes, Snapshot::kArchivePathOffset, content.archivePath) ||
+        !PutFieldText(bytes, Snapshot::kTempFolderOffset, content.tempFolder))
+        return {};
+    PutValue<qint64>(bytes, 1044, content.value1044);
+    PutValue<quint32>(bytes, 1052, content.value1052);
+    PutValue<quint32>(bytes, 1060, content.scanMode);
+    PutValue<quint32>(bytes, 1068, content.value1068);
+    return bytes;
+}
+
+bool WriteSnapshotFile(const QString& path, const SnapshotContent& content, QString& error)
+{
+    error.clear();
+    const QByteArray bytes = SnapshotFileBytes(content);
+    if (bytes.isEmpty()) {
+        const QString tooLong =
+            content.archivePath.size() >= Snapshot::kFieldUnits ? content.archivePath : content.tempFolder;
+        error = QStringLiteral("The path ") + tooLong + QStringLiteral(" is too long for a snapshot file");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("Unable to create file");
         return false;
     }
     return true;

@@ -6,7 +6,9 @@
 # with mail items of about 5 KB (olm-bench list, run twice so the second run is warm); then opens
 # every mail row of a fourth archive, messages of about 7 KB with a 20 KB attachment in one of four,
 # into messages (olm-bench eml, run twice so the second run is warm); then stores every item of an
-# archive of 20,000 mails into one PST file (olm-bench pst). Then the main window's
+# archive of 20,000 mails into one PST file (olm-bench pst), and saves 20,000 mails whose attachments
+# repeat the same bytes through the writer program into a PST file that pypff and readpst read
+# back (olm-bench export --pst). Then the main window's
 # share: the first archive opened through the frame, and a folder of 20,000 mails listed into its
 # grid (olm-gui-bench, on a virtual screen), each beside the engine's own figure, and Find and the sender
 # report over every folder of the first archive; last, lists an
@@ -16,7 +18,7 @@
 # export) runs between them, with the work folders on the disk and on tmpfs (/dev/shm).
 # Then converts the 5,000 mails of a sixth archive into every writer format (olm-bench convert, in
 # process and through the writer program), and exports it through the writer program in each
-# format (olm-bench export --format).
+# format (olm-bench export --format). Last, PDF output beside wkhtmltopdf on the same 50 mails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -42,6 +44,7 @@ generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment
 generate pst --messages 20000 --attachments 2000
 generate export --messages 20000 --attachments 5000 --message-size 5000 --attachment-size 20000
 generate writer --messages 5000 --attachments 1250 --message-size 7000 --attachment-size 20000
+generate pstrepeat --messages 20000 --attachments 5000 --attachment-size 20000 --distinct-attachments 50
 
 for archive in "$data/real.olm" "$data/descriptors.olm"; do
     "$bench" scan "$archive"
@@ -71,6 +74,19 @@ done
 
 rm -f "$data/pst.pst"
 "$bench" pst "$data/pst.olm" "$data/pst.pst"
+# The whole save road into a PST file through the writer program, with attachments whose bytes
+# repeat; then what two independent readers find in the store.
+rm -rf "$data/pst-out" "$data/pst-readpst"
+"$bench" export "$data/pstrepeat.olm" --pst "$data/pst-out" | tail -n 1
+/usr/bin/python3 - "$data/pst-out"/*.PST "$data/pst-readpst" <<'READERS'
+import sys
+sys.path.insert(0, "tests/tools/pst")
+import pst_judge as judge
+for name, dump in (("pypff", judge.pypff_dump(sys.argv[1])), ("readpst", judge.readpst_dump(sys.argv[1], sys.argv[2]))):
+    messages = [m for f in dump["folders"] for m in f["messages"]]
+    print('{"reader":"%s", "messages":%d, "attachments":%d}'
+          % (name, len(messages), sum(len(m["attachments"]) for m in messages)))
+READERS
 
 # The engine's work and scratch folders live below TMPDIR.
 for tmp in "$data/export-tmp" /dev/shm/olm-export-bench-tmp; do
@@ -104,3 +120,6 @@ if [ ! -f "$listview" ]; then
 fi
 "$bench" list "$listview" | tail -n 1
 QT_QPA_PLATFORM=offscreen build/release/bin/olm-bench-listview run "$listview"
+
+# PDF output beside wkhtmltopdf on the same 50 mails (one round; bench/pdf-vs-wkhtmltopdf.sh).
+ROUNDS=1 bench/pdf-vs-wkhtmltopdf.sh 2>/dev/null

@@ -22,6 +22,19 @@ bool HasScheme(const QString& target)
     return url.isValid() && url.scheme().size() > 1;
 }
 
+// One file to open (an existing one) or to save; empty when the user cancelled.
+QString RunFileDialog(QWidget* parent, const QString& title, const QString& filter, QFileDialog::AcceptMode mode,
+                      const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, title, QString(), CShell::QtFilter(filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 bool CShell::Open(const QString& target)
@@ -48,13 +61,16 @@ QString CShell::BrowseForOpenFile(QWidget* parent, const QString& title, const Q
     QString answer;
     if (TakeDialogAnswer(answer))
         return answer;
-    QFileDialog dialog(parent, title, QString(), QtFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return RunFileDialog(parent, title, filter, QFileDialog::AcceptOpen, defaultSuffix);
+}
+
+QString CShell::BrowseForSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& defaultSuffix)
+{
+    QString answer;
+    if (TakeDialogAnswer(answer))
+        return answer;
+    return RunFileDialog(parent, title, filter, QFileDialog::AcceptSave, defaultSuffix);
 }
 
 QStringList CShell::BrowseForOpenFiles(QWidget* parent, const QString& title, const QString& filter)

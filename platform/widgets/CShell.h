@@ -20,6 +20,9 @@ public:
     static QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder = {});
     static QString BrowseForOpenFile(QWidget* parent, const QString& title, const QString& filter,
                                      const QString& defaultSuffix = {});
+    // A file to write; the suffix is added to a name chosen without one.
+    static QString BrowseForSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& defaultSuffix);
     // Several existing files; in test mode one queued answer holds them one per line.
     static QStringList BrowseForOpenFiles(QWidget* parent, const QString& title, const QString& filter);
 

@@ -1,6 +1,7 @@
 #include "ArchiveBrowseFixture.h"
 
 #include "CFolderNavigatorPane.h"
+#include "CIconStatic.h"
 #include "COlmEngine.h"
 #include "CQuensoListView.h"
 #include "CQuensoMailPreviewView.h"
@@ -187,10 +188,29 @@ TEST_F(ArchiveBrowseTest, StopKeepsTheRowsListedSoFar)
     EXPECT_EQ(grid->Model()->GetRowCount(), 3);
     EXPECT_EQ(Ops().m_nListedRows, 3);
     EXPECT_EQ(frame->StopFlag(), 0);
+    const QString inboxCaption = Tree()->ItemText(inbox);
+    EXPECT_EQ(frame->ListView()->Caption()->Text(),
+              inboxCaption + QStringLiteral(" ( 3 )") + CQuensoListView::kStoppedText);
 
     grid->model()->disconnect(grid);
     SendWindowMessage(frame.get(), WM_LIST_FOLDER, inbox);
     EXPECT_EQ(grid->Model()->GetRowCount(), 10);
+    EXPECT_EQ(frame->ListView()->Caption()->Text(), inboxCaption + QStringLiteral(" ( 10 )"));
+}
+
+TEST_F(ArchiveBrowseTest, AnArchivesRootListsNothingUnderItsOwnCaption)
+{
+    const QString a = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(a);
+    SendWindowMessage(frame.get(), WM_LIST_FOLDER, Folder(RootOf(a), QStringLiteral("Local/Inbox")));
+    ASSERT_EQ(frame->ListView()->Grid()->GetRowCount(), 2);
+
+    frame->FolderView()->OnClickTree({RootOf(a), CFolderTreeCtrl::HitZone::Label});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->ListView()->Grid()->GetRowCount(), 0);
+    EXPECT_EQ(frame->ListView()->Caption()->Text(), a);
+    EXPECT_EQ(Ops().m_nListedRows, 0);
+    EXPECT_EQ(g_bBusy, 0);
 }
 
 TEST_F(ArchiveBrowseTest, ClosingDuringAnOpenAsksAndClosesOnceWhenTheOpenEnds)

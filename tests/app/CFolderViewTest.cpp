@@ -140,3 +140,24 @@ TEST_F(ArchiveBrowseTest, ArrowKeysListEachFolderReachedAndSpaceTogglesTheSubtre
     EXPECT_TRUE(tree->IsChecked(sub));
     frame->removeEventFilter(&log);
 }
+
+TEST_F(ArchiveBrowseTest, SpaceOnAPendingRootTicksItButItsPlaceholderGetsNoCheckBox)
+{
+    QDir().mkpath(WorkBase());
+    CArchiveSelection pending;
+    pending.m_bMultiple = true;
+    pending.m_archives = {{WriteArchive(QStringLiteral("a.olm")), WorkBase()}};
+    frame->OpenChosenArchives(pending);
+    CFolderTreeCtrl* tree = Tree();
+    const TreeItem root = tree->FirstChild(0);
+    const TreeItem placeholder = tree->FirstChild(root);
+    ASSERT_EQ(tree->ItemText(placeholder), CQuensoFolderView::kToParse);
+    tree->SelectItem(root);
+
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_FALSE(tree->IsChecked(root));
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_TRUE(tree->IsChecked(root));
+    EXPECT_FALSE(tree->ItemOf(placeholder)->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_EQ(tree->ItemText(tree->FirstChild(root)), CQuensoFolderView::kToParse) << "still waiting for a click";
+}

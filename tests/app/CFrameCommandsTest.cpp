@@ -1,21 +1,31 @@
 #include "ArchiveBrowseFixture.h"
 
+#include "CAdvancePropertyView.h"
 #include "CBusyScope.h"
-#include "CQuensoOtherItemView.h"
 #include "CFrameCommands.h"
 #include "CHelpWindow.h"
+#include "CItemPropertiesWnd.h"
 #include "CMessageFilterSet.h"
+#include "CMirelSelectEDBFileDlg.h"
 #include "COlmEngine.h"
+#include "CQuensoOtherItemView.h"
 #include "CShell.h"
+#include "CTextPreviewDlg.h"
 #include "CommandIds.h"
-#include "PumpMessagesAndCheckStop.h"
+#include "ItemGridRow.h"
+#include "SnapshotFile.h"
+#include "TempFolder.h"
 #include "WindowMessages.h"
 #include "WriterLinkProtocol.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -107,20 +117,41 @@ TEST_F(FrameCommandsTest, F6GoesToTheNextPaneAndShiftF6Back)
     EXPECT_TRUE(frame->FolderView()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// Linux file choosers tell case apart: each picker offers both spellings of its extension.
+TEST(FileFilters, NameTheirFilesAndOfferBothSpellingsOfTheExtension)
+{
+    struct Case
+    {
+        QString filter;
+        QString label;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {CMirelSelectEDBFileDlg::kBrowseFilter, QStringLiteral("OLM File"), {"mail.olm", "MAIL.OLM"}},
+        {CFrameCommands::kSnapshotFilter, QStringLiteral("Snp File"), {"recovery.orlonp", "RECOVERY.ORLONP"}},
+    };
+    for (const Case& c : cases) {
+        const QString qtFilter = CShell::QtFilter(c.filter);
+        EXPECT_TRUE(qtFilter.startsWith(c.label)) << qPrintable(qtFilter);
+        const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+        const QStringList patterns = qtFilter.mid(open + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& name : c.names) {
+            const bool offered = std::any_of(patterns.begin(), patterns.end(), [&name](const QString& pattern) {
+                return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                    .match(name)
+                    .hasMatch();
+            });
+            EXPECT_TRUE(offered) << qPrintable(name) << " in " << qPrintable(qtFilter);
+        }
+    }
+}
+
 TEST_F(FrameCommandsTest, ASnapshotIsRefusedWhileBusy)
 {
     CBusyScope busy(Ops());
     frame->OnCommand(CommandIds::kLoadSnapshot); // refused before any file is asked for
     EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CArchiveOperations::kStopFirst});
     EXPECT_TRUE(RootTexts().isEmpty());
-}
-
-TEST_F(FrameCommandsTest, KeysInsideAPumpDoNothing)
-{
-    Activate();
-    QTimer::singleShot(0, frame.get(), [this] { QTest::keyClick(Tree(), Qt::Key_R, Qt::ControlModifier); });
-    PumpMessages();
-    EXPECT_EQ(m_chooser->m_nCalls, 0);
 }
 
 TEST_F(FrameCommandsTest, TheLeftSplitBarCannotBeDragged)
@@ -149,9 +180,10 @@ TEST_F(FrameCommandsTest, SettingsAreWrittenOnOkAndReadBackIntoTheFrame)
         EXPECT_EQ(frame->SettingFlag(i), expected[i]) << i;
 }
 
-TEST_F(FrameCommandsTest, ASnapshotRegistersItsArchiveOnAWorkFolderOfItsOwn)
+TEST_F(FrameCommandsTest, ASnapshotRegistersItsArchiveAsARootThatOpensInAWorkFolderOfItsOwn)
 {
     const QString archive = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(WriteArchive(QStringLiteral("other.olm")));
     const QString named = m_dir.filePath(QStringLiteral("user files"));
     QDir().mkpath(named);
     QFile keep(named + QStringLiteral("/keep.txt"));
@@ -160,12 +192,85 @@ TEST_F(FrameCommandsTest, ASnapshotRegistersItsArchiveOnAWorkFolderOfItsOwn)
 
     LoadSnapshot(WriteSnapshot(SnapshotBytes(archive, named)));
     EXPECT_TRUE(CMessageBox::ShownTexts().isEmpty()) << CMessageBox::ShownTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(RootTexts(), QStringList{archive});
-    EXPECT_EQ(Tree()->FirstChild(RootOf(archive)), 0u) << "registered, not opened";
+    EXPECT_EQ(RootTexts(), QStringList{archive}) << "the archives open before are closed";
+    EXPECT_TRUE(Ops().m_engines.empty());
+    EXPECT_EQ(Tree()->ItemText(Tree()->FirstChild(RootOf(archive))), CQuensoFolderView::kToParse);
+
+    frame->FolderView()->OnClickTree({RootOf(archive), CFolderTreeCtrl::HitZone::Label});
+    QCoreApplication::processEvents();
+    EXPECT_NE(Folder(RootOf(archive), QStringLiteral("Local/Inbox")), 0u);
     EXPECT_TRUE(Ops().m_strWorkFolder.startsWith(named + QStringLiteral("/TempBkp/")));
 
     frame.reset(); // shut-down removes the engine's own work folder only
     EXPECT_TRUE(QFile::exists(named + QStringLiteral("/keep.txt")));
+}
+
+TEST_F(FrameCommandsTest, SaveRecoverySnapshotWritesWhatLoadReadsBack)
+{
+    QMenu* file = frame->menuBar()->actions().constFirst()->menu();
+    QAction* save = frame->CommandAction(CommandIds::kSaveSnapshot);
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(save->isEnabled()) << "no archive to save";
+
+    const QString archive = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(WriteArchive(QStringLiteral("b.olm")));
+    OpenOne(archive);
+    Tree()->SelectItem(Folder(RootOf(archive), QStringLiteral("Local/Inbox")));
+    Q_EMIT file->aboutToShow();
+    ASSERT_TRUE(save->isEnabled());
+    const QString snapshot = m_dir.filePath(QStringLiteral("saved.orlonp"));
+    CShell::QueueDialogAnswer(snapshot);
+    save->trigger();
+    EXPECT_TRUE(CMessageBox::ShownTexts().isEmpty()) << CMessageBox::ShownTexts().join(QLatin1Char('|')).toStdString();
+
+    SnapshotContent written;
+    QString error;
+    ASSERT_TRUE(ReadSnapshotFile(snapshot, written, error)) << qPrintable(error);
+    EXPECT_EQ(written.archivePath, archive) << "the archive of the folder chosen in the tree";
+    EXPECT_EQ(QDir(written.tempFolder), QDir(GetTempFolderPath()));
+
+    LoadSnapshot(snapshot);
+    EXPECT_TRUE(CMessageBox::ShownTexts().isEmpty()) << CMessageBox::ShownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(RootTexts(), QStringList{archive});
+    frame->FolderView()->OnClickTree({RootOf(archive), CFolderTreeCtrl::HitZone::Label});
+    QCoreApplication::processEvents();
+    EXPECT_NE(Folder(RootOf(archive), QStringLiteral("Local/Inbox")), 0u);
+}
+
+TEST_F(FrameCommandsTest, ARowsPropertiesShowTheFieldsOfItsItemInAWindowOfTheirOwn)
+{
+    const QString archive = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(archive);
+    SendWindowMessage(frame.get(), WM_LIST_FOLDER, Folder(RootOf(archive), QStringLiteral("Local/Inbox")));
+    const CGridRow* row = frame->ListView()->GridCtrl()->RowAtLine(0);
+    ASSERT_NE(row, nullptr);
+    const QString subject = row->GetItem(kCellSubject)->Text();
+    frame->ListView()->PropertiesRequest (*row)();
+
+    auto* window = frame->findChild<CItemPropertiesWnd*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), CItemPropertiesWnd::kTitle + QStringLiteral(" - ") + subject);
+    QTableWidget* grid = window->View()->Grid();
+    const QList<QTableWidgetItem*> found = grid->findItems(QStringLiteral("OPFMessageCopySubject"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const int line = found.first()->row();
+    EXPECT_EQ(grid->item(line, 1)->text(), QStringLiteral("0x0037001F"));
+    EXPECT_EQ(grid->item(line, 2)->text(), QStringLiteral("PT_UNICODE"));
+    EXPECT_EQ(grid->item(line, 3)->text(), subject);
+    grid->setCurrentCell(line, 0);
+    EXPECT_EQ(window->View()->TextDlg()->Text(), subject) << "the value as the file's UTF-8 text";
+    const QString valueFile = grid->item(line, CAdvancePropertyView::kPathColumn)->text();
+    EXPECT_TRUE(QFileInfo(valueFile).isFile());
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFileInfo::exists(valueFile)) << "the value files go with the window";
+
+    CBusyScope busy(Ops());
+    frame->ListView()->PropertiesRequest (*row)();
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CQuensoFolderView::kWaitText});
+    EXPECT_EQ(frame->findChild<CItemPropertiesWnd*>(), nullptr);
 }
 
 TEST_F(FrameCommandsTest, AFailedSnapshotLeavesTheOpenArchivesAlone)

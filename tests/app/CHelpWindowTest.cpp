@@ -1,7 +1,9 @@
 #include "CHelpWindow.h"
+#include "CMirelPropSheet.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,43 @@ TEST(HelpWindow, PagesLinkOnlyToEachOtherAndHoldNoScript)
             EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + target))
                 << page.toStdString() << " -> " << target.toStdString();
         }
+    }
+}
+
+// The wizard's help link picks its topic by page index and the save pages' flags. The file
+// wizard and the save wizard share the first two indexes, so those topics cover both pages.
+TEST(HelpWindow, EveryWizardPageOpensAPageAboutItsOwnStep)
+{
+    struct Step
+    {
+        const char* page;
+        int index;
+        bool flag1;
+        bool flag2;
+        const char* subject;
+    };
+    const Step steps[] = {
+        {"file selection", 0, false, false, "archives"},
+        {"Information", 1, false, false, "Information"},
+        {"output type", 0, false, false, "output"},
+        {"filters for PST and MSG", 1, true, false, "filters"},
+        {"filters for other outputs", 1, false, false, "filters"},
+        {"PST split and prefix", 2, true, true, "PST"},
+        {"PST destination", 3, true, true, "PST"},
+        {"MSG destination", 3, true, false, "MSG"},
+        {"mail store folder", 3, false, true, "mail store"},
+        {"file destination", 3, false, false, "files"},
+        {"IMAP login", 4, false, false, "IMAP"},
+        {"MBOX client and folder", 5, false, false, "MBOX"},
+    };
+    CHelpWindow window;
+    const auto* browser = window.findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    for (const Step& step : steps) {
+        const int topic = CMirelPropSheet::HelpTopic(step.index, step.flag1, step.flag2);
+        ASSERT_TRUE(window.ShowPage(CHelpWindow::TopicPage(CHelpWindow::RemapTopic(topic)))) << step.page;
+        EXPECT_TRUE(browser->documentTitle().contains(QLatin1String(step.subject), Qt::CaseInsensitive))
+            << step.page << " opens topic " << topic << ": " << browser->documentTitle().toStdString();
     }
 }
 

@@ -1,20 +1,20 @@
 #include "CMainFrame.h"
 #include "CApplicationLook.h"
-#include "CBrowseEdit.h"
 #include "CCustomizeDlg.h"
+#include "CMessageBox.h"
 #include "CProcessingDlg.h"
 #include "CProfile.h"
 #include "CQuensoFolderView.h"
 #include "CQuensoListView.h"
 #include "CQuensoMailPreviewViewEX.h"
 #include "CQuensoOtherItemView.h"
-#include "CRichBodyCtrl.h"
-#include "CRichText.h"
+#include "CShell.h"
 #include "CSplashDlg.h"
 #include "CTaskPane.h"
 #include "CWindowMessageEvent.h"
 #include "ControlId.h"
 #include "PumpMessagesAndCheckStop.h"
+#include "WhenModalShown.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSet>
 #include <QSplitter>
@@ -74,13 +76,24 @@ protected:
 
 TEST_F(CMainFrameTest, HasTheMenusOfTheFrame)
 {
+    // Id 0: a separator, or with a text a sub-menu.
     const QList<QPair<QString, QList<MenuEntry>>> expected = {
         {QStringLiteral("&File"),
          {{"&Select File...\tCtrl+R", 32863, {}},
           {"&Save", 32860, QKeySequence(Qt::CTRL | Qt::Key_S)},
+          {"", 0, {}},
+          {"Load Recovery Snapshot", 31447, {}},
+          {"Save Recovery Snapshot", 31446, {}},
+          {"", 0, {}},
           {"E&xit", 57665, {}}}},
-        {QStringLiteral("&View"), {{"&Status Bar", 59393, {}}, {"Task Bar", 32901, {}}}},
+        {QStringLiteral("&View"),
+         {{"&Status Bar", 59393, {}},
+          {"Task Bar", 32901, {}},
+          {"", 0, {}},
+          {"Application &Look", 0, {}},
+          {"Customize...", 32770, {}}}},
         {QStringLiteral("Find"), {{"&Find Message", 32879, {}}}},
+        {QStringLiteral("&Tools"), {{"Settings", 32869, {}}, {"Advance Settings", 32877, {}}}},
         {QStringLiteral("&Help"), {{"About", 57664, {}}, {"Software &Help\tCtrl+H", 32865, {}}}}};
 
     const QList<QAction*> menus = frame->menuBar()->actions();
@@ -95,7 +108,10 @@ TEST_F(CMainFrameTest, HasTheMenusOfTheFrame)
             EXPECT_EQ(items.at(i)->text(), QString::fromLatin1(entry.text));
             EXPECT_EQ(items.at(i)->data().toInt(), entry.id);
             EXPECT_EQ(items.at(i)->shortcut(), entry.shortcut);
-            EXPECT_EQ(frame->CommandAction(entry.id), items.at(i));
+            EXPECT_EQ(items.at(i)->isSeparator(), entry.id == 0 && *entry.text == 0);
+            if (entry.id != 0) {
+                EXPECT_EQ(frame->CommandAction(entry.id), items.at(i));
+            }
         }
     }
 }
@@ -148,6 +164,69 @@ TEST_F(CMainFrameTest, HasTheTaskPaneWithTheAnalysisReports)
     }
 }
 
+namespace {
+
+// The commands a user reaches from the menus, the toolbar and the task pane.
+void CollectReachable(const QList<QAction*>& actions, QMap<int, QAction*>& reached)
+{
+    for (QAction* action : actions) {
+        if (action->menu() != nullptr)
+            CollectReachable(action->menu()->actions(), reached);
+        else if (action->data().toInt() != 0)
+            reached.insert(action->data().toInt(), action);
+    }
+}
+
+} // namespace
+
+// Every command can be reached, and choosing it in its menu runs its handler.
+TEST_F(CMainFrameTest, EveryCommandIsReachableAndItsMenuEntryRunsItsHandler)
+{
+    ShowAt(900, 700);
+    QMap<int, QAction*> reached;
+    CollectReachable(frame->menuBar()->actions(), reached);
+    CollectReachable(frame->ToolBar()->actions(), reached);
+    for (const QToolButton* task : frame->TaskPane()->Tasks(0))
+        reached.insert(task->defaultAction()->data().toInt(), task->defaultAction());
+    // Looks 32838 to 32841 are one look, which the menu offers once.
+    for (int id : {32860, 32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32877, 31446, 31447,
+                   32879, 5000,  5001,  5002,  5003,  32833, 32834, 32835, 32836, 32837, 32839, 32842})
+        EXPECT_TRUE(reached.contains(id)) << id;
+
+    struct Case
+    {
+        int id;
+        std::function<void()> answer;   // for the window the command opens, if any
+        std::function<bool()> happened; // what the handler did
+    };
+    QString shownDialog;
+    const auto closeModal = [&shownDialog] {
+        WhenModalShown<QDialog>([&shownDialog](QDialog* dialog) {
+            shownDialog = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        });
+    };
+    const Case cases[] = {
+        {32869, closeModal, [&] { return shownDialog == QStringLiteral("CSettingsDlg"); }},
+        {32877, closeModal, [&] { return shownDialog == QStringLiteral("CAdvanceSettingsDlg"); }},
+        {32770, {}, [&] { return frame->findChild<CCustomizeDlg*>() != nullptr; }},
+        {31447, [] { CShell::QueueDialogAnswer(QStringLiteral("/nonexistent/recovery.orlonp")); },
+         [] { return CMessageBox::ShownTexts() == QStringList{QStringLiteral("Unable to open file")}; }},
+        {32835, {}, [&] { return frame->Look() == 32835; }},
+    };
+    for (const Case& c : cases) {
+        shownDialog.clear();
+        CMessageBox::ClearShownTexts();
+        if (c.answer)
+            c.answer();
+        ASSERT_TRUE(reached.contains(c.id)) << c.id;
+        reached.value(c.id)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.happened()) << c.id;
+    }
+    CMessageBox::ClearShownTexts();
+}
+
 TEST_F(CMainFrameTest, EveryCommandHasAHandler)
 {
     for (int id : {32860, 32863, 57665, 59393, 32901, 57664, 32770, 32865, 32869, 32871, 32877, 31446, 31447, 32879,
@@ -159,7 +238,7 @@ TEST_F(CMainFrameTest, EveryCommandHasAHandler)
     EXPECT_TRUE(ran);
 }
 
-TEST_F(CMainFrameTest, HasTheFourPanesAndTheHiddenControls)
+TEST_F(CMainFrameTest, HasTheFourPanesAndItsHelperWindows)
 {
     QSplitter* main = frame->MainSplitter();
     ASSERT_NE(main, nullptr);
@@ -178,16 +257,7 @@ TEST_F(CMainFrameTest, HasTheFourPanesAndTheHiddenControls)
     EXPECT_EQ(frame->PreviewTabView()->count(), 1);
     EXPECT_EQ(frame->PreviewTabView()->tabText(0), QStringLiteral("Simple View"));
 
-    auto* richBody = FindControl<CRichBodyCtrl>(frame.get(), 560);
-    auto* richText = FindControl<CRichText>(frame.get(), 2000);
-    auto* browseEdit = FindControl<CBrowseEdit>(frame.get(), 700);
-    ASSERT_NE(richBody, nullptr);
-    ASSERT_NE(richText, nullptr);
-    ASSERT_NE(browseEdit, nullptr);
     ShowAt(900, 700);
-    EXPECT_FALSE(richBody->isVisible());
-    EXPECT_FALSE(richText->isVisible());
-    EXPECT_FALSE(browseEdit->isVisible());
     ASSERT_NE(frame->ProcessingDialog(), nullptr);
     EXPECT_FALSE(frame->ProcessingDialog()->isVisible());
     EXPECT_EQ(frame->ProcessingDialog()->windowTitle(), QStringLiteral("Processing..."));
@@ -240,15 +310,17 @@ TEST_F(CMainFrameTest, SplitterRowsFollowTheWindowHeight)
     QSplitter* right = frame->RightSplitter();
     EXPECT_EQ(frame->MainSplitter()->sizes().at(0), CMainFrame::kLeftColumnWidth);
     EXPECT_EQ(right->sizes().at(0), creationHeight / 2 - 60);
-    EXPECT_EQ(left->sizes().at(0), 700 - 120);
+    // The navigator keeps its rows of the left column, not of the window with its bars.
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorCompactSpace);
 
     frame->ExpandNavigatorPane();
-    EXPECT_EQ(left->sizes().at(0), 700 - 300);
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorExpandedSpace);
     frame->resize(1100, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(left->sizes().at(0), 800 - 300);
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorExpandedSpace);
     frame->CollapseNavigatorPane();
-    EXPECT_EQ(left->sizes().at(0), 800 - 120);
+    EXPECT_EQ(left->sizes().at(1), CMainFrame::kNavigatorCompactSpace);
+    EXPECT_EQ(frame->OtherItemView()->height(), CMainFrame::kNavigatorCompactSpace);
 
     // The list row and the left column keep their sizes; the panes beside them take the rest.
     EXPECT_EQ(frame->MainSplitter()->sizes().at(0), CMainFrame::kLeftColumnWidth);
@@ -272,9 +344,18 @@ TEST_F(CMainFrameTest, RefusesToShrinkBelowItsMinimumSize)
 TEST_F(CMainFrameTest, ViewCommandsToggleTheTaskPaneAndTheStatusBar)
 {
     ShowAt(900, 700);
+    QAction* taskBar = frame->CommandAction(32901);
     ASSERT_TRUE(frame->TaskPane()->isVisible());
+    EXPECT_TRUE(taskBar->isCheckable());
+    EXPECT_TRUE(taskBar->isChecked());
     frame->OnCommand(32901);
     EXPECT_FALSE(frame->TaskPane()->isVisible());
+    EXPECT_FALSE(taskBar->isChecked());
+    frame->OnCommand(32901);
+    EXPECT_TRUE(frame->TaskPane()->isVisible());
+    EXPECT_TRUE(taskBar->isChecked());
+    frame->TaskPane()->close(); // the pane's own close button
+    EXPECT_FALSE(taskBar->isChecked());
     frame->OnCommand(32901);
     EXPECT_TRUE(frame->TaskPane()->isVisible());
 

@@ -2,6 +2,7 @@
 #include "CBusyAnimation.h"
 #include "CContactCardDelegate.h"
 #include "CContactCardView.h"
+#include "CContactRecord.h"
 #include "CFilterHeader.h"
 #include "CIconStatic.h"
 #include "CItemFilterProxy.h"
@@ -32,8 +33,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +70,14 @@ public:
     }
     QStringList keys2;
     void SetShowPlanner(unsigned char show) override { plannerShown = show; }
+    void ShowPreviewPane() override { ++previewPaneShown; }
+    void ShowItemProperties(const PreviewItemRecord& record, const QString& title, const QString& key,
+                            const QString& key2) override
+    {
+        propertyRequests.append({record, title + QLatin1Char('|') + key + QLatin1Char('|') + key2});
+    }
+    int previewPaneShown = 0;
+    QList<QPair<PreviewItemRecord, QString>> propertyRequests;
 
 protected:
     bool event(QEvent* event) override
@@ -310,17 +321,24 @@ TEST_F(ListViewTest, TheFilterBarNarrowsTheRowsAndThePreviewFollowsTheFilteredRo
     EXPECT_EQ(header->FilterEdit(kCellFrom)->placeholderText(), QStringLiteral("<FILTER>"));
     EXPECT_EQ(header->FilterEdit(kCellImportance), nullptr);
 
+    // Each text applies once the typing pauses.
+    const auto rowsShown = [this](int rows) {
+        return QTest::qWaitFor([this, rows] { return m_view.GridCtrl()->model()->rowCount() == rows; });
+    };
     header->FilterEdit(kCellFrom)->setText(QStringLiteral("DAVE"));
-    ASSERT_EQ(m_view.GridCtrl()->model()->rowCount(), 1);
+    ASSERT_TRUE(rowsShown(1));
+    EXPECT_EQ(m_view.Caption()->Text(), kInboxPath + QStringLiteral(" ( 1 of 3 )"));
     m_view.GridCtrl()->SelectFirstRow();
     ASSERT_EQ(m_frame.previews.size(), 1);
     EXPECT_EQ(qint64(m_frame.previews.first().record.m_offset), OffsetOf(m_mailEntries.at(2)));
 
     header->FilterEdit(kCellSubject)->setText(QStringLiteral("nothing like it"));
-    EXPECT_EQ(m_view.GridCtrl()->model()->rowCount(), 0);
+    EXPECT_TRUE(rowsShown(0));
     header->FilterEdit(kCellFrom)->clear();
     header->FilterEdit(kCellSubject)->clear();
-    EXPECT_EQ(m_view.GridCtrl()->model()->rowCount(), 3);
+    EXPECT_TRUE(rowsShown(3));
+    EXPECT_EQ(m_view.Caption()->Text(), kInboxPath + QStringLiteral(" ( 3 )"));
+    EXPECT_EQ(m_frame.previews.size(), 1) << "a filter pass previews nothing";
 }
 
 TEST_F(ListViewTest, ContactsShowAsCardsCountedInTheCaption)
@@ -423,6 +441,120 @@ TEST_F(ListViewTest, CalendarRowsAndThePlannerInItsFourModes)
     EXPECT_FALSE(m_view.Planner()->isVisibleTo(&m_view));
     EXPECT_EQ(m_view.GridCtrl()->width(), m_view.width());
     EXPECT_FALSE(m_view.CommandAction(CQuensoListView::kPlannerDay)->isEnabled());
+}
+
+// The Date/Time column of an event says when it takes place, and the planner shows the period of
+// the event chosen in the list, naming it with its year.
+TEST_F(ListViewTest, EventsShowWhenTheyTakePlaceAndThePlannerFollowsTheChosenEvent)
+{
+    EXPECT_EQ(List(kCalendarPath, 1), 2);
+    m_view.AddPlannerEvents(m_engine->m_events);
+    const QDateTime review = QDateTime(QDate(2011, 6, 22), QTime(9, 0), Qt::UTC).toLocalTime();
+    const QDateTime holiday = QDateTime(QDate(2011, 7, 1), QTime(10, 0), Qt::UTC).toLocalTime();
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(Data(0, kCellDateTime, Qt::DisplayRole).toString(), review.toString(format));
+    EXPECT_EQ(Data(1, kCellDateTime, Qt::DisplayRole).toString(), holiday.toString(format));
+
+    CPlannerCtrl* planner = m_view.Planner();
+    m_view.CommandAction(CQuensoListView::kPlannerMonth)->trigger();
+    SelectLine(1);
+    EXPECT_EQ(planner->GetDate(), holiday.date());
+    SelectLine(0);
+    EXPECT_EQ(planner->GetDate(), review.date());
+    const QLocale locale;
+    EXPECT_EQ(planner->PeriodText(), locale.toString(review.date(), QStringLiteral("MMMM yyyy")));
+    // The preview finds the event again by the row's date text and UUID.
+    EXPECT_EQ(m_frame.headers.last().section(QLatin1Char('|'), 3), review.toString(format));
+}
+
+TEST(CPlannerCtrl, NamesThePeriodItShowsWithItsYear)
+{
+    struct Case
+    {
+        int mode;
+        QDate date;
+        QDate first;
+        const char* firstFormat;
+        QDate last;
+    };
+    const Case cases[] = {
+        {CPlannerCtrl::kModeWeek, QDate(2011, 7, 6), QDate(2011, 7, 4), "d", QDate(2011, 7, 10)},
+        {CPlannerCtrl::kModeWorkWeek, QDate(2011, 6, 29), QDate(2011, 6, 27), "d MMMM", QDate(2011, 7, 1)},
+        {CPlannerCtrl::kModeWeek, QDate(2011, 12, 29), QDate(2011, 12, 26), "d MMMM yyyy", QDate(2012, 1, 1)},
+    };
+    const QLocale locale;
+    CPlannerCtrl planner;
+    for (const Case& c : cases) {
+        planner.SetType(c.mode);
+        planner.SetDate(c.date);
+        EXPECT_EQ(planner.PeriodText(), locale.toString(c.first, QString::fromLatin1(c.firstFormat)) +
+                                            QStringLiteral(" - ") +
+                                            locale.toString(c.last, QStringLiteral("d MMMM yyyy")));
+    }
+    planner.SetType(CPlannerCtrl::kModeDay);
+    EXPECT_EQ(planner.PeriodText(), locale.toString(QDate(2011, 12, 29), QStringLiteral("dddd d MMMM yyyy")));
+    planner.SetType(CPlannerCtrl::kModeMonth);
+    EXPECT_EQ(planner.PeriodText(), locale.toString(QDate(2011, 12, 29), QStringLiteral("MMMM yyyy")));
+}
+
+TEST_F(ListViewTest, ADoubleClickedCardAsksForItsContactsPreview)
+{
+    List(kAddressBookPath, 13);
+    m_view.show();
+    QAbstractItemView* cards = m_view.CardView();
+    const QRect ben = cards->visualRect(cards->model()->index(0, 1));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
+    QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
+    ASSERT_EQ(m_frame.previews.size(), 1);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+    // Under the mouse a card shows its title tip, which takes the first press and hands it on.
+    QApplication::setActiveWindow(&m_view);
+    const QPoint center = ben.center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(center), cards->viewport()->mapToGlobal(QPointF(center)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(cards->viewport(), &move);
+    CTitleTip* tip = m_view.CardView()->TitleTip();
+    ASSERT_TRUE(tip->isVisible());
+    QTest::mouseClick(tip, Qt::LeftButton, {}, tip->mapFromGlobal(cards->viewport()->mapToGlobal(center)));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, center);
+    ASSERT_EQ(m_frame.previews.size(), 2) << "a double-click that began on the title tip";
+    m_frame.previews.removeLast();
+    EXPECT_EQ(m_frame.previews.first().itemType, 11);
+    EXPECT_EQ(qint64(m_frame.previews.first().record.m_offset),
+              OffsetOf(QStringLiteral("Local/Address Book/Contacts.xml")));
+    EXPECT_EQ(m_frame.previewPaneShown, 2);
+    EXPECT_EQ(m_frame.headers.last(), QStringLiteral("|Ben Ode|11|2011-06-21 23:48:10"));
+    EXPECT_EQ(m_frame.keys2.last(), QStringLiteral("Ben Ode")) << "contacts saved together share their date";
+    QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {},
+                       QPoint(cards->viewport()->width() - 5, ben.bottom() + 200));
+    EXPECT_EQ(m_frame.previews.size(), 1) << "no card there";
+    m_view.hide();
+}
+
+TEST_F(ListViewTest, ARowsContextMenuAsksForTheItemsProperties)
+{
+    List(kCalendarPath, 1);
+    m_view.show();
+    CItemReportCtrl* grid = m_view.GridCtrl();
+    const QRect second = grid->visualRect(grid->model()->index(1, kCellSubject));
+    QTimer::singleShot(0, &m_view, [] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), CQuensoListView::kPropertiesText);
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    Q_EMIT grid->customContextMenuRequested(second.center());
+    ASSERT_EQ(m_frame.propertyRequests.size(), 1);
+    const auto& [record, texts] = m_frame.propertyRequests.first();
+    EXPECT_EQ(qint64(record.m_offset), OffsetOf(QStringLiteral("Local/Calendar/Calendar.xml")));
+    const CGridRow* row = grid->RowAtLine(1);
+    EXPECT_EQ(texts, QStringLiteral("Holiday|") + row->GetItem(kCellDateTime)->Text() + QLatin1Char('|') +
+                         row->GetItem(kCellMessageId)->Text());
+    m_view.hide();
 }
 
 TEST_F(ListViewTest, StopIsEnabledWhileListingAndReachesTheOwner)
@@ -542,6 +674,61 @@ TEST(ContactCard, TitleIsTheFileUnderNameUpToItsLineEnd)
     for (const auto& c : cases)
         EXPECT_EQ(CContactCardDelegate::GetFileUnderTitle(QString::fromUtf8(c.text)), QString::fromUtf8(c.title))
             << c.text;
+}
+
+// A card shows each of its contact's fields under its section, and its row is as high as its
+// longest card needs, so that nothing is cut off at the card's bottom.
+TEST(ContactCard, ShowsEveryFieldUnderItsSectionWithoutCuttingIt)
+{
+    CContactRecord contact;
+    contact.DisplayName = QStringLiteral("Erin Evans");
+    contact.FirstName = QStringLiteral("Erin");
+    contact.LastName = QStringLiteral("Evans");
+    contact.BusinessCompany = QStringLiteral("Evans & Sons");
+    contact.BusinessTitle = QStringLiteral("Director");
+    contact.CellPhone = QStringLiteral("+1 555 0102");
+    contact.BusinessPhone = QStringLiteral("+1 555 0100");
+    contact.HomePhone = QStringLiteral("+1 555 0101");
+    contact.DefaultEmailAddress = QStringLiteral("erin@evans.example");
+    contact.Email1 = QStringLiteral("erin@evans.example");
+    contact.Email2 = QStringLiteral("erin@home.example");
+    contact.ImAddress = QStringLiteral("erin.im@chat.example");
+    contact.BusinessHomePage = QStringLiteral("https://evans.example/");
+    contact.HomeCity = QStringLiteral("Springfield");
+    const QString text = contact.FormatText();
+
+    const QStringList lines = CContactCardDelegate::CardLines(text);
+    const QStringList expected = {QStringLiteral("ERIN EVANS"),
+                                  QStringLiteral("First Name : Erin"),
+                                  QStringLiteral("Last Name : Evans"),
+                                  QStringLiteral("Job Title : Director"),
+                                  QStringLiteral("Company : Evans & Sons"),
+                                  QStringLiteral("PHONE DETAILS:"),
+                                  QStringLiteral("Mobile : +1 555 0102"),
+                                  QStringLiteral("Work Phone1 : +1 555 0100"),
+                                  QStringLiteral("Home Phone1 : +1 555 0101"),
+                                  QStringLiteral("INTERNET DETAILS:"),
+                                  QStringLiteral("Default Email Address : erin@evans.example"),
+                                  QStringLiteral("Work Email Address(s) : erin@evans.example"),
+                                  QStringLiteral("Home Email Address(s) : erin@home.example"),
+                                  QStringLiteral("IM Address(s) : erin.im@chat.example"),
+                                  QStringLiteral("Work Web Page : https://evans.example/"),
+                                  QStringLiteral("ADDRESS(s) DETAILS:"),
+                                  QStringLiteral("HOME :"),
+                                  QStringLiteral("City : Springfield")};
+    EXPECT_EQ(lines, expected);
+
+    CContactCardView view;
+    view.resize(900, 500);
+    view.CardGrid()->AddCard(QStringLiteral("ANN LEE\r\n\n"));
+    view.CardGrid()->AddCard(text);
+    view.CardGrid()->AddCard(QStringLiteral("BEN ODE\r\n\n"));
+    view.CardGrid()->AddCard(QStringLiteral("CLEO PARK\r\n\n"));
+    view.Model()->ShowPendingRows();
+    const int needed = CContactCardDelegate::CardHeight(text, CContactCardView::kColumnWidth, view.font());
+    EXPECT_GT(needed, CContactCardDelegate::kCardHeight) << "more lines than the card's first height holds";
+    EXPECT_EQ(view.rowHeight(0), needed);
+    EXPECT_EQ(view.rowHeight(1), CContactCardDelegate::kCardHeight);
 }
 
 TEST(ItemGridModel, RowsAreShownInBatches)

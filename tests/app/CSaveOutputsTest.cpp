@@ -1,9 +1,77 @@
+#include "AttachmentDigests.h"
 #include "CDlgImapSettings.h"
+#include "CProcessingDlg.h"
 #include "DovecotServer.h"
 #include "ImapMailboxName.h"
+#include "PstJudge.h"
 #include "SaveRunFixture.h"
+#include "TempFolder.h"
 
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers this process's file size limit (the writer program started meanwhile inherits it) and
+// puts it back; a write beyond it fails instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old = {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// The saved and failed counts of a summary.
+std::pair<int, int> SavedAndFailed(const QString& summary)
+{
+    const QRegularExpression counts(QStringLiteral("Items saved: (\\d+)\r\nItems failed: (\\d+)\r\n"));
+    const QRegularExpressionMatch match = counts.match(summary);
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+
+// Counts the paint events of the window it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int* count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
+
+} // namespace
 
 TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
 {
@@ -25,6 +93,7 @@ TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
             ASSERT_EQ(sheet->GetActiveIndex(), 4);
             auto* page = qobject_cast<CDlgImapSettings*>(sheet->page(4));
             EXPECT_TRUE(page->m_wndServer->isVisible());
+            EXPECT_FALSE(page->m_wndExcludeDeleted->isVisible());
             page->m_wndLogin->setText(QLatin1String(DovecotServer::kUser));
             page->m_wndPassword->setText(QStringLiteral("wrong"));
             page->m_wndServer->setText(QStringLiteral("127.0.0.1/x"));
@@ -55,15 +124,15 @@ TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
 TEST_F(SaveRunTest, TheWriterProgramConvertsEveryItemToTextFiles)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kTxt;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kTxt);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
     EXPECT_EQ(FilesBelow(m_out, QStringLiteral(".txt")).size(), m_expected.size());
     EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved())) << qPrintable(CMessageBox::ShownTexts().last());
+    // The last item's hand-off files went with the run.
+    EXPECT_EQ(FilesBelow(GetTempFolderPath(), QStringLiteral("11comtextqz.t")), QStringList());
+    EXPECT_EQ(FilesBelow(WorkBase(), QString()), QStringList());
 }
 #endif
 
@@ -71,10 +140,7 @@ TEST_F(SaveRunTest, TheWriterProgramConvertsEveryItemToTextFiles)
 TEST_F(SaveRunTest, APstSaveStoresEveryItemInOneNewStore)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kPst;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
@@ -83,19 +149,257 @@ TEST_F(SaveRunTest, APstSaveStoresEveryItemInOneNewStore)
     EXPECT_FALSE(Ops().IsBusy());
 }
 
-TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedNotAsStopped)
+TEST_F(SaveRunTest, AWriterThatCannotStartIsReportedAsNotStartedWithItsReason)
+{
+    OpenFixture();
+    Save().m_strWriterProgram = m_out + QStringLiteral("/no such writer");
+    // A PST save starts the writer for its store; the conversions and PDF once for the run.
+    const std::pair<int, const char*> cases[] = {
+        {CSaveChoices::kPst, "Some problem occurs while saving: Unable to open outlook engne"},
+        {CSaveChoices::kTxt, "The writer program cannot be started: Unable to open outlook engne"},
+        {CSaveChoices::kPdf, "The writer program cannot be started: Unable to open outlook engne"},
+    };
+    for (const auto& [type, reason] : cases) {
+        SCOPED_TRACE(type);
+        AnswerWizard(type);
+        ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+        EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kNotStarted + QStringLiteral("\r\nItems saved: 0") +
+                                                        QStringLiteral("\r\n  ") + QLatin1String(reason));
+        EXPECT_FALSE(Ops().IsBusy());
+    }
+    EXPECT_TRUE(FilesBelow(m_out, QString()).isEmpty());
+}
+
+// The writer ends in the middle of a PST save: what the store holds is saved, everything after
+// it is counted as not saved, and the summary says why.
+TEST_F(SaveRunTest, AWriterThatEndsStopsTheSaveAndEveryItemIsCountedOnce)
+{
+    OpenFixture();
+    AnswerWizard(CSaveChoices::kPst);
+    Save().m_strWriterProgram = QStringLiteral(OLM_WRITER_DOUBLE);
+    // Open the store, select the folder, store two items, then die.
+    qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,1,1,1,kill");
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    qunsetenv("OLM_WRITER_DOUBLE_ANSWERS");
+
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped: The writer program ended unexpectedly. "
+                                                  "The items saved so far are kept.")))
+        << qPrintable(summary);
+    const auto [saved, failed] = SavedAndFailed(summary);
+    EXPECT_GT(saved, 0) << qPrintable(summary);
+    EXPECT_EQ(saved + failed, m_expected.size()) << qPrintable(summary);
+}
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+namespace {
+
+// The attachments of every message of a PST file, as libpff's bindings read them.
+AttachmentDigests::BySubject PstDigests(const QString& folder)
+{
+    AttachmentDigests::BySubject digests;
+    const QStringList files = FilesBelow(folder, QStringLiteral(".PST"));
+    EXPECT_EQ(files.size(), 1) << qPrintable(folder);
+    const QJsonObject dump = PstJudge::Pypff(files.value(0));
+    for (const QJsonValue& box : dump[QStringLiteral("folders")].toArray()) {
+        for (const QJsonValue& message : box[QStringLiteral("messages")].toArray()) {
+            QStringList& list = digests[message[QStringLiteral("subject")].toString()];
+            for (const QJsonValue& attachment : message[QStringLiteral("attachments")].toArray())
+                list << attachment[QStringLiteral("sha256")].toString();
+            list.sort();
+        }
+    }
+    return digests;
+}
+
+struct OutputCase
+{
+    const char* label;
+    AttachmentDigests::BySubject (*read)(const QString& folder);
+};
+
+AttachmentDigests::BySubject MboxDigests(const QString& output)
+{
+    return AttachmentDigests::OfMbox(output + QStringLiteral(".mbox"));
+}
+
+// Each reader gets the path the archive's output is named by: a folder, or the MBOX file's stem.
+const OutputCase kOutputCases[] = {
+    {"PST file ( MS Outlook )", &PstDigests},
+    {"EML file", &AttachmentDigests::OfEmlFiles},
+    {"MSG file", &AttachmentDigests::OfMsgFiles},
+    {"MBOX file", &MboxDigests},
+};
+
+class TwoArchiveSaveTest : public SaveRunTest, public testing::WithParamInterface<OutputCase>
+{
+};
+
+} // namespace
+
+// One archive open, one of the same file name still "TO PARSE" from a multiple selection: the
+// save opens the second, keeps both outputs apart and every attachment byte-equal.
+TEST_P(TwoArchiveSaveTest, BothArchivesAreSavedWholeUnderNamesOfTheirOwn)
+{
+    OlmFixtureOptions first;
+    first.messages = 12;
+    first.attachments = 30;
+    OlmFixtureOptions second;
+    second.messages = 7;
+    second.attachments = 11;
+    second.attachmentSize = 70000;
+    OlmFixtureBuilder builders[] = {OlmFixtureBuilder(first), OlmFixtureBuilder(second)};
+    const QString paths[] = {m_dir.filePath(QStringLiteral("one/a.olm")), m_dir.filePath(QStringLiteral("two/a.olm"))};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(paths[i]).path()));
+        ASSERT_TRUE(builders[i].WriteTo(paths[i]));
+    }
+    OpenOne(paths[0]);
+    CArchiveSelection pending;
+    pending.m_bMultiple = true;
+    pending.m_archives = {{paths[1], WorkBase()}};
+    frame->OpenChosenArchives(pending);
+    ASSERT_EQ(Ops().m_engines.size(), 1u);
+
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    const QString label = QString::fromLatin1(GetParam().label);
+    DriveWizard(label, label == QLatin1String("MBOX file"));
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    EXPECT_FALSE(CMessageBox::ShownTexts().contains(CArchiveOperations::kStopFirst));
+    const QString summary = CMessageBox::ShownTexts().value(CMessageBox::ShownTexts().size() - 1);
+    const int items = int(builders[0].ExportedSubjects().size() + builders[1].ExportedSubjects().size());
+    EXPECT_EQ(summary, CSaveSummary::kCompleted + QStringLiteral("\r\nItems saved: %1").arg(items));
+    const QString outputs[] = {m_out + QStringLiteral("/a"), m_out + QStringLiteral("/a (2)")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(
+            AttachmentDigests::Differences(AttachmentDigests::OfArchive(builders[i]), GetParam().read(outputs[i])),
+            QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, TwoArchiveSaveTest, testing::ValuesIn(kOutputCases));
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+// The PST file reaches the largest size the disk allows (here a file size limit that the writer
+// program inherits): the save stops there and says so; what the store holds is counted saved.
+TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
+{
+    OlmFixtureOptions options;
+    options.messages = 30;
+    options.attachments = 30;
+    options.attachmentSize = 40000;
+    OlmFixtureBuilder builder(options);
+    const QString path = m_dir.filePath(QStringLiteral("a.olm"));
+    ASSERT_TRUE(builder.WriteTo(path));
+    const int items = int(builder.ExportedSubjects().size());
+    OpenOne(path);
+    AnswerWizard(CSaveChoices::kPst);
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    {
+        const FileSizeLimit limit(600 * 1024);
+        ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    }
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped: A file grew larger than the disk allows (") + m_out +
+                                   QStringLiteral("). The items saved so far are kept.")))
+        << qPrintable(summary);
+    const auto [saved, failed] = SavedAndFailed(summary);
+    EXPECT_GT(saved, 0) << qPrintable(summary);
+    EXPECT_EQ(saved + failed, items) << qPrintable(summary);
+    // The store the writer closed holds what the summary counts as saved.
+    const QJsonObject dump = PstJudge::Pypff(FilesBelow(m_out, QStringLiteral(".PST")).value(0));
+    EXPECT_EQ(PstJudge::AllSubjects(dump).size(), saved);
+}
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+// While Stop's question is open nothing is saved: the store does not grow; answered No, the save
+// goes on to its end.
+TEST_F(SaveRunTest, StopsQuestionHoldsTheSaveUntilItIsAnswered)
+{
+    OpenFixture(400);
+    AnswerWizard(CSaveChoices::kPst);
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    qint64 whenAsked = -1;
+    qint64 whenAnswered = -1;
+    const QString out = m_out;
+    QTimer::singleShot(300, frame.get(), [&] {
+        CMessageBox::SetTestMode(false);
+        WhenModalShown<QMessageBox>([&](QMessageBox* question) {
+            whenAsked = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
+            QTest::qWait(1000);
+            whenAnswered = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
+            question->button(QMessageBox::No)->click();
+        });
+        frame->ProcessingDialog()->m_btnCancel->click();
+        CMessageBox::SetTestMode(true);
+    });
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    EXPECT_GT(whenAsked, 0);
+    EXPECT_EQ(whenAnswered, whenAsked);
+    EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
+}
+#endif
+
+#ifdef OLM_SHIPPED_WRITER
+TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPainting)
 {
     OpenFixture();
     CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kPst;
+    choices.m_nSaveType = CSaveChoices::kPdf;
     choices.m_strDestination = m_out;
     Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
-    Save().m_strWriterProgram = m_out + QStringLiteral("/no such writer");
-    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    // An HTML printer that says it has started, hangs for a while and then ends without
+    // printing; beside it a converter.
+    const QString programs = m_dir.filePath(QStringLiteral("programs"));
+    const QString started = m_dir.filePath(QStringLiteral("printer started"));
+    QDir().mkpath(programs);
+    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 8";
+    for (const auto& [name, body] : {std::pair{"/PrintHtml", printerBody}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
+        QFile program(programs + QLatin1String(name));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n" + body + '\n');
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Save().m_strPdfProgramFolder = programs;
 
+    // The progress window is asked to repaint all the time; once it has painted ten times while
+    // the printer hangs, the user presses Stop.
+    QWidget* window = frame->ProcessingDialog();
+    int paints = 0;
+    auto counter = std::make_unique<PaintCounter>(&paints);
+    QTimer repaint;
+    QElapsedTimer sinceStop;
+    QObject::connect(&repaint, &QTimer::timeout, window, [&] {
+        if (!QFileInfo::exists(started))
+            paints = 0;
+        else if (paints >= 10 && !sinceStop.isValid()) {
+            frame->OnCommand(CommandIds::kStop);
+            sinceStop.start();
+        }
+        window->update();
+    });
+    window->installEventFilter(counter.get());
+    repaint.start(50);
+    QElapsedTimer save;
+    save.start();
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    const qint64 afterStop = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+    repaint.stop();
+
+    EXPECT_GE(afterStop, 0) << "the window never painted while the page printed";
+    EXPECT_LT(afterStop, 3000);
+    // Without the pump the save would sit out the hanging printer of each item.
+    EXPECT_LT(save.elapsed(), 8000);
     const QString summary = CMessageBox::ShownTexts().last();
-    EXPECT_TRUE(summary.startsWith(CSaveRun::kNotStarted)) << qPrintable(summary);
-    EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: 0")));
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped."))) << qPrintable(summary);
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
     EXPECT_FALSE(Ops().IsBusy());
 }
 #endif

@@ -1,4 +1,8 @@
+#include "CProcessingDlg.h"
+#include "CStaticText.h"
 #include "SaveRunFixture.h"
+
+#include <unistd.h>
 
 TEST(SaveTypeOutputTest, EachWizardSaveTypeSetsTheEngineOnce)
 {
@@ -41,6 +45,54 @@ TEST(SaveTypeOutputTest, EachWizardSaveTypeSetsTheEngineOnce)
     EXPECT_EQ(FindSaveTypeOutput(0), nullptr);
 }
 
+TEST(SaveSummaryTest, TheTitleAndIconSayHowTheRunEnded)
+{
+    using Icon = CMessageBox::Icon;
+    struct Case
+    {
+        CExportCounts counts;
+        QString notStarted;
+        QString text;
+        Icon icon;
+    };
+    CExportCounts clean;
+    clean.m_nSaved = 3;
+    clean.m_nEmpty = 1;
+    CExportCounts failed = clean;
+    failed.AddFailure(QStringLiteral("Inbox \"x\": cannot write"));
+    failed.m_nWarned = 1;
+    CExportCounts stopped = clean;
+    stopped.m_bStopped = true;
+    CExportCounts broken = failed;
+    broken.m_strBroken = QStringLiteral("The disk is full (/out)");
+    const Case cases[] = {
+        {clean, QString(), QStringLiteral("Saving completed.\r\nItems saved: 3\r\nEmpty items skipped: 1"),
+         Icon::Information},
+        {failed, QString(),
+         QStringLiteral("Saving completed, but some items could not be saved.\r\nItems saved: 3\r\n"
+                        "Items saved with a warning: 1\r\nEmpty items skipped: 1\r\nItems failed: 1\r\n"
+                        "  Inbox \"x\": cannot write"),
+         Icon::Warning},
+        {stopped, QString(),
+         QStringLiteral("Saving stopped. The items saved so far are kept.\r\nItems saved: 3\r\n"
+                        "Empty items skipped: 1"),
+         Icon::Warning},
+        {broken, QString(),
+         QStringLiteral("Saving stopped: The disk is full (/out). The items saved so far are kept.\r\n"
+                        "Items saved: 3\r\nItems saved with a warning: 1\r\nEmpty items skipped: 1\r\n"
+                        "Items failed: 1\r\n  Inbox \"x\": cannot write"),
+         Icon::Warning},
+        {CExportCounts(), QStringLiteral("No such destination folder"),
+         QStringLiteral("Saving could not be started.\r\nItems saved: 0\r\n  No such destination folder"),
+         Icon::Warning},
+    };
+    for (const Case& c : cases) {
+        const CSaveSummary summary = CSaveSummary::Of(c.counts, c.notStarted);
+        EXPECT_EQ(summary.m_strText, c.text);
+        EXPECT_EQ(summary.m_icon, c.icon) << qPrintable(c.text);
+    }
+}
+
 TEST(SaveWizardPagesTest, FilterPageRoutesByTypeAndPrefixChecksRunInOrder)
 {
     const std::pair<int, int> routes[] = {{1, 2}, {2, 3}, {3, 3}, {4, 3},  {5, 5},  {6, 4},
@@ -58,6 +110,57 @@ TEST(SaveWizardPagesTest, FilterPageRoutesByTypeAndPrefixChecksRunInOrder)
     };
     for (const auto& [prefix, error] : prefixes)
         EXPECT_EQ(CDlgSaving2_1::PrefixError(prefix), error) << prefix.toStdString();
+}
+
+TEST(SaveWizardPagesTest, BlankTextFilterEntriesAreNoEntries)
+{
+    CMessageBox::ClearShownTexts();
+    CTextFilterPage page;
+    page.m_wndMode->setCurrentIndex(2);
+    page.AddItem(QString());
+    page.AddItem(QStringLiteral("  "));
+    EXPECT_FALSE(page.Validate());
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CTextFilterPage::kAddItem});
+    page.AddItem(QStringLiteral("ann"));
+    EXPECT_TRUE(page.Validate());
+    EXPECT_EQ(page.m_items, QStringList{QStringLiteral("ann")});
+}
+
+// Writes an executable stand-in for Ghostscript into `folder`.
+static void WriteFakeGhostscript(const QString& folder, const QByteArray& body)
+{
+    QDir().mkpath(folder);
+    QFile gs(folder + QStringLiteral("/gs"));
+    ASSERT_TRUE(gs.open(QIODevice::WriteOnly));
+    gs.write("#!/bin/sh\n" + body + "\n");
+    gs.close();
+    gs.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(SaveWizardPagesTest, ThePdfRowNeedsAGhostscriptThatRuns)
+{
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("none"));
+    const QString broken = dir.filePath(QStringLiteral("broken"));
+    const QString working = dir.filePath(QStringLiteral("working"));
+    QDir().mkpath(none);
+    WriteFakeGhostscript(broken, "exit 1");
+    WriteFakeGhostscript(working, "[ \"$1\" = --version ] && echo 10.00.0; exit 0");
+    const QByteArray path = qgetenv("PATH");
+    // The one on the path first; then the one recorded in the settings file, gone since.
+    const std::pair<QString, bool> cases[] = {{none, false}, {broken, false}, {working, true}, {broken, false}};
+    for (const auto& [folder, accepted] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        qputenv("PATH", QFile::encodeName(folder));
+        CMessageBox::ClearShownTexts();
+        CSaveChoices choices;
+        CDlgSaving1 page(choices);
+        ASSERT_TRUE(page.SelectLabel(QStringLiteral("PDF file")));
+        EXPECT_EQ(page.OnWizardNext(), accepted ? 0 : -1);
+        EXPECT_EQ(choices.m_nSaveType, accepted ? CSaveChoices::kPdf : 0);
+        EXPECT_EQ(CMessageBox::ShownTexts().join(QString()).contains(QStringLiteral("Ghostscript")), !accepted);
+    }
+    qputenv("PATH", path);
 }
 
 TEST(SaveWizardPagesTest, DestinationMustBeGivenAndWritable)
@@ -138,10 +241,10 @@ TEST_F(SaveRunTest, TheWizardSavesEveryItemAsEmlFilesAndTheSummarySaysHowMany)
         EXPECT_EQ(message.toObject()[QStringLiteral("defects")].toInt(), 0);
     ASSERT_FALSE(CMessageBox::ShownTexts().isEmpty());
     const QString summary = CMessageBox::ShownTexts().last();
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving completed."))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(Saved())) << summary.toStdString();
-    EXPECT_FALSE(summary.contains(QStringLiteral("failed")));
+    EXPECT_EQ(summary, CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
     EXPECT_FALSE(Ops().IsBusy());
+    EXPECT_EQ(frame->ProcessingDialog()->m_wndLine3->text(),
+              QStringLiteral("Items done: %1 of %1").arg(m_expected.size()));
 }
 
 TEST_F(SaveRunTest, TheWizardSavesEveryItemIntoOneMboxFile)
@@ -161,22 +264,20 @@ TEST_F(SaveRunTest, TheWizardSavesEveryItemIntoOneMboxFile)
 TEST_F(SaveRunTest, TheStoreRowFillsAMaildirTreeReadableByMailClients)
 {
     OpenFixture();
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kStore;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kStore);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    EXPECT_EQ(RunPython(kReadMaildir, {m_out}).object()[QStringLiteral("count")].toInt(), m_expected.size());
+    // In a folder named after the archive, not spread over the destination as hidden folders.
+    EXPECT_EQ(QDir(m_out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("a")});
+    EXPECT_EQ(RunPython(kReadMaildir, {m_out + QStringLiteral("/a")}).object()[QStringLiteral("count")].toInt(),
+              m_expected.size());
     EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved()));
 }
 
 TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
 {
     OpenFixture(40);
-    CSaveChoices choices;
-    choices.m_nSaveType = CSaveChoices::kEml;
-    choices.m_strDestination = m_out;
-    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    AnswerWizard(CSaveChoices::kEml);
     g_nPumpCalls = 0;
     g_nStopAfter = 20;
     Ops().m_engines.front()->m_pfnPump = StoppingPump;
@@ -189,6 +290,9 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped. The items saved so far are kept.")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: %1").arg(saved))) << summary.toStdString();
+    // The total is the item files until the files that hold many items have been read.
+    EXPECT_TRUE(
+        frame->ProcessingDialog()->m_wndLine3->text().startsWith(QStringLiteral("Items done: %1 of ").arg(saved)));
 }
 
 TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)
@@ -256,4 +360,22 @@ TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)
     EXPECT_EQ(texts[1], CDateFilterPage::kAlreadyPresent);
     EXPECT_TRUE(texts.last().contains(QStringLiteral("Items saved: %1").arg(expected.size())));
     EXPECT_TRUE(texts.last().contains(QStringLiteral("Items skipped by the filter: ")));
+}
+
+// A full disk (a device that is always full stands in for it): the save stops at the first
+// message, says the disk is full and counts every item once.
+TEST_F(SaveRunTest, AFullDiskStopsTheSaveAndSaysSo)
+{
+    OpenFixture();
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(m_out + QStringLiteral("/a.mbox")).constData()), 0);
+    AnswerWizard(CSaveChoices::kMbox);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    const QStringList lines = CMessageBox::ShownTexts().last().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(lines[0], QStringLiteral("Saving stopped: The disk is full (") + m_out +
+                            QStringLiteral("). The items saved so far are kept."));
+    EXPECT_EQ(lines[1], QStringLiteral("Items saved: 0"));
+    EXPECT_EQ(lines[2], QStringLiteral("Items failed: %1").arg(m_expected.size()));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("No space left on device"))) << qPrintable(lines[3]);
 }

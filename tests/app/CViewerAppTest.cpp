@@ -1,17 +1,24 @@
 #include "CViewerApp.h"
+#include "CArchiveOperations.h"
+#include "CHistoryCombo.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "CMirelPropSheet.h"
+#include "CMirelSelectEDBFileDlg.h"
 #include "CProfile.h"
 #include "CSingleInstanceGuard.h"
 #include "CWindowMessageEvent.h"
+#include "OlmFixtureBuilder.h"
 #include "ProductInfo.h"
+#include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "WhenModalShown.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,6 +48,54 @@ void ExpectTagEntry(const CPropertyNameTable& table, qsizetype index, qsizetype 
     const auto& rows = CPropertyNameTable::TagRows();
     EXPECT_EQ(table.Id(index), rows.at(row).tag >> 16) << "entry " << index;
     EXPECT_EQ(table.Name(index), rows.at(row).name) << "entry " << index;
+}
+
+// Every path below a folder, relative to it, sorted and joined by "|".
+std::string TreeBelow(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(folder).relativeFilePath(it.next()));
+    paths.sort();
+    return paths.join(QLatin1Char('|')).toStdString();
+}
+
+// One run of the program as a user has it: the wizard opens the archive (below the temporary
+// folder given, or the wizard's own), and once it is open the window is closed with Yes.
+// Returns the work folder the archive was opened in.
+QString RunSession(CViewerApp* app, const QString& archive, const QString& tempFolder = QString())
+{
+    QTemporaryDir locks;
+    app->SetInstanceGuard(std::make_unique<CSingleInstanceGuard>(locks.path(), ProductInfo::InstanceLockName()));
+    WhenModalShown<CMirelPropSheet>([archive, tempFolder](CMirelPropSheet* sheet) {
+        auto* page = qobject_cast<CMirelSelectEDBFileDlg*>(sheet->page(0));
+        page->m_cmbOlmPath->setEditText(archive);
+        if (!tempFolder.isEmpty())
+            page->m_cmbTempPath->setEditText(tempFolder);
+        sheet->button(QWizard::NextButton)->click();
+        QCoreApplication::processEvents();
+        sheet->button(QWizard::FinishButton)->click();
+    });
+    QString workFolder;
+    QObject session;
+    auto* closer = new QTimer(&session);
+    QObject::connect(closer, &QTimer::timeout, &session, [app, closer, &workFolder] {
+        CMainFrame* frame = app->MainFrame();
+        if (frame == nullptr || frame->Operations().IsBusy() || frame->Operations().m_engines.empty() ||
+            QApplication::activeModalWidget() != nullptr)
+            return;
+        closer->stop();
+        workFolder = frame->Operations().m_strWorkFolder;
+        CMessageBox::SetNextAnswer(CMessageBox::Answer::Yes);
+        frame->close();
+    });
+    closer->start(10);
+    QTimer::singleShot(60000, &session, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->Run(), 0);
+    app->SetInstanceGuard(nullptr); // before its folder goes
+    return workFolder;
 }
 
 } // namespace
@@ -148,4 +203,36 @@ TEST(CViewerApp, TheRunningProgramHoldsTheInstanceLock)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(20000);
+}
+
+TEST(CViewerApp, SessionsLeaveNoWorkFolderBehind)
+{
+    CViewerApp* app = CViewerApp::Instance();
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("a.olm"));
+    ASSERT_TRUE(OlmFixtureBuilder().WriteTo(archive));
+    CMessageBox::ClearShownTexts();
+
+    // The wizard's own temporary folder: each session opens in "TempBkp/" again and leaves the
+    // folder as it found it.
+    const QString temp = GetTempFolderPath();
+    const std::string before = TreeBelow(temp);
+    for (int session = 1; session <= 2; ++session) {
+        EXPECT_EQ(RunSession(app, archive).toStdString(), QString(temp + QStringLiteral("TempBkp/")).toStdString())
+            << "session " << session;
+        EXPECT_EQ(TreeBelow(temp), before) << "session " << session;
+    }
+
+    // A temporary folder whose "TempBkp/" held a file before: only the session's own
+    // sub-folder goes.
+    const QString held = dir.filePath(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(held + QStringLiteral("/TempBkp")));
+    QFile kept(held + QStringLiteral("/TempBkp/keep.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    EXPECT_EQ(RunSession(app, archive, held).toStdString(),
+              QString(held + QStringLiteral("/TempBkp/((0))/")).toStdString());
+    EXPECT_EQ(TreeBelow(held), "TempBkp|TempBkp/keep.txt");
+    EXPECT_TRUE(
+        CMessageBox::ShownTexts().contains(QStringLiteral("Are you sure, you want to close this application ?")));
 }

@@ -12,6 +12,7 @@
 #include "CMirelPropSheet.h"
 #include "COlmEngine.h"
 #include "CSaveRun.h"
+#include "CSaveSummary.h"
 #include "CSaveWizard.h"
 #include "CShell.h"
 #include "CTextFilterPage.h"
@@ -145,6 +146,11 @@ protected:
             EXPECT_EQ(sheet->GetActiveIndex(), 1);
             sheet->button(QWizard::NextButton)->click();
             QCoreApplication::processEvents();
+            // A PST save asks for its split and prefix first.
+            if (sheet->GetActiveIndex() == 2) {
+                sheet->button(QWizard::NextButton)->click();
+                QCoreApplication::processEvents();
+            }
             EXPECT_EQ(sheet->GetActiveIndex(), mboxPage ? 5 : 3);
             CShell::QueueDialogAnswer(out);
             if (mboxPage) {
@@ -157,6 +163,14 @@ protected:
             }
             sheet->button(QWizard::FinishButton)->click();
         });
+    }
+    // Answers the wizard at once: the output type and the output folder.
+    void AnswerWizard(int saveType)
+    {
+        CSaveChoices choices;
+        choices.m_nSaveType = saveType;
+        choices.m_strDestination = m_out;
+        Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
     }
     QString Saved() const { return QStringLiteral("Items saved: %1").arg(m_expected.size()); }
     QString m_out;

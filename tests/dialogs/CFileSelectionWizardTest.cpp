@@ -2,6 +2,7 @@
 
 #include "CDlgFirstPageSelection.h"
 #include "CHistoryCombo.h"
+#include "CLinkButton.h"
 #include "CMirelPropSheet.h"
 #include "CMirelSelectEDBFileDlg.h"
 #include "COlmEngine.h"
@@ -325,15 +326,50 @@ TEST_F(FileSelectionTest, MultipleModeChecksTheListAndTheTemporaryFolderOnly)
     EXPECT_FALSE(QFileInfo::exists(files.Path("temp") + QStringLiteral("/TempBkp")));
 }
 
-TEST_F(FileSelectionTest, EnterAndEscapeDoNothingOnTheFilePage)
+// The help link leads the row of step buttons: no button covers it, on either page, at the
+// wizard's size and at the smallest size it can be given.
+TEST_F(FileSelectionTest, TheHelpLinkKeepsClearOfTheStepButtons)
 {
-    page->m_cmbOlmPath->setEditText(files.Path("mail.olm"));
-    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    const auto checkClear = [this] {
+        const QRect link(sheet.m_wndHelpLink->mapTo(&sheet, QPoint(0, 0)), sheet.m_wndHelpLink->size());
+        EXPECT_TRUE(sheet.m_wndHelpLink->isVisible());
+        EXPECT_GE(link.width(), sheet.m_wndHelpLink->sizeHint().width()) << "the whole text shows";
+        for (const QWizard::WizardButton which :
+             {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton}) {
+            QAbstractButton* button = sheet.button(which);
+            if (button->isVisible()) {
+                EXPECT_FALSE(link.intersects(QRect(button->mapTo(&sheet, QPoint(0, 0)), button->size())))
+                    << "button " << which << " at width " << sheet.width();
+            }
+        }
+    };
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        if (page == 1) {
+            Fill({}, files.Path("mail.olm"), {}, files.Path("temp"));
+            Next();
+            ASSERT_EQ(sheet.GetActiveIndex(), 1);
+        }
+        QCoreApplication::processEvents();
+        checkClear();
+        sheet.resize(1, 1);
+        QCoreApplication::processEvents();
+        checkClear();
+    }
+}
+
+TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
+{
+    Fill({}, files.Path("mail.olm"), {}, files.Path("temp"));
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    EXPECT_EQ(page->m_cmbOlmPath->count(), 0);
+
+    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
 }
 
 TEST_F(FileSelectionTest, InformationPageShowsTheDescriptionAndQuickScan)

@@ -15,7 +15,9 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -376,6 +378,46 @@ TEST_F(FindDialogTest, EachReportModeCountsWhatTheFixtureBuilderWrote)
         ASSERT_GE(at, 0) << expected.mode << " " << qPrintable(expected.key) << " in "
                          << qPrintable(criteria.m_statNames.join(QLatin1Char('|')));
         EXPECT_EQ(criteria.m_statCounts.at(at), expected.count) << qPrintable(expected.key);
+    }
+}
+
+// The date, sender and interaction reports count mail, as their titles say; every summary counts
+// the unread mail; the progress bar and its wait text are there while the analysis runs only.
+TEST_F(FindDialogTest, ReportsCountMailByItsKeysSayWhatIsUnreadAndShowProgressWhileRunning)
+{
+    OpenOne(WriteArchive(QStringLiteral("a.olm")));
+    const int mails = OlmFixtureOptions{}.messages;
+    const int unread = (mails + 2) / 3; // every third message from the first
+    const int others = int(OlmFixtureBuilder::Contacts().size()) + 2 + int(OlmFixtureBuilder::Events().size()) +
+                       int(OlmFixtureBuilder::Tasks().size()) + int(OlmFixtureBuilder::Notes().size());
+    const QList<QPair<int, int>> cases = {{ReportModeItemTypes, mails + others},
+                                          {ReportModeFlowByDate, mails},
+                                          {ReportModeFlowBySender, mails},
+                                          {ReportModeInteraction, mails}};
+    for (const auto& [mode, found] : cases) {
+        SCOPED_TRACE(mode);
+        CMessageBox::ClearShownTexts();
+        CFindMessageDlg dialog(*frame, mode, {QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("n")});
+        dialog.show();
+        CAnalysePage* page = dialog.AnalysePage();
+        EXPECT_FALSE(page->ProgressBar()->isVisible());
+        EXPECT_FALSE(page->WaitText()->isVisible());
+        Check(dialog.MirrorTree()->topLevelItem(0));
+        bool shownWhileRunning = false;
+        Ops().m_engines.front()->m_pfnPump = ActingPump;
+        g_atNextPump = [&] { shownWhileRunning = page->ProgressBar()->isVisible() && page->WaitText()->isVisible(); };
+        page->OnAnalyse();
+        EXPECT_TRUE(shownWhileRunning);
+        EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{CFindMessageDlg::SummaryText(found, unread)});
+        const CFindCriteria& criteria = dialog.Criteria();
+        int counted = 0;
+        for (int count : criteria.m_statCounts)
+            counted += count;
+        EXPECT_EQ(counted, found) << "one key for each item counted";
+        EXPECT_FALSE(criteria.m_statNames.contains(QString())) << "no blank key";
+        EXPECT_FALSE(page->ProgressBar()->isVisible());
+        EXPECT_EQ(page->ProgressBar()->value(), 0);
+        EXPECT_FALSE(page->WaitText()->isVisible());
     }
 }
 

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -167,7 +170,6 @@ TEST(CMirelPropSheetHelp, ChoosesTheTopicByPageAndFlags)
                           {3, true, false, 1206}, {2, false, true, 1208},  {5, false, false, 1209}};
     for (const Case& c : cases)
         EXPECT_EQ(CMirelPropSheet::HelpTopic(c.page, c.flag1, c.flag2), c.topic) << c.page << c.flag1 << c.flag2;
-    EXPECT_EQ(CMirelPropSheet::HelpLinkRect(100), QRect(20, 70, 280, 30));
 }
 
 TEST_F(CMirelPropSheetTest, HelpLinkSendsTheTopicToTheMainWindow)
@@ -176,7 +178,6 @@ TEST_F(CMirelPropSheetTest, HelpLinkSendsTheTopicToTheMainWindow)
     CLinkButton* link = sheet.m_wndHelpLink;
     EXPECT_EQ(link->text(), QStringLiteral("To know more about this step, please click here."));
     EXPECT_TRUE(link->isVisibleTo(&sheet)) << "the main window answers with the step's help page";
-    EXPECT_EQ(link->geometry(), CMirelPropSheet::HelpLinkRect(sheet.height()));
     sheet.m_bTopicFlag1 = 1;
     link->click();
     Click(QWizard::NextButton);
@@ -186,4 +187,41 @@ TEST_F(CMirelPropSheetTest, HelpLinkSendsTheTopicToTheMainWindow)
     Click(QWizard::NextButton);
     link->click();
     EXPECT_EQ(mainWindow.topics, (QList<int>{1203, 1204, 1208}));
+}
+
+// Enter in a field presses the button the page shows: Next, and Finish on the last page, also
+// after Finish was shown once and the user went back.
+TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
+{
+    auto* field = new QLineEdit(pages[0]);
+    (new QVBoxLayout(pages[0]))->addWidget(field);
+    auto* lastField = new QLineEdit(pages[3]);
+    (new QVBoxLayout(pages[3]))->addWidget(lastField);
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
+    QCoreApplication::processEvents();
+    Click(QWizard::BackButton);
+    Click(QWizard::BackButton);
+    Click(QWizard::BackButton);
+    ASSERT_EQ(sheet.GetActiveIndex(), 0);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
+    QCoreApplication::processEvents();
+    lastField->setFocus();
+    QTest::keyClick(lastField, Qt::Key_Return);
+    QTest::qWait(300);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }

@@ -7,6 +7,7 @@
 #include "CPdfOutputTarget.h"
 #include "ExportTestSupport.h"
 #include "MessageFileTest.h"
+#include "OutputSpace.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -44,6 +45,16 @@ QByteArray Utf16Le(const QString& text)
     return bytes;
 }
 
+// Points the engine at the in-memory writer: its store (a PST save) or conversions, with the
+// output folder below the test's folder.
+void UseMemoryWriter(COlmEngine& engine, CMemoryWriterLink& link, bool store, const QString& folder)
+{
+    engine.m_pstLink = &link;
+    engine.m_export.m_bPstSave = true;
+    engine.m_export.m_bSingleStore = store;
+    engine.m_export.m_strOutputFolder = folder + QLatin1Char('/');
+}
+
 const char* const kReadMbox = R"(
 import json, mailbox, sys
 out = []
@@ -78,7 +89,7 @@ TEST_F(ExportTest, EveryItemOfTheFixtureArchiveBecomesANumberedEmlFileThatParses
     const CExportCounts& counts = Engine().m_exportCounts;
     EXPECT_EQ(counts.m_nSaved, expected.size());
     EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(counts.m_nWarnings, 0) << counts.m_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(counts.m_nWarned, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
     const QStringList files = NumberedEmlFiles(out);
     ASSERT_EQ(files.size(), expected.size());
     for (qsizetype i = 0; i < files.size(); ++i)
@@ -295,7 +306,7 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
     engine.m_export.m_bPstSave = true;
     engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
     // A folder where the status file goes: the previous item's file would stand in for it.
-    ASSERT_TRUE(QDir().mkpath(GetAppTempFolder() + QStringLiteral("11comtextqz.t/x")));
+    ASSERT_TRUE(QDir().mkpath(GetTempFolderPath() + QStringLiteral("11comtextqz.t/x")));
     ExportAll();
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
@@ -303,7 +314,7 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
         engine.m_exportCounts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written")));
 
     // No writer, or a writer that says no: failed, with the writer's reason.
-    QDir(GetAppTempFolder() + QStringLiteral("11comtextqz.t")).removeRecursively();
+    QDir(GetTempFolderPath() + QStringLiteral("11comtextqz.t")).removeRecursively();
     engine.m_pstLink = nullptr;
     ExportAll();
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
@@ -335,15 +346,33 @@ public:
         ++m_nRuns;
         return m_bRunReady;
     }
-    bool BeginPdfOutput(const QString&) override { return m_bQueueReady; }
+    bool BeginPdfOutput(const QString&) override
+    {
+        ++m_nOutputs;
+        return m_bQueueReady;
+    }
     bool PreparePdfPrint() override { return true; }
-    bool HtmlToPdf(const QString& html, const QString& pdf) override { return m_bPrints && QFile::copy(html, pdf); }
+    // The page is the chain's from here on; a page may also fail after it was taken over.
+    bool HtmlToPdf(const QString& html, const QString& pdf) override
+    {
+        const bool printed = m_bPrints && QFile::copy(html, pdf);
+        QFile::remove(html);
+        if (printed && m_bFailsLater)
+            m_late << FailedPage{pdf, QStringLiteral("the page never came out")};
+        return printed;
+    }
+    void FinishPdfPages() override { ++m_nFinished; }
+    QList<FailedPage> TakeFailedPages() override { return std::exchange(m_late, {}); }
     QString LastError() const override { return QStringLiteral("fake chain says no"); }
 
     bool m_bRunReady = true;
     bool m_bQueueReady = true;
     bool m_bPrints = true;
+    bool m_bFailsLater = false;
     int m_nRuns = 0;
+    int m_nOutputs = 0;
+    int m_nFinished = 0;
+    QList<FailedPage> m_late;
 };
 
 } // namespace
@@ -377,12 +406,22 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     ExportAll();
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
     EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("fake chain says no")));
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    // A page that fails after the chain took it over is counted failed, not saved.
+    pdf.m_bPrints = true;
+    pdf.m_bFailsLater = true;
+    ExportAll();
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("never came out")));
+    EXPECT_GT(pdf.m_nFinished, 0);
     engine.m_pstLink = nullptr;
     engine.m_pPdfOutput = nullptr;
 }
 
-TEST_F(ExportTest, ABrokenPdfChainStopsTheRunInsteadOfFailingEveryItem)
+TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)
 {
     QList<OlmZipItem> items;
     for (int i = 0; i < 3; ++i)
@@ -405,15 +444,18 @@ TEST_F(ExportTest, ABrokenPdfChainStopsTheRunInsteadOfFailingEveryItem)
     EXPECT_FALSE(ExportAll());
     EXPECT_EQ(pdf.m_nRuns, 1);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
-    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+    EXPECT_EQ(engine.m_exportCounts.Done(), 0);
 
-    // A queue that breaks during the run: one failed item, and the run stops there.
+    // A queue that breaks during the run: the first item fails, the others are not tried but
+    // counted, under one reason.
     pdf.m_bRunReady = true;
     pdf.m_bQueueReady = false;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_TRUE(ExportAll());
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 3);
     EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
+    EXPECT_EQ(pdf.m_nOutputs, 1);
+    EXPECT_TRUE(engine.m_exportCounts.m_strBroken.startsWith(QStringLiteral("the PDF printer cannot be made ready")));
+    EXPECT_EQ(engine.m_exportCounts.m_failures.size(), 2);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
     engine.m_pstLink = nullptr;
     engine.m_pPdfOutput = nullptr;
@@ -458,18 +500,21 @@ TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem"))[3].number, 3);
     EXPECT_EQ(engine.m_exportCounts.m_nSaved, 4);
 
-    // A new part that cannot be started ends the run at once.
+    // A new part that cannot be started ends the saving at once: the item before it is in the
+    // store, the later ones are counted as failed, each once.
     link.m_calls.clear();
     link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
         engine.m_nPstSize = 2'000'000'000;
         link.m_bStartResult = false;
+        link.m_strLastError = QStringLiteral("No such destination folder");
     };
     link.m_bStartResult = true;
-    EXPECT_FALSE(ExportAll());
+    EXPECT_TRUE(ExportAll());
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 1);
-    EXPECT_TRUE(engine.m_exportCounts.m_bStopped);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("Some problem occurs while saving")));
+    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 1);
+    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 3);
+    EXPECT_EQ(engine.m_exportCounts.m_strBroken,
+              QStringLiteral("Some problem occurs while saving: No such destination folder"));
     engine.m_pstLink = nullptr;
 }
 
@@ -549,9 +594,10 @@ TEST_F(ExportTest, AnAttachmentWithDamagedDataKeepsWhatCanBeReadAndWarns)
         const CExportCounts& counts = Engine().m_exportCounts;
         EXPECT_EQ(counts.m_nSaved, builder.ExportedSubjects().size());
         EXPECT_EQ(counts.m_nFailed, 0);
-        ASSERT_EQ(counts.m_nWarnings, 1);
-        EXPECT_TRUE(counts.m_warnings.first().contains(attachment)) << counts.m_warnings.first().toStdString();
-        EXPECT_TRUE(counts.m_warnings.first().contains(QStringLiteral("damaged")));
+        ASSERT_EQ(counts.m_nWarned, 1);
+        ASSERT_EQ(counts.m_failures.size(), 1);
+        EXPECT_TRUE(counts.m_failures.first().contains(attachment)) << counts.m_failures.first().toStdString();
+        EXPECT_TRUE(counts.m_failures.first().contains(QStringLiteral("damaged")));
 
         // The message keeps the attachment with the bytes that could be read: all of them where
         // the data is stored, those before the damage where the stream breaks off.
@@ -596,8 +642,9 @@ TEST_F(ExportTest, OutputFoldersInsideTheWorkOrScratchFolderAreRefused)
                      COlmEngine::ScratchFolderPath() + QStringLiteral("out/"), engine.m_strWorkFolder}) {
         engine.m_export.m_strOutputFolder = inside;
         EXPECT_FALSE(ExportAll()) << inside.toStdString();
-        EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-        EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+        EXPECT_EQ(engine.m_exportCounts.Done(), 0);
+        EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).startsWith(
+            QStringLiteral("The output must not lie inside the work folder")));
     }
     engine.m_export.m_strOutputFolder.clear();
     engine.m_strStoreFolder = engine.m_strWorkFolder + QStringLiteral("store");
@@ -621,9 +668,96 @@ TEST(ExportOutputSubfolder, ArchiveFolderNamesCannotLeaveTheOutputFolder)
         {"local\\..\\..\\etc\\", "Local/_./_./Etc/"},
         {"local\\a/b\\.hidden\\", "Local/A_b/_hidden/"},
         {"local\\ \\c:d\\", "Local/C_d/"},
+        {"local\\a\x7f\\", "Local/A_/"},
         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CItemExporter::OutputSubfolderOf(QString::fromUtf8(c.folderPath)), QString::fromUtf8(c.subfolder))
             << c.folderPath;
+}
+
+// The writer ends in the middle of a PST save: the item in flight has no answer and is not in
+// the store; later items and later folders are not tried, and still each is counted once.
+TEST_F(ExportTest, AWriterThatEndsStopsTheTriesAndEveryItemIsStillCountedOnce)
+{
+    QList<OlmZipItem> items;
+    for (int i = 0; i < 4; ++i) {
+        const QString folder = i < 3 ? kInbox : kSent;
+        items << MailItem(folder, i,
+                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
+    }
+    OpenItems(items);
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
+    // The engine's folder order may put either folder first: the writer ends at the second item.
+    link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
+        if (link.Calls(QStringLiteral("SaveItem")).size() == 2) {
+            link.m_bSaveResult = false;
+            link.m_bEnded = true;
+            link.m_strLastError = QStringLiteral("The writer program ended unexpectedly");
+        }
+    };
+    ASSERT_TRUE(ExportAll());
+    const CExportCounts& counts = engine.m_exportCounts;
+    EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 2);
+    EXPECT_EQ(link.Calls(QStringLiteral("SelectFolder")).size(), 1) << "no folder is selected in a writer that ended";
+    EXPECT_EQ(counts.m_nSaved, 1);
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_strBroken, QStringLiteral("The writer program ended unexpectedly"));
+    EXPECT_FALSE(counts.m_bStopped);
+    ASSERT_EQ(counts.m_failures.size(), 2);
+    EXPECT_TRUE(counts.m_failures[0].endsWith(QStringLiteral("The writer program ended unexpectedly")));
+    engine.m_pstLink = nullptr;
+}
+
+// A folder the store refuses: its items are counted as failed under the store's reason, and the
+// run goes on with the next folder.
+TEST_F(ExportTest, AFolderTheStoreRefusesCountsItsItemsAndTheRunGoesOn)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("a"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("b"))),
+               MailItem(kSent, 2, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("c")))});
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
+    link.m_bSelectResult = false;
+    link.m_strLastError = QStringLiteral("The folder name is not allowed");
+    ASSERT_TRUE(ExportAll());
+    const CExportCounts& counts = engine.m_exportCounts;
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    EXPECT_TRUE(counts.m_strBroken.isEmpty());
+    EXPECT_TRUE(counts.m_failures.value(0).contains(QStringLiteral("The folder name is not allowed")));
+    EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
+    // A PST save makes no folders beside the store.
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("pst"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    engine.m_pstLink = nullptr;
+}
+
+TEST(OutputSpace, WritesThatFailForWantOfRoomAreToldApart)
+{
+    // A real failed write to a device that is always full.
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    EXPECT_EQ(full.write("x", 1), -1);
+    const QString noSpace = QStringLiteral("cannot write /out/3.eml: ") + full.errorString();
+    struct Case
+    {
+        QString failure;
+        bool singleFile;
+        QString cause;
+    };
+    const Case cases[] = {
+        {noSpace, false, QStringLiteral("The disk is full (/out)")},
+        {QStringLiteral("The target file cannot be written: x: ") + qt_error_string(EDQUOT), false,
+         QStringLiteral("The disk is full (/out)")},
+        {QStringLiteral("PST: ") + qt_error_string(EFBIG), true,
+         QStringLiteral("A file grew larger than the disk allows (/out)")},
+        // One message file too large for the disk is that item's failure alone.
+        {QStringLiteral("MSG: ") + qt_error_string(EFBIG), false, QString()},
+        {QStringLiteral("cannot write: ") + qt_error_string(EACCES), true, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutOfSpaceCause(c.failure, QStringLiteral("/out"), c.singleFile), c.cause) << qPrintable(c.failure);
 }

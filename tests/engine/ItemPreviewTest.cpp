@@ -214,7 +214,7 @@ TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
 
     // Selection by id: the file is read again and the first record with the keys becomes current.
     engine.m_bSelectById = true;
-    engine.m_strCurItemId = engine.m_events[1].ModDate;
+    engine.m_strCurItemId = engine.m_events[1].LocalStartText();
     engine.m_strCurItemId2 = QStringLiteral("UUID-2");
     QString eml = engine.OpenItem(0, *location);
     ASSERT_FALSE(eml.isEmpty());
@@ -382,4 +382,55 @@ TEST(ItemPreviewText, CalendarAndTaskDetails)
     EXPECT_TRUE(FormatTaskText(task).isEmpty());
     task.DueDateTime = QStringLiteral("2011-07-08 17:00:00");
     EXPECT_EQ(FormatTaskText(task), Line("DUE DATE", task.DueDateTime));
+}
+
+// Contacts saved together share their date: a card's keys name its contact by the name as well.
+// The properties are the fields of the item the keys name, read from its file again.
+TEST_F(ItemPreview, ACardsKeysFindItsContactAndThePropertiesAreThoseOfTheKeyedItem)
+{
+    OlmItemXml::Contact ann = OlmItemXml::SampleContact();
+    ann.displayName = QStringLiteral("Ann Lee");
+    OlmItemXml::Contact ben = ann;
+    ben.displayName = QStringLiteral("Ben Ode");
+    ben.firstName = QStringLiteral("Ben");
+    const QString contactsFile = QStringLiteral("Local/Address Book/Contacts.xml");
+    const OlmItemXml::Mail mail = OlmItemXml::SampleMail();
+    COlmEngine& engine = OpenItemsForPreview(
+        {{InboxMail(0), OlmItemXml::MailXml(mail)}, {contactsFile, OlmItemXml::ContactsXml({ann, ben})}});
+    List(QStringLiteral("local\\address book\\"));
+    COlmFolderEntry* contacts =
+        engine.m_folderIndex.Find(engine.TreeItemOfFolderPath(QStringLiteral("local\\address book\\")));
+    ASSERT_TRUE(contacts);
+    const COlmItemLocation location{OffsetOf(contactsFile), contacts};
+    const QString modDate = QStringLiteral("2011-06-21 23:48:10");
+
+    m_preview.m_strItemKey = modDate;
+    m_preview.m_strItemKey2 = ben.displayName;
+    m_preview.m_strDetails = QStringLiteral("the text of the item shown before");
+    const QString eml = engine.OpenItem(11, location);
+    ASSERT_FALSE(eml.isEmpty());
+    EXPECT_EQ(ParseMessageFile(eml)[QLatin1String("subject")].toString(), ben.displayName);
+    EXPECT_EQ(m_preview.m_strDetails, engine.m_contacts.value(1).FormatText())
+        << "the contact's fields beside its page";
+
+    const auto has = [](const CItemProperties& properties, const char* element, const QString& value) {
+        return std::any_of(properties.begin(), properties.end(), [&](const CItemProperty& property) {
+            return property.element == QLatin1String(element) && property.value == value;
+        });
+    };
+    const CItemProperties contact = engine.ReadItemProperties(location, modDate, ben.displayName);
+    EXPECT_TRUE(has(contact, "OPFContactCopyDisplayName", ben.displayName));
+    EXPECT_TRUE(has(contact, "OPFContactCopyFirstName", ben.firstName));
+    EXPECT_TRUE(has(contact, "OPFContactCopyEmailAddressList", QStringLiteral("erin@evans.example")));
+    EXPECT_FALSE(has(contact, "OPFContactCopyDisplayName", ann.displayName));
+
+    ASSERT_EQ(List(kInboxPath).RowCount(), 1);
+    const std::optional<COlmItemLocation> mailLocation = engine.ItemLocationOfRow(m_grid->Row(0));
+    ASSERT_TRUE(mailLocation);
+    const CItemProperties fields = engine.ReadItemProperties(*mailLocation, QString(), QString());
+    EXPECT_TRUE(has(fields, "OPFMessageCopySubject", mail.subject));
+    EXPECT_TRUE(std::none_of(fields.begin(), fields.end(), [](const CItemProperty& p) { return p.value.isEmpty(); }));
+    EXPECT_TRUE(engine.ReadItemProperties(COlmItemLocation{1, contacts}, modDate, QString()).isEmpty())
+        << "no entry at that offset";
+    EXPECT_EQ(engine.m_reader.m_nKind, ItemKindMail);
 }

@@ -177,28 +177,52 @@ TEST_F(Listing, SearchFillsItsOwnCellsAndCountsFoundAndUnreadMailOnly)
     EXPECT_EQ(Engine().m_nUnread, 1);
 }
 
-TEST_F(Listing, ReportsCountEveryKindUnderItsClassWithoutRowsOrCards)
+// Every report counts mail, and unread mail for the summary; contacts, events, tasks and notes
+// only count by their class: they have no date, sender or recipients to be keyed by.
+TEST_F(Listing, ReportsCountMailAndUnreadMailAndOtherKindsOnlyByClass)
 {
+    OlmItemXml::Mail read = MailFrom(QStringLiteral("Ann"), QStringLiteral("a@x"), QStringLiteral("one"));
+    read.isRead = true;
+    OlmItemXml::Mail unread = MailFrom(QStringLiteral("Ann"), QStringLiteral("a@x"), QStringLiteral("two"));
+    unread.isRead = false;
     OlmItemXml::Task task = OlmItemXml::SampleTask();
-    OpenItems({{MailName(0),
-                OlmItemXml::MailXml(MailFrom(QStringLiteral("Ann"), QStringLiteral("a@x"), QStringLiteral("one")))},
+    OpenItems({{MailName(0), OlmItemXml::MailXml(read)},
+               {MailName(1), OlmItemXml::MailXml(unread)},
                {QStringLiteral("Local/Address Book/Contacts.xml"),
                 OlmItemXml::ContactsXml({OlmItemXml::SampleContact(), OlmItemXml::SampleContact()})},
                {QStringLiteral("Local/Calendar/Calendar.xml"),
                 OlmItemXml::CalendarXml({OlmItemXml::SampleEvent(), OlmItemXml::SampleEvent()})},
                {QStringLiteral("Local/Tasks/Tasks.xml"), OlmItemXml::TasksXml({task, task, task})},
                {QStringLiteral("Local/Notes/Notes.xml"), OlmItemXml::NotesXml({OlmItemXml::SampleNote()})}});
-    CFindCriteria report;
-    report.m_nMode = ReportModeItemTypes;
-    for (const QString& path : {kInboxPath, QStringLiteral("local\\address book\\"), kCalendarPath,
-                                QStringLiteral("local\\tasks\\"), QStringLiteral("local\\notes\\")})
-        EXPECT_EQ(List(path, true, &report).RowCount(), 0) << path.toStdString();
-    EXPECT_EQ(report.m_statNames,
-              QStringList({QStringLiteral("IPM.NOTE"), QStringLiteral("IPM.CONTACT"), QStringLiteral("IPM.APPOINTMENT"),
-                           QStringLiteral("IPM.TASK"), QStringLiteral("IPM.STICKYNOTES")}));
-    EXPECT_EQ(report.m_statCounts, QList<int>({1, 2, 2, 3, 1}));
-    EXPECT_EQ(Engine().m_nFound, 9);
-    EXPECT_EQ(Engine().m_nUnread, 0);
+    struct Case
+    {
+        int mode;
+        QStringList names;
+        QList<int> counts;
+        int found;
+    };
+    const Case cases[] = {
+        {ReportModeItemTypes,
+         {"IPM.NOTE", "IPM.CONTACT", "IPM.APPOINTMENT", "IPM.TASK", "IPM.STICKYNOTES"},
+         {2, 2, 2, 3, 1},
+         10},
+        {ReportModeFlowByDate, {"2011-07-08"}, {2}, 2},
+        {ReportModeFlowBySender, {"ann<a@x>"}, {2}, 2},
+        {ReportModeInteraction, {"ann<a@x> -> bob baker<bob@example.com>"}, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        CFindCriteria report;
+        report.m_nMode = c.mode;
+        Engine().m_nFound = 0;
+        Engine().m_nUnread = 0;
+        for (const QString& path : {kInboxPath, QStringLiteral("local\\address book\\"), kCalendarPath,
+                                    QStringLiteral("local\\tasks\\"), QStringLiteral("local\\notes\\")})
+            EXPECT_EQ(List(path, true, &report).RowCount(), 0) << path.toStdString();
+        EXPECT_EQ(report.m_statNames, c.names) << c.mode;
+        EXPECT_EQ(report.m_statCounts, c.counts) << c.mode;
+        EXPECT_EQ(Engine().m_nFound, c.found) << c.mode;
+        EXPECT_EQ(Engine().m_nUnread, 1) << c.mode;
+    }
     EXPECT_EQ(m_view.m_cardGrid.m_nCardCount, 0);
     EXPECT_EQ(Engine().m_reader.m_nKind, ItemKindMail);
 }
@@ -237,7 +261,7 @@ TEST_F(Listing, CalendarTaskAndNoteRowsAreShadedAndCarryTheirFileLocation)
         EXPECT_EQ(calendar.Text(i, kCellSubject), QStringLiteral("Event %1").arg(i));
         EXPECT_TRUE(calendar.Text(i, kCellFrom).isEmpty());
         EXPECT_EQ(calendar.Text(i, kCellMessageId), QStringLiteral("UUID-%1").arg(i));
-        EXPECT_EQ(calendar.Text(i, kCellDateTime), QStringLiteral("2011-07-02 02:15:10")); // mod date, local
+        EXPECT_EQ(calendar.Text(i, kCellDateTime), QStringLiteral("2011-07-08 19:30:00")); // start, local
         EXPECT_EQ(calendar.Text(i, kCellFolderName), QStringLiteral("Calendar"));
         EXPECT_EQ(calendar.Image(i, kCellIcon), 10);
         EXPECT_EQ(calendar.Image(i, kCellImportance), CGridCell::kNoImage);

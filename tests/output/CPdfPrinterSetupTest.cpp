@@ -7,6 +7,7 @@
 #include "PdfPaths.h"
 #include "PdfTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -38,6 +39,7 @@ protected:
         QDir().mkpath(m_libraryFolder);
         m_gsFolder = FakeGhostscriptFolder(QStringLiteral("bin"), QStringLiteral("10.00.0"), m_libraryFolder);
         m_programFolder = Base() + QLatin1String("/program");
+        WriteScript(m_programFolder + QLatin1String("/pspdf"), QStringLiteral("exit 0"));
         m_spooler = std::make_unique<CPdfSpooler>(PdfSpoolerStatePath());
         m_profile = std::make_unique<CProfile>(Base() + QLatin1String("/profile.ini"));
         m_setup = std::make_unique<CPdfPrinterSetup>(*m_spooler, m_profile.get(), m_programFolder, m_gsFolder);
@@ -151,6 +153,17 @@ TEST_F(PdfPrinterSetupTest, RepairsAQueueWhosePortWasRemoved)
     EXPECT_EQ(m_setup->IsPdfPrinterConfigured(), 1);
     EXPECT_EQ(SettingsValue(QStringLiteral("GsPath")), GsProgram());
 
+    // A port whose converter is no longer where it was installed from: every job would fail.
+    ClearMessages();
+    QJsonObject port = m_spooler->PortSettings(QStringLiteral("DravikPDF:"));
+    port.insert(QStringLiteral("Command"), QString(Base() + QLatin1String("/moved away/pspdf")));
+    ASSERT_EQ(m_spooler->SetPortSettings(QStringLiteral("DravikPDF:"), port), 0);
+    EXPECT_EQ(m_setup->IsPdfPrinterConfigured(), 0);
+    EXPECT_EQ(m_setup->EnsurePdfPrinter(), 1);
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(m_spooler->PortSettings(QStringLiteral("DravikPDF:")).value(QStringLiteral("Command")).toString(),
+              m_programFolder + QLatin1String("/pspdf"));
+
     // A settings file whose Ghostscript has gone is repaired too.
     ClearMessages();
     QFile::remove(GsProgram());
@@ -235,4 +248,31 @@ TEST_F(PdfPrinterSetupTest, TheArgumentFileHoldsItsThirteenLines)
     ASSERT_EQ(bare.size(), 14);
     EXPECT_EQ(bare.at(0), QString());
     EXPECT_EQ(bare.at(7), QString());
+}
+
+TEST_F(PdfPrinterSetupTest, TheConverterTakesOnlyAJobFolderOfTheWorkFolder)
+{
+    const QString job = PdfJobFolder(2);
+    ASSERT_FALSE(job.isEmpty());
+    const QString outside = Base() + QLatin1String("/elsewhere");
+    QDir().mkpath(outside);
+    const QString link = PdfWorkFolder() + QLatin1String("job9");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const std::pair<QString, QString> cases[] = {
+        {QString(), PdfWorkFolder()},
+        {job, job},
+        {outside, QString()},
+        {link, QString()},
+        {PdfWorkFolder() + QLatin1String("job2/../../"), QString()},
+    };
+    for (const auto& [given, expected] : cases) {
+        if (given.isEmpty())
+            qunsetenv(kPdfJobFolderVariable);
+        else
+            qputenv(kPdfJobFolderVariable, QFile::encodeName(given));
+        EXPECT_EQ(PdfJobFolderOfProcess(), expected) << given.toStdString();
+    }
+    qunsetenv(kPdfJobFolderVariable);
+    EXPECT_EQ(PdfArgsPath(job), job + QLatin1String("pdfwrite.txt"));
+    EXPECT_EQ(PdfOutputPath(job), job + QLatin1String("temp"));
 }

@@ -245,13 +245,14 @@ TEST_F(LinkTest, RepliesBetweenCommandsReachTheSinkFromTheEventLoop)
     EXPECT_EQ(m_replies.size(), 2);
 }
 
-TEST_F(LinkTest, ARefusalFailsTheCommandAndKeepsTheErrorText)
+TEST_F(LinkTest, ARefusalFailsTheCommandWithTheWritersReason)
 {
     qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,0,1");
     ASSERT_TRUE(StartDefault());
     m_link->SetErrorText(QStringLiteral("earlier"));
     EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
-    EXPECT_EQ(m_link->LastError(), QStringLiteral("earlier"));
+    EXPECT_EQ(m_link->LastError(), QStringLiteral("Refused by the double"));
+    EXPECT_FALSE(m_link->HasEnded());
     EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3)) << "the connection stays usable";
 }
 
@@ -261,12 +262,13 @@ TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
     {
         const char* answer;
         const char* what;
+        const char* error;
     };
     const Case cases[] = {
-        {"kill", "killed"},
-        {"drop", "connection dropped"},
-        {"short", "answer too short"},
-        {"hang", "no answer within the time limit"},
+        {"kill", "killed", "The writer program ended unexpectedly"},
+        {"drop", "connection dropped", "Can not comunicate with service"},
+        {"short", "answer too short", "Can not comunicate with service"},
+        {"hang", "no answer within the time limit", "Can not comunicate with service"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,7 +279,7 @@ TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
         timer.start();
         EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
         EXPECT_LT(timer.elapsed(), 30000);
-        EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+        EXPECT_EQ(m_link->LastError(), QLatin1String(c.error));
         m_link->CloseEngine();
     }
 
@@ -285,10 +287,12 @@ TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
     qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,kill");
     ASSERT_TRUE(StartDefault());
     EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
+    EXPECT_TRUE(m_link->HasEnded());
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // A search for the writer would take 3 s; the bound leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 2500);
 }
 
 TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)

@@ -33,6 +33,11 @@ bool WriteText(const QString& path, const QByteArray& text)
 
 DovecotServer::DovecotServer(bool tls) : m_tls(tls) {}
 
+int DovecotServer::UnusedPort()
+{
+    return FreePort();
+}
+
 DovecotServer::~DovecotServer()
 {
     Stop();
@@ -95,26 +100,15 @@ bool DovecotServer::WriteFiles(QString& error)
     }
     QFile::setPermissions(f + QStringLiteral("/users"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (m_tls) {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-                       QStringLiteral("-keyout"), f + QStringLiteral("/key.pem"), QStringLiteral("-out"), CaFile()});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-            error = QStringLiteral("openssl could not make the certificate");
-            return false;
-        }
-    }
+    if (m_tls && !MakeCertificates(error))
+        return false;
     QByteArray conf;
     conf += "protocols = imap\nlisten = 127.0.0.1\n";
     conf += "base_dir = " + QFile::encodeName(f) + "/run\n";
     conf += "state_dir = " + QFile::encodeName(f) + "/state\n";
     conf += "log_path = " + QFile::encodeName(f) + "/dovecot.log\n";
     if (m_tls) {
-        conf += "ssl = yes\nssl_cert = <" + QFile::encodeName(CaFile()) + "\n";
+        conf += "ssl = yes\nssl_cert = <" + QFile::encodeName(f) + "/cert.pem\n";
         conf += "ssl_key = <" + QFile::encodeName(f) + "/key.pem\n";
     } else {
         conf += "ssl = no\n";
@@ -129,6 +123,42 @@ bool DovecotServer::WriteFiles(QString& error)
     if (!WriteText(f + QStringLiteral("/dovecot.conf"), conf)) {
         error = QStringLiteral("cannot write the configuration");
         return false;
+    }
+    return true;
+}
+
+// A private authority and a certificate for localhost and 127.0.0.1 that it signs, as a company
+// with its own authority has.
+bool DovecotServer::MakeCertificates(QString& error) const
+{
+    const QString f = m_folder;
+    const QString days = QStringLiteral("2");
+    const QList<QStringList> steps{
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+         QStringLiteral("-nodes"), QStringLiteral("-days"), days, QStringLiteral("-subj"),
+         QStringLiteral("/CN=OLM Test Private Authority"), QStringLiteral("-keyout"), f + QStringLiteral("/ca.key"),
+         QStringLiteral("-out"), CaFile()},
+        {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+         QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"),
+         f + QStringLiteral("/key.pem"), QStringLiteral("-out"), f + QStringLiteral("/server.csr")},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), f + QStringLiteral("/server.csr"),
+         QStringLiteral("-CA"), CaFile(), QStringLiteral("-CAkey"), f + QStringLiteral("/ca.key"),
+         QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), days, QStringLiteral("-extfile"),
+         f + QStringLiteral("/server.ext"), QStringLiteral("-out"), f + QStringLiteral("/cert.pem")},
+    };
+    if (!WriteText(f + QStringLiteral("/server.ext"),
+                   "basicConstraints = CA:FALSE\nsubjectAltName = DNS:localhost,IP:127.0.0.1\n")) {
+        error = QStringLiteral("cannot write the certificate extensions");
+        return false;
+    }
+    for (const QStringList& arguments : steps) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), arguments);
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+            error = QStringLiteral("openssl could not make the certificates: ") +
+                    QString::fromUtf8(openssl.readAllStandardError());
+            return false;
+        }
     }
     return true;
 }

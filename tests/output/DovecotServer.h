@@ -9,7 +9,8 @@
 
 // A throwaway Dovecot IMAP server on free ports of 127.0.0.1, run by the test as its own
 // child process in a private folder and ended by the test alone. With TLS it serves STARTTLS
-// on one port and implicit TLS on another, with a self-signed certificate made for it.
+// on one port and implicit TLS on another, with a certificate signed by a private authority
+// made for it.
 class DovecotServer
 {
 public:
@@ -25,9 +26,13 @@ public:
     QString Start();
     void Stop();
 
+    // A port of 127.0.0.1 that nobody listens on at the moment of asking.
+    static int UnusedPort();
+
     int PlainPort() const { return m_plainPort; }
     int TlsPort() const { return m_tlsPort; }
-    QString CaFile() const { return m_folder + QStringLiteral("/cert.pem"); }
+    // The private authority's certificate, which nobody trusts unless told to.
+    QString CaFile() const { return m_folder + QStringLiteral("/ca.pem"); }
     QString Log() const;
 
     // A message read back over IMAP by the curl program, as the server hands it out.
@@ -37,6 +42,7 @@ public:
 
 private:
     bool WriteFiles(QString& error);
+    bool MakeCertificates(QString& error) const;
     bool WaitForPort(int port) const;
     QByteArray RunTool(const QString& program, const QStringList& arguments) const;
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
 #include <memory>
 
 namespace {
@@ -124,18 +128,69 @@ TEST_F(ImapClientTest, LoginWithTlsOnItsOwnPortAfterStartTlsFails)
     EXPECT_TRUE(direct->AppendMessage(QStringLiteral("Sent"), Message("again")));
 }
 
-TEST_F(ImapClientTest, AnUntrustedCertificateIsRefusedBeforeAnyLogin)
+TEST_F(ImapClientTest, AnUntrustedCertificateFailsAtOnceWithItsOwnReasonBeforeAnyLogin)
 {
-    const qsizetype logBefore = s_server->Log().size();
-    CImapClient client; // the system's store does not trust the test's certificate
-    client.SetConnectTimeout(20000); // slow under the sanitizers and a loaded machine
-    EXPECT_FALSE(client.Connect(kHost, s_server->PlainPort()));
-    EXPECT_TRUE(client.LastErrorText().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
-        << qPrintable(client.LastErrorText());
-    EXPECT_FALSE(client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)));
-    const QString log = s_server->Log().mid(logBefore);
-    EXPECT_FALSE(log.contains(QStringLiteral("auth")) && !log.contains(QStringLiteral("no auth attempts")))
-        << qPrintable(log);
+    // Neither way of TLS is tried again after a certificate nobody trusts: the other way on
+    // an implicit TLS port would only wait for a greeting until the time limit.
+    const struct
+    {
+        const char* name;
+        int port;
+        CImapClient::TlsFirst first;
+    } cases[] = {{"STARTTLS", s_server->PlainPort(), CImapClient::TlsFirst::ByPort},
+                 {"implicit TLS", s_server->TlsPort(), CImapClient::TlsFirst::Implicit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype logBefore = s_server->Log().size();
+        CImapClient client;              // the system's store does not know the test's private authority
+        client.SetConnectTimeout(20000); // slow under the sanitizers and a loaded machine
+        EXPECT_FALSE(client.Connect(kHost, c.port, c.first));
+        EXPECT_TRUE(client.CertificateNotTrusted());
+        EXPECT_TRUE(client.LastErrorText().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+            << qPrintable(client.LastErrorText());
+        EXPECT_FALSE(client.LastErrorText().contains(QLatin1Char(';'))) << qPrintable(client.LastErrorText());
+        EXPECT_FALSE(client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)));
+        const QString log = s_server->Log().mid(logBefore);
+        EXPECT_FALSE(log.contains(QStringLiteral("auth")) && !log.contains(QStringLiteral("no auth attempts")))
+            << qPrintable(log);
+    }
+    // A server that is not there is no certificate problem.
+    CImapClient down;
+    EXPECT_FALSE(down.Connect(kHost, DovecotServer::UnusedPort()));
+    EXPECT_FALSE(down.CertificateNotTrusted());
+}
+
+// The authorities OpenSSL trusts through its environment, as a user adds their company's one.
+TEST_F(ImapClientTest, AnAuthorityNamedBySslCertFileOrSslCertDirIsTrusted)
+{
+    const QString folder = s_server->CaFile() + QStringLiteral(".d");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(s_server->CaFile(), folder + QStringLiteral("/company.pem")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("rehash"), folder}), 0);
+    const struct
+    {
+        const char* variable;
+        QString value;
+    } cases[] = {{"SSL_CERT_FILE", s_server->CaFile()}, {"SSL_CERT_DIR", folder}};
+    int uid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const QByteArray before = qgetenv(c.variable);
+        qputenv(c.variable, QFile::encodeName(c.value));
+        CImapClient client;
+        client.SetConnectTimeout(20000);
+        const bool connected = client.Connect(kHost, s_server->PlainPort());
+        const bool loggedIn =
+            connected && client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword));
+        const bool appended = loggedIn && client.AppendMessage(QStringLiteral("Company"), Message(c.variable));
+        const QString error = client.LastErrorText();
+        if (before.isNull())
+            qunsetenv(c.variable);
+        else
+            qputenv(c.variable, before);
+        ASSERT_TRUE(appended) << qPrintable(error);
+        EXPECT_EQ(s_server->Fetch("Company", ++uid), Message(c.variable));
+    }
 }
 
 TEST_F(ImapClientTest, MissingMailboxesAreCreatedUnderTheirNonAsciiNames)

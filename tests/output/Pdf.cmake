@@ -18,6 +18,11 @@ if(OLM_BUILD_APP)
         LIBS olm_pdf Qt6::Gui)
     add_dependencies(output_pdf_chain_tests PrintHtml pspdf)
     target_compile_definitions(output_pdf_chain_tests PRIVATE OLM_PROGRAM_DIR="${OLM_PROGRAM_DIR}")
+    # Message pages made by the writer's own page maker.
+    if(TARGET olm_writer)
+        target_link_libraries(output_pdf_chain_tests PRIVATE olm_writer)
+        target_compile_definitions(output_pdf_chain_tests PRIVATE OLM_WITH_WRITER)
+    endif()
 
     olm_add_gtest(NAME output_pdf_widget_tests LABEL gui
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/CGhostscriptInfoDlgTest.cpp

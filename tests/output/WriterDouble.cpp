@@ -134,7 +134,10 @@ private:
         const bool done = answer == "1";
         if (done && number == WriterLink::kSaveItem)
             WriteTarget(record);
-        socket->write(WriterLink::EncodeFrame(WriterLink::kAnswer, WriterLink::AnswerPayload(done)));
+        // A refusal says why, as the writer program does.
+        socket->write(WriterLink::EncodeFrame(
+            WriterLink::kAnswer,
+            WriterLink::AnswerPayload(done, done ? QString() : QStringLiteral("Refused by the double"))));
         SendReplies(socket, "OLM_WRITER_DOUBLE_LATE_REPLIES");
         socket->flush();
     }

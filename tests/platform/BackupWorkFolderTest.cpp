@@ -30,3 +30,33 @@ TEST(BackupWorkFolder, ReportsAFolderThatCannotBeMade)
     EXPECT_EQ(MakeBackupWorkFolder(dir.path()), QString());
     EXPECT_EQ(MakeBackupWorkFolder(dir.filePath(QStringLiteral("missing/deeper"))), QString());
 }
+
+TEST(BackupWorkFolder, RemovesOnlyTheEmptyFoldersItMade)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("own"));
+    const QString held = dir.filePath(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QDir().mkpath(held + QStringLiteral("/TempBkp")));
+    QFile kept(held + QStringLiteral("/TempBkp/keep.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    RemoveMadeBackupWorkFolders(); // whatever earlier tests left remembered
+
+    // "TempBkp/" and "((0))/" inside it are made here; the newer goes first. The held
+    // "TempBkp/" was there before and keeps its file; a made folder that holds a file stays.
+    MakeBackupWorkFolder(own);
+    MakeBackupWorkFolder(own);
+    const QString inHeld = MakeBackupWorkFolder(held);
+    const QString filled = MakeBackupWorkFolder(held);
+    QFile data(filled + QStringLiteral("data"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+
+    EXPECT_EQ(RemoveMadeBackupWorkFolders(), 3);
+    EXPECT_EQ(QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(inHeld));
+    EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("/TempBkp/keep.txt")));
+    EXPECT_TRUE(QFileInfo::exists(filled + QStringLiteral("data")));
+    EXPECT_EQ(RemoveMadeBackupWorkFolders(), 0) << "all forgotten";
+}

@@ -170,6 +170,42 @@ TEST_F(CEmailMessageTest, AttachedMessageIsCarriedAsMessageRfc822)
     EXPECT_TRUE(PythonMimeParser::PartData(file).contains("Subject: inner subject\r\n"));
 }
 
+TEST_F(CEmailMessageTest, AnAttachedMessageKeepsItsBytesWhenTheMessageIsLoadedAndSavedAgain)
+{
+    // As mail clients write it: folded fields, text before the first and after the last
+    // boundary, and a forwarded message of its own inside.
+    const QByteArray forwarded = "From: Dora <dora@example.org>\r\nSubject: deepest\r\nMIME-Version: 1.0\r\n"
+                                 "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+                                 "Preamble of the deepest.\r\n--alt\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+                                 "--alt--\r\nEpilogue of the deepest.\r\n";
+    const QByteArray inner =
+        "Received: from a.example.com\r\n\tby b.example.com; Tue, 21 Jun 2011 10:00:00 +0000\r\n"
+        "From: \"Carl, C.\" <carl@example.org>\r\nTo: Ann <ann@example.com>,\r\n  Bob <bob@example.com>\r\n"
+        "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?= and a long subject\r\n that goes on\r\n"
+        "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n boundary=\"----=_Part_1\"\r\n\r\n"
+        "This is a multi-part message in MIME format.\r\n\r\n------=_Part_1\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "The forwarded text=\r\n continues. =C3=BC\r\n------=_Part_1\r\n"
+        "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFI+PgpzdHJlYW0K\r\n------=_Part_1\r\n"
+        "Content-Type: message/rfc822\r\n\r\n" +
+        forwarded + "------=_Part_1--\r\n\r\nThe end.\r\n";
+    CEmailMessage built;
+    built.SetTextBody(QStringLiteral("outer"), QStringLiteral("text/plain"));
+    ASSERT_EQ(built.AddFileAttachment(WriteFile(QStringLiteral("{GUID-5}"), inner)), 0);
+    ASSERT_TRUE(built.AddAttachmentHeader(0, QStringLiteral("content-type"), QStringLiteral("message/rfc822")));
+    ASSERT_TRUE(built.SaveEml(Path(QStringLiteral("built.eml"))));
+
+    CEmailMessage loaded;
+    ASSERT_TRUE(loaded.LoadEml(Path(QStringLiteral("built.eml"))));
+    loaded.SetSubject(QStringLiteral("saved again"));
+    ASSERT_TRUE(loaded.SaveEml(Path(QStringLiteral("again.eml"))));
+    const QByteArray again = Read(Path(QStringLiteral("again.eml")));
+    EXPECT_TRUE(again.contains(inner)) << again.constData();
+    EXPECT_EQ(QByteArray(again).replace("\r\n", "").count('\n'), 0) << "no line ends without CR";
+    EXPECT_EQ(QByteArray(again).replace("\r\n", "").count('\r'), 0);
+}
+
 TEST_F(CEmailMessageTest, RecipientListsAreParsedAsAddresses)
 {
     CEmailMessage email;

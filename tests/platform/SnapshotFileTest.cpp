@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -126,3 +127,46 @@ TEST_F(SnapshotFile, ShortFilesReadAsZerosAndFieldsStopAtTheirEnd)
 }
 
 } // namespace
+
+TEST_F(SnapshotFile, WhatIsWrittenReadsBackExactly)
+{
+    SnapshotContent written;
+    written.archivePath = m_archive;
+    written.tempFolder = m_dir.filePath(QStringLiteral("Temp 邮件/")); // made by the read
+    written.value1044 = 0x0102030405060708;
+    written.value1052 = 7;
+    written.scanMode = 2;
+    written.value1068 = 9;
+    const QString path = m_dir.filePath(QStringLiteral("round.orlonp"));
+    QString error;
+    ASSERT_TRUE(WriteSnapshotFile(path, written, error)) << qPrintable(error);
+    EXPECT_EQ(QFileInfo(path).size(), Snapshot::kHeaderSize);
+
+    SnapshotContent read;
+    ASSERT_TRUE(ReadSnapshotFile(path, read, error)) << qPrintable(error);
+    EXPECT_EQ(read.archivePath, written.archivePath);
+    EXPECT_EQ(read.tempFolder, written.tempFolder);
+    EXPECT_EQ(read.value1044, written.value1044);
+    EXPECT_EQ(read.value1052, written.value1052);
+    EXPECT_EQ(read.scanMode, written.scanMode);
+    EXPECT_EQ(read.value1068, written.value1068);
+}
+
+TEST_F(SnapshotFile, APathThatDoesNotFitItsFieldOrAnUnwritablePlaceWritesNothing)
+{
+    SnapshotContent content;
+    content.archivePath = QStringLiteral("/") + QString(Snapshot::kFieldUnits - 1, QLatin1Char('a')); // 260 units
+    content.tempFolder = m_dir.path();
+    const QString path = m_dir.filePath(QStringLiteral("long.orlonp"));
+    QString error;
+    EXPECT_FALSE(WriteSnapshotFile(path, content, error));
+    EXPECT_EQ(error,
+              QStringLiteral("The path ") + content.archivePath + QStringLiteral(" is too long for a snapshot file"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    content.archivePath.chop(1);
+    EXPECT_TRUE(WriteSnapshotFile(path, content, error)) << "259 units fit with the terminator";
+    EXPECT_EQ(ParseSnapshotBytes(SnapshotFileBytes(content)).archivePath, content.archivePath);
+    EXPECT_FALSE(WriteSnapshotFile(m_dir.filePath(QStringLiteral("missing/s.orlonp")), content, error));
+    EXPECT_EQ(error, QStringLiteral("Unable to create file"));
+}

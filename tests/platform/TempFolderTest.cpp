@@ -1,14 +1,19 @@
 #include "TempFolder.h"
 #include "CDirUtil.h"
+#include "CProcessTempFolder.h"
 
 #include "PrivateTmpDirTest.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,43 +24,112 @@ mode_t ModeOf(const QString& path)
     return st.st_mode & 07777;
 }
 
+// Sets a file's or folder's modification time back, past the age a leftover must have.
+void Age(const QString& path)
+{
+    const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 2 * CProcessTempFolder::kLeftoverMinAgeSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+}
+
 class TempFolders : public PrivateTmpDirTest
 {
+protected:
+    void TearDown() override
+    {
+        for (auto& probe : m_probes) {
+            probe->closeWriteChannel();
+            probe->waitForFinished(10000);
+        }
+        PrivateTmpDirTest::TearDown();
+    }
+
+    // Starts the probe and reads the folder it took. handedDown: whether it gets this process's
+    // folder in its environment, as the programs the viewer starts do.
+    QString StartProbe(const QString& mode, bool handedDown)
+    {
+        auto probe = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!handedDown)
+            environment.remove(QString::fromLatin1(CProcessTempFolder::kEnvironmentName));
+        probe->setProcessEnvironment(environment);
+        probe->start(QStringLiteral(OLM_TEMP_FOLDER_PROBE), mode.isEmpty() ? QStringList() : QStringList{mode});
+        EXPECT_TRUE(probe->waitForStarted(10000));
+        EXPECT_TRUE(probe->waitForReadyRead(10000));
+        const QString folder = QString::fromLocal8Bit(probe->readLine()).trimmed();
+        if (mode != QLatin1String("hold")) {
+            EXPECT_TRUE(probe->waitForFinished(10000));
+        }
+        m_probes.push_back(std::move(probe));
+        return folder;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> m_probes;
 };
 
 } // namespace
 
-TEST_F(TempFolders, TheTemporaryFolderIsAPrivateFolderBelowTmpdir)
+TEST_F(TempFolders, TheTemporaryFolderIsAFreshPrivateFolderOfThisProcess)
 {
     const QString temp = GetTempFolderPath();
-    EXPECT_TRUE(temp.startsWith(Base() + QLatin1Char('/')));
+    EXPECT_TRUE(temp.startsWith(Base() + QLatin1Char('/') + CProcessTempFolder::NamePrefix())) << qPrintable(temp);
     EXPECT_TRUE(temp.endsWith(QLatin1Char('/')));
-    EXPECT_TRUE(QFileInfo(temp).isDir());
     EXPECT_EQ(ModeOf(temp), mode_t(0700));
     EXPECT_EQ(GetTempFolderPath(), temp);
+    EXPECT_EQ(qEnvironmentVariable(CProcessTempFolder::kEnvironmentName) + QLatin1Char('/'), temp);
+
+    // Gone meanwhile: made again, under a new name.
+    ASSERT_EQ(CDirUtil::DeleteFolderTree(temp), 1);
+    const QString again = GetTempFolderPath();
+    EXPECT_NE(again, temp);
+    EXPECT_TRUE(QFileInfo(again).isDir());
 }
 
-TEST_F(TempFolders, AFolderOfOursWithLooseModeIsClosed)
+TEST_F(TempFolders, EveryProcessHasItsOwnFolderAndTheProgramsItStartsShareIt)
 {
-    const QString expected = Base() + QStringLiteral("/olmviewer-%1").arg(::getuid());
-    ASSERT_EQ(::mkdir(QFile::encodeName(expected).constData(), 0777), 0);
-    ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(GetTempFolderPath(), expected + QLatin1Char('/'));
-    EXPECT_EQ(ModeOf(expected), mode_t(0700));
+    const QString ours = GetTempFolderPath();
+    const QString other = StartProbe(QStringLiteral("hold"), false);
+    EXPECT_TRUE(other.startsWith(Base() + QLatin1Char('/') + CProcessTempFolder::NamePrefix())) << qPrintable(other);
+    EXPECT_NE(other, ours);
+    EXPECT_EQ(StartProbe(QString(), true), ours);
+    // The child that shared it leaves it to its owner.
+    EXPECT_TRUE(QFileInfo(ours).isDir());
+
+    // A handed-down folder that is not private, or not below the base, is not taken.
+    ASSERT_EQ(::chmod(QFile::encodeName(ours).constData(), 0755), 0);
+    const QString open = StartProbe(QString(), true);
+    ASSERT_EQ(::chmod(QFile::encodeName(ours).constData(), 0700), 0);
+    EXPECT_NE(open, ours);
+    const QByteArray handed = qgetenv(CProcessTempFolder::kEnvironmentName);
+    qputenv("TMPDIR", QFile::encodeName(Base() + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QDir().mkpath(Base() + QStringLiteral("/elsewhere")));
+    const QString elsewhere = StartProbe(QString(), true);
+    qputenv("TMPDIR", QFile::encodeName(Base()));
+    EXPECT_EQ(qgetenv(CProcessTempFolder::kEnvironmentName), handed);
+    EXPECT_TRUE(elsewhere.startsWith(Base() + QStringLiteral("/elsewhere/"))) << qPrintable(elsewhere);
 }
 
-TEST_F(TempFolders, ALinkPlantedUnderTheUsualNameIsNotFollowed)
+TEST_F(TempFolders, AFolderGoesWithItsProcessAndLeftoversOfEndedProcessesGoAtTheNextStart)
 {
-    const QString elsewhere = Base() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    const QString usual = Base() + QStringLiteral("/olmviewer-%1").arg(::getuid());
-    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(usual).constData()), 0);
-    const QString temp = GetTempFolderPath();
-    EXPECT_FALSE(temp.startsWith(usual + QLatin1Char('/')));
-    EXPECT_FALSE(temp.startsWith(elsewhere));
-    EXPECT_TRUE(temp.startsWith(Base() + QLatin1Char('/')));
-    EXPECT_EQ(ModeOf(temp), mode_t(0700));
-    EXPECT_FALSE(QFileInfo(temp).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(StartProbe(QString(), false)));
+
+    const QString crashed = StartProbe(QStringLiteral("crash"), false);
+    const QString young = StartProbe(QStringLiteral("crash"), false);
+    const QString running = StartProbe(QStringLiteral("hold"), false);
+    ASSERT_TRUE(QFileInfo(crashed).isDir());
+    Age(crashed);
+    Age(running);
+    // A link under such a name is never followed.
+    const QString target = Base() + QStringLiteral("/target");
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/keep")));
+    const QString link = Base() + QLatin1Char('/') + CProcessTempFolder::NamePrefix() + QStringLiteral("link00");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+
+    StartProbe(QString(), false);
+    EXPECT_FALSE(QFileInfo::exists(crashed));
+    EXPECT_TRUE(QFileInfo(young).isDir());
+    EXPECT_TRUE(QFileInfo(running).isDir());
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/keep")).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(TempFolders, EnsureTempFolderMakesEveryLevel)
@@ -101,21 +175,4 @@ TEST_F(TempFolders, DeleteFolderTreeRemovesDepthFirstAndLeavesLinkTargetsAlone)
     EXPECT_FALSE(QFileInfo::exists(tree));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
     EXPECT_EQ(CDirUtil::DeleteFolderTree(tree), 0);
-}
-
-// The viewer and the writer program, started under other names, meet in the same folder.
-TEST_F(TempFolders, TheWritersHandOverFolderIsPrivateAndTheSameForEveryProgram)
-{
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(Base() + QStringLiteral("/data")));
-    const QString viewer = GetAppTempFolder();
-    const QString oldName = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(QStringLiteral("Dravik Outlook Engine"));
-    const QString writer = GetAppTempFolder();
-    QCoreApplication::setApplicationName(oldName);
-    qputenv("XDG_DATA_HOME", oldDataHome);
-    EXPECT_EQ(viewer, Base() + QStringLiteral("/data/olmviewer/Temp/"));
-    EXPECT_EQ(writer, viewer);
-    EXPECT_EQ(ModeOf(Base() + QStringLiteral("/data/olmviewer")), mode_t(0700));
-    EXPECT_EQ(ModeOf(viewer), mode_t(0700));
 }

@@ -3,12 +3,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+class CPageRequestFilter;
 class QWebEnginePage;
 class QWebEngineProfile;
 
-// Loads one page, prints it to PDF the way the preview shows it and sends the result to the
-// spooler's default printer as a job. Ends the application with the result code.
+// One page of the browser engine that loads a message page and prints it to PDF the way the
+// preview shows it. It prints one page at a time and can be used again for the next.
 class CPagePrinter : public QObject
 {
     Q_OBJECT
@@ -24,19 +26,24 @@ public:
         TimedOut = 6
     };
 
-    explicit CPagePrinter(const QString& pagePath, QObject* parent = nullptr);
+    CPagePrinter(QWebEngineProfile* profile, QObject* parent = nullptr);
     ~CPagePrinter() override;
 
-    void Start(int timeLimitMs);
+    bool IsBusy() const { return m_bBusy; }
+    // Loads the page and prints it; Rendered follows, at the latest when the time limit is over.
+    void Print(const QString& pagePath, int timeLimitMs);
+
+Q_SIGNALS:
+    // The page's PDF (empty unless `result` is Printed) and the time it took.
+    void Rendered(int result, const QByteArray& pdf, qint64 renderMs);
 
 private:
     void OnLoadFinished(bool ok);
-    void OnPrinted(const QByteArray& pdf);
-    void Finish(Result result);
+    void Finish(int result, const QByteArray& pdf = {});
 
-    QString m_strPagePath;
-    QWebEngineProfile* m_profile;
     QWebEnginePage* m_page;
+    CPageRequestFilter* m_filter = nullptr; // owned by the page
+    QTimer m_timeLimit;
     QElapsedTimer m_clock;
-    bool m_bFinished = false;
+    bool m_bBusy = false;
 };

@@ -27,7 +27,11 @@ int Fail(const char* why)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QFile argsFile(PdfArgsPath());
+    // A job of a job folder has its argument file there.
+    const QString jobFolder = PdfJobFolderOfProcess();
+    if (jobFolder.isEmpty())
+        return Fail("the job folder is not a job folder of the PDF work folder");
+    QFile argsFile(PdfArgsPath(jobFolder));
     if (!argsFile.open(QIODevice::ReadOnly))
         return Fail("the argument file cannot be read");
     CPdfConverterArgs args;

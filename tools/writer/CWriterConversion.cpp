@@ -8,6 +8,7 @@
 #include "MhtmlDocument.h"
 #include "WriterLog.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -100,10 +101,21 @@ bool CWriterConversion::Convert(const QString& conversionFolder, const QString& 
     return WriteWholeFile(targetPath, bytes, reason);
 }
 
+bool CWriterConversion::IsPlainTargetPath(const QString& targetPath)
+{
+    if (targetPath.isEmpty() || targetPath.endsWith(QLatin1Char('/')) || !QDir::isAbsolutePath(targetPath))
+        return false;
+    for (const QString& level : targetPath.split(QLatin1Char('/'))) {
+        if (level == QLatin1String(".") || level == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 bool CWriterConversion::WriteWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason)
 {
-    if (targetPath.isEmpty() || targetPath.endsWith(QLatin1Char('/')))
-        return Fail(reason, QStringLiteral("The target is not a file name: %1").arg(targetPath));
+    if (!IsPlainTargetPath(targetPath))
+        return Fail(reason, QStringLiteral("The target is not a file in the folder it names: %1").arg(targetPath));
     const QString partPath = targetPath + QStringLiteral(".part");
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -45,5 +45,8 @@ public:
     static bool Convert(const QString& conversionFolder, const QString& statusFile, const QString& targetPath,
                         int format, QString* reason);
 
+    // An absolute path without "." or ".." levels: the file lies in the folder the path names,
+    // never outside it.
+    static bool IsPlainTargetPath(const QString& targetPath);
     static bool WriteWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason);
 };

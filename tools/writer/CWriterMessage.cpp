@@ -1,5 +1,6 @@
 #include "CWriterMessage.h"
 #include "GMimeSupport.h"
+#include "MessageSender.h"
 
 #include <QMimeDatabase>
 #include <QUrl>
@@ -127,12 +128,9 @@ public:
         out.Raw = raw;
         out.HeaderBlock = HeaderBlockOf(raw);
         out.Subject = FromUtf8(g_mime_message_get_subject(message));
-        QList<CWriterAddress> from;
-        AppendAddresses(g_mime_message_get_from(message), from);
-        if (from.isEmpty())
-            AppendAddresses(g_mime_message_get_sender(message), from);
-        if (!from.isEmpty())
-            out.From = from.first();
+        const MessageSender sender = MessageSender::Of(message);
+        out.From.name = sender.name;
+        out.From.address = sender.address;
         AppendAddresses(g_mime_message_get_to(message), out.To);
         AppendAddresses(g_mime_message_get_cc(message), out.Cc);
         AppendAddresses(g_mime_message_get_bcc(message), out.Bcc);

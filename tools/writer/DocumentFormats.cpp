@@ -40,15 +40,46 @@ bool LooksLikeHtml(const QString& text)
                                                   start.contains(QLatin1String("<!doctype"), Qt::CaseInsensitive));
 }
 
+// The mail's own style sheet must neither hide the header block nor lay anything over it: the
+// block starts from the initial style, its cells from the browser's own, every rule of the
+// block outranks the mail's (inline and important), and it is drawn above the mail's content.
+const char kHeaderBlockStyle[] =
+    "all:initial!important;display:block!important;position:relative!important;z-index:2147483647!important;"
+    "background:#fff!important;color:#000!important;font:10pt sans-serif!important;visibility:visible!important;"
+    "opacity:1!important;margin:0 0 8px 0!important;padding:4px 0!important";
+const char kHeaderPartStyle[] = "all:revert!important;font:inherit!important;color:inherit!important;"
+                                "visibility:inherit!important";
+
 QString HeaderTableHtml(const CWriterMessage& message, const CWriterStatus& status)
 {
-    QString html = QStringLiteral("<table style=\"font-family:sans-serif;font-size:10pt;border-collapse:collapse\">\n");
+    const QString part = QString::fromLatin1(kHeaderPartStyle);
+    QString html = QStringLiteral("<div style=\"%1\"><table style=\"%2;border-collapse:collapse!important\">\n")
+                       .arg(QString::fromLatin1(kHeaderBlockStyle), part);
     for (const auto& [label, value] : HeaderBlock(message, status)) {
-        html += QStringLiteral("<tr><th style=\"text-align:left;vertical-align:top;padding-right:1em\">") +
-                label.toHtmlEscaped() + QStringLiteral(":</th><td>") + value.toHtmlEscaped() +
-                QStringLiteral("</td></tr>\n");
+        html += QStringLiteral("<tr style=\"%1\"><th style=\"%1;font-weight:bold!important;text-align:left!important;"
+                               "vertical-align:top!important;padding:0 1em 0 0!important\">")
+                    .arg(part) +
+                label.toHtmlEscaped() + QStringLiteral(":</th><td style=\"%1;padding:0!important\">").arg(part) +
+                value.toHtmlEscaped() + QStringLiteral("</td></tr>\n");
     }
-    return html + QStringLiteral("</table>\n<hr>\n");
+    return html + QStringLiteral("</table><hr style=\"%1\"></div>\n").arg(part);
+}
+
+// The page's body tag, passing over tags inside comments (mail for one client often keeps a
+// second body tag in a conditional comment).
+QRegularExpressionMatch BodyTagOutsideComments(const QString& html)
+{
+    static const QRegularExpression bodyTag(QStringLiteral("<body(\\s[^>]*)?>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    auto it = bodyTag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype opened = html.lastIndexOf(QLatin1String("<!--"), match.capturedStart());
+        const qsizetype closed = html.lastIndexOf(QLatin1String("-->"), match.capturedStart());
+        if (opened < 0 || closed > opened)
+            return match;
+    }
+    return {};
 }
 
 QString EmbedImages(const QString& html, const CWriterMessage& message)
@@ -81,21 +112,59 @@ QString DeclaredAsUtf8(const QString& html)
     return out;
 }
 
+// Puts markup into the page's head: right after its opening tag; in a head of its own after the
+// root's tag when there is none; else at the start, after a document type (which comes first).
+QString InsertIntoHead(const QString& html, const QString& markup)
+{
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression root(QStringLiteral("<html(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    if (const QRegularExpressionMatch match = head.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), markup);
+    if (const QRegularExpressionMatch match = root.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), QStringLiteral("<head>") + markup + QStringLiteral("</head>"));
+    if (const QRegularExpressionMatch match = doctype.match(out); match.hasMatch())
+        return out.insert(match.capturedEnd(), markup);
+    return markup + out;
+}
+
 // Browsers and the PDF step show the page's title; a body without one gets the subject.
 QString WithTitle(const QString& html, const QString& subject)
 {
     if (html.contains(QLatin1String("<title"), Qt::CaseInsensitive))
         return html;
-    const QString title = QStringLiteral("<title>") + subject.toHtmlEscaped() + QStringLiteral("</title>");
-    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression root(QStringLiteral("<html[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    return InsertIntoHead(html, QStringLiteral("<title>") + subject.toHtmlEscaped() + QStringLiteral("</title>"));
+}
+
+// What the preview lets a mail do, for browsers that open the file: no scripts, nothing from
+// the network (pages, frames, images, styles, fonts); the file's own parts (sources: "data:",
+// and "cid:" in a web archive) and the mail's own styles only. Browsers honour the policy from
+// the page's head, ahead of what it governs.
+QString ContentPolicyMeta(const QString& sources)
+{
+    return QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src %1; "
+                          "media-src %1; font-src %1; style-src 'unsafe-inline'; form-action 'none'; "
+                          "base-uri 'none'\">\n")
+        .arg(sources);
+}
+
+QString WithContentPolicy(const QString& html, const QString& sources)
+{
+    return InsertIntoHead(html, ContentPolicyMeta(sources));
+}
+
+// A refresh would take the browser to another address, which no content policy stops: the
+// element stays, without its effect.
+QString WithoutRefresh(const QString& html)
+{
+    static const QRegularExpression refresh(QStringLiteral("(<meta\\s[^>]*?)http-equiv(\\s*=\\s*[\"']?\\s*refresh)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QString out = html;
-    if (const QRegularExpressionMatch match = head.match(out); match.hasMatch())
-        return out.insert(match.capturedEnd(), title);
-    if (const QRegularExpressionMatch match = root.match(out); match.hasMatch())
-        return out.insert(match.capturedEnd(), QStringLiteral("<head>") + title + QStringLiteral("</head>"));
-    return title + out;
+    return out.replace(refresh, QStringLiteral("\\1data-inactive-http-equiv\\2"));
 }
 
 QString TextAsHtml(const QString& text)
@@ -218,14 +287,14 @@ QByteArray MakeHtmlPage(const CWriterMessage& message, const CWriterStatus& stat
         if (embedImages)
             html = EmbedImages(html, message);
         html = WithTitle(html, DocumentSubject(message, status));
-        static const QRegularExpression bodyTag(QStringLiteral("<body[^>]*>"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = bodyTag.match(html);
+        const QRegularExpressionMatch match = BodyTagOutsideComments(html);
         if (match.hasMatch())
             html.insert(match.capturedEnd(), QLatin1Char('\n') + header);
         else
             html = PageHead(DocumentSubject(message, status)) + header + html + QStringLiteral("\n</body>\n</html>\n");
     }
+    html =
+        WithContentPolicy(WithoutRefresh(html), embedImages ? QStringLiteral("data:") : QStringLiteral("data: cid:"));
     // The byte-order mark outranks any charset the body's own markup declares.
     return embedImages ? QByteArray(kUtf8Bom) + html.toUtf8() : html.toUtf8();
 }

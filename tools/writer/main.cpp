@@ -37,7 +37,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: \"%s\" TITLE\n", qPrintable(WriterLink::WriterProgramName()));
         return 2;
     }
-    CWriterDispatcher dispatcher(MakeWriterStore(), GetAppTempFolder());
+    // The socket and the status file lie in the private folder of the viewer that started this
+    // program.
+    const QString privateFolder = GetTempFolderPath();
+    if (privateFolder.isEmpty()) {
+        std::fprintf(stderr, "no private temporary folder\n");
+        return 1;
+    }
+    CWriterDispatcher dispatcher(MakeWriterStore(), privateFolder);
     CWriterServer server(dispatcher, [] { QCoreApplication::exit(0); });
     QString reason;
     if (!server.Listen(WriterLink::WriterSocketPath(args[1]), kConnectWaitMs, &reason)) {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +20,15 @@ namespace {
 
 struct MimeAttachment
 {
+    MimeAttachment(const QString& name_, const QByteArray& data_, const QByteArray& type_ = "application/octet-stream",
+                   const QByteArray& contentId_ = {})
+        : name(name_), data(data_), type(type_), contentId(contentId_)
+    {
+    }
     QString name;
     QByteArray data;
-    QByteArray type = "application/octet-stream";
+    QByteArray type;
+    QByteArray contentId; // set: an inline part that the HTML body shows
 };
 
 struct MimeMail
@@ -34,6 +41,7 @@ struct MimeMail
     QString html;
     QList<MimeAttachment> attachments;
     QByteArray attachedMessage;
+    QList<std::shared_ptr<MimeMail>> attached; // serialised after attachedMessage
 };
 
 QByteArray Base64Lines(const QByteArray& data)
@@ -71,11 +79,17 @@ QByteArray Mime(const MimeMail& mail)
     }
     out += "--alt--\r\n";
     for (const MimeAttachment& a : mail.attachments) {
-        out += "--outer\r\nContent-Type: " + a.type + "\r\nContent-Disposition: attachment; filename=\"" +
-               a.name.toUtf8() + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(a.data);
+        const QByteArray disposition = a.contentId.isEmpty() ? "attachment" : "inline";
+        out += "--outer\r\nContent-Type: " + a.type + "\r\nContent-Disposition: " + disposition + "; filename=\"" +
+               a.name.toUtf8() + "\"\r\nContent-Transfer-Encoding: base64\r\n";
+        if (!a.contentId.isEmpty())
+            out += "Content-ID: <" + a.contentId + ">\r\n";
+        out += "\r\n" + Base64Lines(a.data);
     }
     if (!mail.attachedMessage.isEmpty())
         out += "--outer\r\nContent-Type: message/rfc822\r\n\r\n" + mail.attachedMessage + "\r\n";
+    for (const std::shared_ptr<MimeMail>& attached : mail.attached)
+        out += "--outer\r\nContent-Type: message/rfc822\r\n\r\n" + Mime(*attached) + "\r\n";
     out += "--outer--\r\n";
     return out;
 }
@@ -113,6 +127,41 @@ QByteArray Pattern(int size, int seed)
     return data;
 }
 
+// A message's attachments as one line, in a reader's order or not: "name=hash" per file,
+// attached messages in brackets with their subject and, when nested, their own attachments.
+std::string AttachmentTree(const QJsonObject& message, bool nested = true)
+{
+    QStringList parts;
+    for (const QJsonValue& value : message[QStringLiteral("attachments")].toArray()) {
+        const QJsonObject a = value.toObject();
+        if (!a.contains(QStringLiteral("message")))
+            parts << a[QStringLiteral("name")].toString() + QLatin1Char('=') + a[QStringLiteral("sha256")].toString();
+        else if (nested)
+            parts << QStringLiteral("[%1: %2]")
+                         .arg(a[QStringLiteral("subject")].toString(), QString::fromStdString(AttachmentTree(a)));
+        else
+            parts << QStringLiteral("[message]");
+    }
+    parts.sort();
+    return parts.join(QLatin1Char(' ')).toStdString();
+}
+
+std::string AttachmentTree(const MimeMail& mail, bool nested = true)
+{
+    QStringList parts;
+    for (const MimeAttachment& a : mail.attachments)
+        parts << a.name + QLatin1Char('=') + Sha256(a.data);
+    for (const std::shared_ptr<MimeMail>& attached : mail.attached) {
+        if (nested)
+            parts
+                << QStringLiteral("[%1: %2]").arg(attached->subject, QString::fromStdString(AttachmentTree(*attached)));
+        else
+            parts << QStringLiteral("[message]");
+    }
+    parts.sort();
+    return parts.join(QLatin1Char(' ')).toStdString();
+}
+
 // The status record the viewer writes for a mail item, received 2011-07-08 20:45:10 UTC.
 QString MailStatus(const QString& subject, int readState, int priority)
 {
@@ -135,7 +184,8 @@ protected:
         const QJsonObject check = PstJudge::Check(path);
         EXPECT_FALSE(check.contains(QStringLiteral("failed")))
             << check[QStringLiteral("failed")].toString().toStdString();
-        EXPECT_EQ(check[QStringLiteral("errors")].toArray(), QJsonArray()) << path.toStdString();
+        EXPECT_EQ(check[QStringLiteral("errors")].toArray(), QJsonArray())
+            << path.toStdString() << QJsonDocument(check[QStringLiteral("errors")].toArray()).toJson().toStdString();
         const QJsonObject libpff = PstJudge::Pypff(path);
         EXPECT_FALSE(libpff.contains(QStringLiteral("failed")))
             << libpff[QStringLiteral("failed")].toString().toStdString();
@@ -246,6 +296,68 @@ TEST_F(PstStoreTest, LargeBodiesAndAttachmentsSurviveByteForByte)
             hashes << a[QStringLiteral("sha256")].toString();
         EXPECT_TRUE(hashes.contains(Sha256(huge)));
         EXPECT_TRUE(hashes.contains(Sha256(mail.attachments[1].data)));
+    }
+}
+
+TEST_F(PstStoreTest, EveryAttachmentKeepsItsBytesInEveryReader)
+{
+    // The same logo in many mails (shown inline in every other one), empty files, and attached
+    // messages two levels deep that carry files of their own, large ones among them (their bytes
+    // live in nodes of their own, as do the long bodies).
+    const QByteArray logo = Pattern(1800, 5);
+    const QString longBody = QString(6000, QLatin1Char('x')) + QStringLiteral("\r\n");
+    auto deepest = std::make_shared<MimeMail>();
+    deepest->subject = QStringLiteral("Forwarded twice");
+    deepest->body = longBody;
+    deepest->attachments = {{QStringLiteral("logo.png"), logo, "image/png"},
+                            {QStringLiteral("deep.bin"), Pattern(9000, 8)}};
+    auto inner = std::make_shared<MimeMail>();
+    inner->subject = QStringLiteral("Forwarded once");
+    inner->attachments = {{QStringLiteral("logo.png"), logo, "image/png"},
+                          {QStringLiteral("inner.bin"), Pattern(12000, 9)},
+                          {QStringLiteral("blank.txt"), {}, "text/plain"}};
+    inner->attached = {deepest};
+    auto other = std::make_shared<MimeMail>();
+    other->subject = QStringLiteral("Another one");
+    other->body = longBody;
+    other->attachments = {{QStringLiteral("other.bin"), Pattern(7000, 10)}};
+    QList<MimeMail> mails;
+    for (int i = 0; i < 12; ++i) {
+        MimeMail mail;
+        mail.subject = QStringLiteral("Logo %1").arg(i);
+        mail.attachments = {{QStringLiteral("logo.png"), logo, "image/png", i % 2 ? "" : "logo@example.com"}};
+        if (i % 2 == 0)
+            mail.html = QStringLiteral("<p>Signed <img src=\"cid:logo@example.com\"></p>");
+        if (i % 3 == 0)
+            mail.attachments.append({QStringLiteral("empty.dat"), QByteArray()});
+        if (i % 4 == 1) {
+            mail.body = longBody;
+            mail.attachments.append({QStringLiteral("outer.bin"), Pattern(5000, i)});
+            mail.attached = {inner, other};
+        }
+        mails << mail;
+    }
+    const QString path = PathOf(QStringLiteral("attachments.pst"));
+    CPstStore store;
+    ASSERT_TRUE(store.Create(path, QStringLiteral("Archive")));
+    ASSERT_TRUE(store.SelectFolder(QStringLiteral("Inbox"), CPstStore::KindMail));
+    for (const MimeMail& mail : mails)
+        ASSERT_TRUE(store.SaveItem(Mime(mail), QString()));
+    ASSERT_TRUE(store.Close());
+
+    if (qEnvironmentVariableIsSet("PST_KEEP"))
+        QFile::copy(path, qEnvironmentVariable("PST_KEEP"));
+    QJsonObject pypff, readpst;
+    ExpectReadable(path, &pypff, &readpst);
+    EXPECT_EQ(readpst[QStringLiteral("stderr")].toString().toStdString(), "");
+    const QJsonObject pffexport = PstJudge::Pffexport(path, path + QStringLiteral(".pff"));
+    EXPECT_EQ(pffexport[QStringLiteral("exit")].toInt(-1), 0)
+        << pffexport[QStringLiteral("failed")].toString().toStdString();
+    for (const MimeMail& mail : mails) {
+        SCOPED_TRACE(mail.subject.toStdString());
+        EXPECT_EQ(AttachmentTree(PstJudge::Message(pypff, mail.subject), false), AttachmentTree(mail, false));
+        EXPECT_EQ(AttachmentTree(PstJudge::Message(pffexport, mail.subject)), AttachmentTree(mail)) << "pffexport";
+        EXPECT_EQ(AttachmentTree(PstJudge::Message(readpst, mail.subject)), AttachmentTree(mail)) << "readpst";
     }
 }
 

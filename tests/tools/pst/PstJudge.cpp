@@ -35,6 +35,11 @@ QJsonObject Readpst(const QString& pstPath, const QString& outputFolder)
     return Run({QStringLiteral("readpst"), pstPath, outputFolder});
 }
 
+QJsonObject Pffexport(const QString& pstPath, const QString& outputFolder)
+{
+    return Run({QStringLiteral("pffexport"), pstPath, outputFolder});
+}
+
 QJsonObject Check(const QString& pstPath)
 {
     return Run({QStringLiteral("check"), pstPath});

@@ -3,6 +3,8 @@
 
   pst_judge.py pypff FILE          folders and messages as libpff's bindings walk them
   pst_judge.py readpst FILE DIR    the messages readpst exports, parsed with Python's email
+  pst_judge.py pffexport FILE DIR  the messages libpff's export tool writes, attached messages
+                                   followed (the bindings cannot open those)
   pst_judge.py check FILE          the file's own structure: header, B-tree pages, blocks,
                                    allocation maps (CRCs, signatures, ids, overlaps)
 """
@@ -62,11 +64,14 @@ def pypff_dump(path):
             entry["delivered"] = m.delivery_time.isoformat()
         for i in range(m.number_of_attachments):
             a = m.get_attachment(i)
-            size = a.get_size()
             info = record_values(a, {0x3705: "method", 0x3707: "name"})
-            if info.get("method") == 5:  # an attached message
-                entry["attachments"].append({"message": info.get("name", "")})
+            if info.get("method") == 5:  # an attached message, read as a message of its own
+                inner = a.get_sub_item(0) if a.number_of_sub_items else None
+                seen = message_entry(inner) if inner is not None else {}
+                seen["message"] = info.get("name", "")
+                entry["attachments"].append(seen)
                 continue
+            size = a.get_size()
             data = a.read_buffer(size) if size else b""
             entry["attachments"].append({"name": info.get("name", ""), "size": size, "sha256": digest(data)})
         return entry
@@ -86,11 +91,39 @@ def pypff_dump(path):
     return out
 
 
+def readpst_message(msg):
+    body = msg.get_body(preferencelist=("plain",))
+    html = msg.get_body(preferencelist=("html",))
+    attachments = []
+    for part in msg.iter_attachments():
+        if part.get_content_type() == "message/rfc822":
+            inner = part.get_payload(0) if part.is_multipart() else None
+            text = inner.get_payload() if inner is not None and not inner.keys() else None
+            if isinstance(text, str) and text.startswith((">From ", "From ")):
+                # readpst starts the attached message with a quoted "From " line.
+                inner = email.message_from_string(text.split("\n", 1)[-1], policy=email.policy.default)
+            seen = readpst_message(inner) if inner is not None else {}
+            seen["message"] = str(inner["Subject"]) if inner is not None else ""
+            attachments.append(seen)
+            continue
+        data = part.get_payload(decode=True) or b""
+        attachments.append({"name": part.get_filename() or "", "size": len(data), "sha256": digest(data)})
+    return {
+        "subject": str(msg["Subject"] or ""),
+        "from": str(msg["From"] or ""),
+        "to": str(msg["To"] or ""),
+        "cc": str(msg["Cc"] or ""),
+        "body": body.get_content() if body is not None else "",
+        "html": html.get_content() if html is not None else "",
+        "attachments": attachments,
+    }
+
+
 def readpst_dump(path, outdir):
     os.makedirs(outdir, exist_ok=True)
     # One job: its parallel folder jobs sometimes lose a message.
     run = subprocess.run(["readpst", "-q", "-j", "0", "-e", "-o", outdir, path], capture_output=True, text=True)
-    out = {"exit": run.returncode, "folders": []}
+    out = {"exit": run.returncode, "stderr": run.stderr, "folders": []}
     for root, dirs, files in sorted(os.walk(outdir)):
         dirs.sort()
         emls = sorted((f for f in files if f.endswith(".eml")), key=lambda n: int(n.split(".")[0]))
@@ -99,27 +132,52 @@ def readpst_dump(path, outdir):
             with open(os.path.join(root, name), "rb") as fh:
                 raw = fh.read()
             # readpst writes a "From " line before nested messages; the parser takes it as text.
-            msg = email.message_from_bytes(raw, policy=email.policy.default)
-            body = msg.get_body(preferencelist=("plain",))
-            html = msg.get_body(preferencelist=("html",))
-            attachments = []
-            for part in msg.iter_attachments():
-                if part.get_content_type() == "message/rfc822":
-                    inner = part.get_payload(0) if part.is_multipart() else None
-                    attachments.append({"message": str(inner["Subject"]) if inner is not None else ""})
-                    continue
-                data = part.get_payload(decode=True) or b""
-                attachments.append({"name": part.get_filename() or "", "size": len(data), "sha256": digest(data)})
-            messages.append({
-                "subject": str(msg["Subject"] or ""),
-                "from": str(msg["From"] or ""),
-                "to": str(msg["To"] or ""),
-                "cc": str(msg["Cc"] or ""),
-                "body": body.get_content() if body is not None else "",
-                "html": html.get_content() if html is not None else "",
-                "attachments": attachments,
-            })
+            messages.append(readpst_message(email.message_from_bytes(raw, policy=email.policy.default)))
         rel = os.path.relpath(root, outdir)
+        out["folders"].append({"path": "" if rel == "." else rel.replace(os.sep, "/"), "messages": messages})
+    return out
+
+
+def pffexport_message(folder):
+    """A message folder of pffexport: its subject and its attachments, attached messages in
+    folders "AttachmentN/Message00001", files named "N_name"."""
+    subject = ""
+    headers = os.path.join(folder, "OutlookHeaders.txt")
+    if os.path.exists(headers):
+        for line in open(headers, encoding="utf-8", errors="replace"):
+            if line.startswith("Subject:"):
+                subject = line.split(":", 1)[1].strip()
+    attachments = []
+    where = os.path.join(folder, "Attachments")
+    names = os.listdir(where) if os.path.isdir(where) else []
+
+    def number(name):
+        digits = name[len("Attachment"):] if name.startswith("Attachment") else name.split("_", 1)[0]
+        return int(digits) if digits.isdigit() else 0
+
+    for name in sorted(names, key=number):
+        path = os.path.join(where, name)
+        if os.path.isdir(path):
+            inner = [d for d in sorted(os.listdir(path)) if d.startswith("Message")]
+            seen = pffexport_message(os.path.join(path, inner[0])) if inner else {}
+            seen["message"] = name
+            attachments.append(seen)
+        else:
+            data = open(path, "rb").read()
+            attachments.append({"name": name.split("_", 1)[1], "size": len(data), "sha256": digest(data)})
+    return {"subject": subject, "attachments": attachments}
+
+
+def pffexport_dump(path, outdir):
+    run = subprocess.run(["pffexport", "-q", "-t", outdir, path], capture_output=True, text=True)
+    out = {"exit": run.returncode, "stderr": run.stderr, "folders": []}
+    top = outdir + ".export"
+    for root, dirs, files in sorted(os.walk(top)):
+        dirs.sort()
+        if os.path.basename(root).startswith(("Message", "Attachment")) or "/Attachment" in root:
+            continue
+        messages = [pffexport_message(os.path.join(root, d)) for d in dirs if d.startswith("Message")]
+        rel = os.path.relpath(root, top)
         out["folders"].append({"path": "" if rel == "." else rel.replace(os.sep, "/"), "messages": messages})
     return out
 
@@ -225,6 +283,8 @@ def main():
         result = pypff_dump(sys.argv[2])
     elif mode == "readpst":
         result = readpst_dump(sys.argv[2], sys.argv[3])
+    elif mode == "pffexport":
+        result = pffexport_dump(sys.argv[2], sys.argv[3])
     else:
         result = check(sys.argv[2])
     json.dump(result, sys.stdout, ensure_ascii=False)

@@ -89,14 +89,7 @@ TEST(DocumentFormatsTest, RtfAndDocKeepEveryScriptForRtfReaders)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(rtf) == rtf.size());
     file.close();
-    // unrtf's HTML output keeps the characters (as entities) where its text output cannot.
-    const QString script = QStringLiteral(
-        "import html, subprocess, sys\n"
-        "out = subprocess.run(['unrtf', '--html', sys.argv[1]], capture_output=True, check=True).stdout\n"
-        "sys.stdout.buffer.write(html.unescape(out.decode('utf-8', 'replace')).encode('utf-8'))\n");
-    QByteArray out;
-    ASSERT_EQ(RunProgram(DebianPython(), {QStringLiteral("-c"), script, path}, &out), 0);
-    const QString unrtf = QString::fromUtf8(out);
+    const QString unrtf = ReadRtfWithUnrtf(path);
     EXPECT_TRUE(unrtf.contains(QStringLiteral("\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5"))) << qPrintable(unrtf);
     EXPECT_TRUE(unrtf.contains(QStringLiteral("\u4F60\u597D\u4E16\u754C"))) << qPrintable(unrtf);
 }

@@ -1,5 +1,6 @@
 // Runs under a virtual X server: the web archive the writer makes, opened by the browser
-// engine, shows the message's inline image from its own parts.
+// engine, shows the message's inline image from its own parts; the HTML and web archive files
+// keep the preview's rules (no scripts, nothing from the network) in a browser that allows both.
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
 #include "WriterTestSupport.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -44,6 +47,27 @@ QVariant RunScript(QWebEnginePage* page, const QString& script)
     return result;
 }
 
+// Writes the message in a format of the writer to the path; false when it cannot.
+bool WriteOutput(const QByteArray& message, int format, const QString& path)
+{
+    QString reason;
+    const auto parsed = CWriterMessage::Parse(message, &reason);
+    EXPECT_TRUE(parsed) << qPrintable(reason);
+    const QByteArray bytes = parsed ? CWriterConversion::Render(format, *parsed, MailStatus(), &reason) : QByteArray();
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Shows the file in the view; true once it loaded.
+bool Show(QWebEngineView& view, const QString& path)
+{
+    view.resize(600, 400);
+    view.show();
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.load(QUrl::fromLocalFile(path));
+    return finished.wait(30000) && finished.first().first().toBool();
+}
+
 } // namespace
 
 TEST(MhtmlBrowserTest, TheBrowserShowsTheInlineImageOfTheArchive)
@@ -56,23 +80,11 @@ TEST(MhtmlBrowserTest, TheBrowserShowsTheInlineImageOfTheArchive)
         "--r\r\nContent-Type: image/png\r\nContent-ID: <pic@example.com>\r\n"
         "Content-Transfer-Encoding: base64\r\n\r\n" +
         PngOfSize(23, 17).toBase64() + "\r\n--r--\r\n";
-    QString reason;
-    const auto parsed = CWriterMessage::Parse(message, &reason);
-    ASSERT_TRUE(parsed) << qPrintable(reason);
-    const QByteArray mhtml = CWriterConversion::Render(WriterFormat::kMhtml, *parsed, MailStatus(), &reason);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("1.mht"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mhtml) == mhtml.size());
-    file.close();
-
+    ASSERT_TRUE(WriteOutput(message, WriterFormat::kMhtml, path));
     QWebEngineView view;
-    view.resize(600, 400);
-    view.show();
-    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
-    view.load(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(finished.wait(30000));
-    ASSERT_TRUE(finished.first().first().toBool());
+    ASSERT_TRUE(Show(view, path));
     EXPECT_EQ(view.title(), QStringLiteral("with image"));
     EXPECT_TRUE(RunScript(view.page(), QStringLiteral("document.body.innerText"))
                     .toString()
@@ -82,6 +94,51 @@ TEST(MhtmlBrowserTest, TheBrowserShowsTheInlineImageOfTheArchive)
                                               "return i.complete + ' ' + i.naturalWidth + 'x' + i.naturalHeight;})()"))
             .toString();
     EXPECT_EQ(size, QStringLiteral("true 23x17"));
+}
+
+TEST(MhtmlBrowserTest, ScriptsRefreshesAndRemoteContentOfTheMailStayInactive)
+{
+    // A local server stands for the network: every address the mail names points to it.
+    QTcpServer network;
+    ASSERT_TRUE(network.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&network, &QTcpServer::newConnection, &network, [&] {
+        while (QTcpSocket* socket = network.nextPendingConnection()) {
+            ++requests;
+            socket->close();
+        }
+    });
+    const QByteArray remote = "http://127.0.0.1:" + QByteArray::number(network.serverPort());
+    const QByteArray message =
+        "From: a@example.com\r\nTo: b@example.com\r\nSubject: active content\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/html; charset=utf-8\r\n\r\n"
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; url=" +
+        remote + "/refresh\"><link rel=\"stylesheet\" href=\"" + remote +
+        "/style.css\"><script>document.title = 'script ran';</script></head><body>"
+        "<p>The mail's own text.</p><iframe src=\"" +
+        remote + "/frame\"></iframe><img src=\"" + remote +
+        "/pixel.gif\">"
+        "<script src=\"" +
+        remote + "/tracker.js\"></script></body></html>\r\n";
+    QTemporaryDir folder;
+    for (const auto& [format, name] :
+         {std::pair{WriterFormat::kHtml, "1.HTML"}, std::pair{WriterFormat::kMhtml, "1.mht"}}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(WriteOutput(message, format, path));
+        QWebEngineView view;
+        ASSERT_TRUE(Show(view, path));
+        // A refresh or a late request would come within this time.
+        QEventLoop settle;
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
+        EXPECT_EQ(requests, 0);
+        EXPECT_EQ(view.url(), QUrl::fromLocalFile(path));
+        EXPECT_EQ(view.title(), QStringLiteral("active content"));
+        EXPECT_TRUE(RunScript(view.page(), QStringLiteral("document.body.innerText"))
+                        .toString()
+                        .contains(QStringLiteral("The mail's own text.")));
+    }
 }
 
 int main(int argc, char** argv)

@@ -95,7 +95,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(Base() + QStringLiteral("/data")));
         ASSERT_TRUE(QDir().mkpath(ConversionFolder()));
         ASSERT_TRUE(QDir().mkpath(OutFolder()));
-        ASSERT_FALSE(GetAppTempFolder().isEmpty());
+        ASSERT_FALSE(GetTempFolderPath().isEmpty());
     }
 
     void TearDown() override
@@ -111,7 +111,7 @@ protected:
     void HandOver(const QByteArray& eml, const QByteArray& status) const
     {
         const QString messagePath = ConversionFolder() + QStringLiteral("/EmlFile.Eml");
-        const QString statusPath = GetAppTempFolder() + QString::fromLatin1(kWriterStatusFileName);
+        const QString statusPath = GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName);
         for (const auto& [path, bytes] : {std::pair{messagePath, eml}, std::pair{statusPath, status}}) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
@@ -233,6 +233,40 @@ TEST_F(WriterProgramTest, BadInputIsAnsweredAndTheWriterKeepsServing)
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->done) << qPrintable(answer->reason);
     EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(WriterProgramTest, StoresAndTargetsOutsideTheFolderTheyNameAreRefused)
+{
+    WriterClient client;
+    ASSERT_TRUE(client.Start(NewTitle()));
+    HandOver(RichMessage::Bytes(), StatusFileBytes(MailStatus()));
+    for (const QString& name : {QStringLiteral("../OUTSIDE.pst"), QStringLiteral("sub/../../OUTSIDE.pst"),
+                                QStringLiteral(".."), QStringLiteral("/tmp/OUTSIDE.pst")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray open(kOpenStoreSize, '\0');
+        PutText(open, OpenStore::kFolderOffset, OpenStore::kFolderUnits, OutFolder());
+        PutText(open, OpenStore::kFileNameOffset, OpenStore::kFileNameUnits, name);
+        const auto answer = client.Command(kOpenStore, open);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->done);
+        EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The store's name is not a file name of its folder")))
+            << qPrintable(answer->reason);
+    }
+    for (const QString& target :
+         QStringList{OutFolder() + QStringLiteral("/../OUTSIDE.msg"), OutFolder() + QStringLiteral("/./../OUTSIDE.msg"),
+                     QStringLiteral("OUTSIDE.msg"), QStringLiteral("../OUTSIDE.msg")}) {
+        SCOPED_TRACE(target.toStdString());
+        const auto answer = Save(client, target, WriterFormat::kMsg);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->done);
+        EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The target is not a file in the folder it names")))
+            << qPrintable(answer->reason);
+    }
+    EXPECT_EQ(QDir(Base()).entryList({QStringLiteral("OUTSIDE*")}), QStringList());
+    EXPECT_EQ(QDir(OutFolder()).entryList(QDir::Files), QStringList());
+    const auto inside = Save(client, OutFolder() + QStringLiteral("/1.msg"), WriterFormat::kMsg);
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(inside->done) << qPrintable(inside->reason);
 }
 
 TEST_F(WriterProgramTest, ADroppedConnectionEndsTheWriterAndFreesTheName)

@@ -118,6 +118,18 @@ QString DebianPython()
     return QStringLiteral("/usr/bin/python3");
 }
 
+QString ReadRtfWithUnrtf(const QString& path)
+{
+    const QString script = QStringLiteral(
+        "import html, subprocess, sys\n"
+        "out = subprocess.run(['unrtf', '--html', sys.argv[1]], capture_output=True, check=True).stdout\n"
+        "sys.stdout.buffer.write(html.unescape(out.decode('utf-8', 'replace')).encode('utf-8'))\n");
+    QByteArray out;
+    if (RunProgram(DebianPython(), {QStringLiteral("-c"), script, path}, &out) != 0)
+        return QString();
+    return QString::fromUtf8(out);
+}
+
 QJsonObject ReadMsgWithOlefile(const QString& path)
 {
     QByteArray out;

@@ -38,6 +38,9 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* out 
 // The system's Python, which has the packaged readers (olefile).
 QString DebianPython();
 
+// The text of an RTF file as unrtf reads it (its HTML output, which keeps every character).
+QString ReadRtfWithUnrtf(const QString& path);
+
 // The MSG file as olefile reads it (read_msg.py); empty with a failure when it cannot.
 QJsonObject ReadMsgWithOlefile(const QString& path);
 // The MSG file converted by msgconvert into a message file, then read by Python's email package.

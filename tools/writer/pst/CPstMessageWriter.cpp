@@ -139,7 +139,12 @@ CPstMessageWriter::Node CPstMessageWriter::WriteAttachment(CPstFile& file, const
         pc.SetObject(PstTag::AttachDataObject, kEmbeddedMessageSubnode, quint32(attachment.data.size()));
     } else {
         pc.SetLong(PstTag::AttachMethod, kAttachByValue);
-        pc.SetBinary(PstTag::AttachDataBinary, attachment.data);
+        // An empty file keeps its data, in a node of its own: readers take a missing data
+        // property for a damaged attachment, and some skip one whose value has no node.
+        if (attachment.data.isEmpty())
+            pc.SetBinaryInNode(PstTag::AttachDataBinary, attachment.data);
+        else
+            pc.SetBinary(PstTag::AttachDataBinary, attachment.data);
     }
     for (quint32 tag : AttachmentColumns()) {
         auto it = pc.Values().find(tag);

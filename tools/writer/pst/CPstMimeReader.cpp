@@ -1,5 +1,7 @@
 #include "CPstMimeReader.h"
 
+#include "MessageSender.h"
+
 #include <gmime/gmime.h>
 
 #include <QLoggingCategory>
@@ -175,15 +177,9 @@ std::unique_ptr<PstMessageData> ReadAt(const QByteArray& mime, int depth)
     auto data = std::make_unique<PstMessageData>();
     data->subject = Utf8(g_mime_message_get_subject(message.p));
     data->messageId = Utf8(g_mime_message_get_message_id(message.p));
-    InternetAddressList* from = g_mime_message_get_from(message.p);
-    if (from && internet_address_list_length(from) > 0) {
-        InternetAddress* sender = internet_address_list_get_address(from, 0);
-        data->senderName = Utf8(internet_address_get_name(sender));
-        if (INTERNET_ADDRESS_IS_MAILBOX(sender))
-            data->senderAddress = Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(sender)));
-        if (data->senderName.isEmpty())
-            data->senderName = data->senderAddress;
-    }
+    const MessageSender sender = MessageSender::Of(message.p);
+    data->senderName = sender.name.isEmpty() ? sender.address : sender.name;
+    data->senderAddress = sender.address;
     AddAddresses(g_mime_message_get_to(message.p), PstRecipient::To, data->recipients);
     AddAddresses(g_mime_message_get_cc(message.p), PstRecipient::Cc, data->recipients);
     AddAddresses(g_mime_message_get_bcc(message.p), PstRecipient::Bcc, data->recipients);

@@ -80,6 +80,12 @@ void CPstPropertyContext::SetObject(quint32 tag, quint32 subnodeNid, quint32 siz
     m_values[tag] = Raw32(subnodeNid) + Raw32(size);
 }
 
+void CPstPropertyContext::SetBinaryInNode(quint32 tag, const QByteArray& value)
+{
+    m_values[tag] = value;
+    m_inNode.insert(tag);
+}
+
 bool CPstPropertyContext::Has(quint32 tag) const
 {
     return m_values.count(tag) != 0;
@@ -99,9 +105,9 @@ quint64 CPstPropertyContext::Write(CPstFile& file, std::vector<PstSubnode>& subn
             reference = Pst::GetU32(value, 0);
             break;
         default:
-            if (value.isEmpty()) {
+            if (m_inNode.count(tag) == 0 && value.isEmpty()) {
                 reference = 0;
-            } else if (value.size() <= Pst::kMaxHeapAllocation) {
+            } else if (m_inNode.count(tag) == 0 && value.size() <= Pst::kMaxHeapAllocation) {
                 reference = heap.Allocate(value);
             } else {
                 reference = Pst::MakeNid(Pst::NidTypeLtp, nextSubnodeIndex++);

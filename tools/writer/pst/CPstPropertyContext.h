@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <vector>
 
 // The properties of one object (store, folder, message, attachment), written as a property
@@ -25,6 +26,8 @@ public:
     void SetBinary(quint32 tag, const QByteArray& value);
     // An empty binary kept as a property (a heap reference of 0).
     void SetEmptyBinary(quint32 tag);
+    // A binary kept in a node of its own whatever its size, an empty one too.
+    void SetBinaryInNode(quint32 tag, const QByteArray& value);
     // An embedded object: the subnode that holds it and its size.
     void SetObject(quint32 tag, quint32 subnodeNid, quint32 size);
     bool Has(quint32 tag) const;
@@ -38,4 +41,5 @@ public:
 
 private:
     std::map<quint32, QByteArray> m_values; // by tag, in raw little-endian form
+    std::set<quint32> m_inNode;
 };

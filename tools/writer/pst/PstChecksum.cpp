@@ -6,6 +6,9 @@ namespace Pst {
 
 quint32 ComputeCrc(QByteArrayView data)
 {
+    // zlib answers 0 for no buffer whatever the start value; the sum of no bytes is 0.
+    if (data.isEmpty())
+        return 0;
     // zlib inverts before and after; starting it from all ones cancels the first inversion.
     const uLong crc = crc32_z(0xFFFFFFFFUL, reinterpret_cast<const Bytef*>(data.data()), size_t(data.size()));
     return quint32(crc ^ 0xFFFFFFFFUL);

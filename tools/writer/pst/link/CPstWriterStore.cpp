@@ -17,7 +17,13 @@ bool CPstWriterStore::OpenStore(const QString& folder, const QString& fileName, 
         *reason = QStringLiteral("A store is already open");
         return false;
     }
-    if (fileName.isEmpty() || !QDir(folder).exists()) {
+    // The store goes into the folder it was asked for, under a name of that folder.
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".") ||
+        fileName == QLatin1String("..")) {
+        *reason = QStringLiteral("The store's name is not a file name of its folder: ") + fileName;
+        return false;
+    }
+    if (!QDir(folder).exists()) {
         *reason = QStringLiteral("No such destination folder: ") + folder;
         return false;
     }
