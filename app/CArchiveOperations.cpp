@@ -6,6 +6,7 @@
 #include "CContactCardGrid.h"
 #include "CFolderNavigatorPane.h"
 #include "CItemGridModel.h"
+#include "CItemPropertiesWnd.h"
 #include "CItemReportCtrl.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
@@ -248,6 +249,21 @@ void CArchiveOperations::ClearPreviewHeader()
     preview->SetHeader(QString(), QString(), -1, QString());
 }
 
+// Nothing may go on showing an item of an archive that is closed: the preview gets the start page
+// back, and the property windows close.
+void CArchiveOperations::ClearItemViews()
+{
+    if (CQuensoMailPreviewView* preview = PreviewView()) {
+        ClearPreviewHeader();
+        preview->SetAttachmentList({});
+        preview->SetDetailsText(QString());
+        preview->ShowPage(StatusPagePath(QStringLiteral("start.html")));
+    }
+    const QList<CItemPropertiesWnd*> windows = m_frame.findChildren<CItemPropertiesWnd*>();
+    for (CItemPropertiesWnd* window : windows)
+        window->close();
+}
+
 bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& archivePath, const QString& /*stmPath*/,
                                      const QString& workFolder, int scanMode, unsigned char restored,
                                      const QString& /*snapshotPath*/, unsigned char silent)
@@ -342,6 +358,7 @@ void CArchiveOperations::CloseAllArchives()
     ResetViewsForOpen();
     if (CQuensoListView* list = ListView())
         list->ClearListing();
+    ClearItemViews();
     m_unparsedRoots.clear();
     m_unparsedWorkBases.clear();
     CFolderTreeCtrl* tree = FolderView()->Tree();

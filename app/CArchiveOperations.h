@@ -122,6 +122,7 @@ private:
     void ResetViewsForOpen();
     void SetPanesEnabled(bool enabled);
     void ClearPreviewHeader();
+    void ClearItemViews();
     void RestorePlaceholder(TreeItem root);
     QString WorkBaseOfRoot(TreeItem root) const;
     void ForgetPendingRoot(TreeItem root);

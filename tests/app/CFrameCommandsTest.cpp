@@ -8,6 +8,7 @@
 #include "CMessageFilterSet.h"
 #include "CMirelSelectEDBFileDlg.h"
 #include "COlmEngine.h"
+#include "CQuensoMailPreviewView.h"
 #include "CQuensoOtherItemView.h"
 #include "CShell.h"
 #include "CTextPreviewDlg.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -203,6 +205,33 @@ TEST_F(FrameCommandsTest, ASnapshotRegistersItsArchiveAsARootThatOpensInAWorkFol
 
     frame.reset(); // shut-down removes the engine's own work folder only
     EXPECT_TRUE(QFile::exists(named + QStringLiteral("/keep.txt")));
+}
+
+TEST_F(FrameCommandsTest, ASnapshotClearsWhatShowedAnItemOfTheArchivesItClosed)
+{
+    const QString archive = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(archive);
+    SendWindowMessage(frame.get(), WM_LIST_FOLDER, Folder(RootOf(archive), QStringLiteral("Local/Inbox")));
+    const CGridRow* row = frame->ListView()->GridCtrl()->RowAtLine(0);
+    ASSERT_NE(row, nullptr);
+    frame->ListView()->PropertiesRequest (*row)();
+    ASSERT_NE(frame->findChild<CItemPropertiesWnd*>(), nullptr);
+    // The first row of the listing is previewed.
+    ASSERT_FALSE(g_pPreviewView->m_strSubject.isEmpty());
+    ASSERT_FALSE(g_pPreviewView->IsFullPage());
+
+    const QString temp = m_dir.filePath(QStringLiteral("temp"));
+    QDir().mkpath(temp);
+    LoadSnapshot(WriteSnapshot(SnapshotBytes(archive, temp)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(CMessageBox::ShownTexts().isEmpty()) << CMessageBox::ShownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(g_pPreviewView->m_strSubject.isEmpty());
+    EXPECT_TRUE(g_pPreviewView->m_strFrom.isEmpty());
+    EXPECT_TRUE(g_pPreviewView->m_strTo.isEmpty());
+    EXPECT_FALSE(g_pPreviewView->AttachmentsShown());
+    EXPECT_TRUE(g_pPreviewView->TextPane()->toPlainText().isEmpty());
+    EXPECT_TRUE(g_pPreviewView->IsFullPage()) << "a status page in place of the closed item";
+    EXPECT_EQ(frame->findChild<CItemPropertiesWnd*>(), nullptr);
 }
 
 TEST_F(FrameCommandsTest, SaveRecoverySnapshotWritesWhatLoadReadsBack)
