@@ -148,6 +148,32 @@ COlmEngine* CArchiveOperations::EngineOfTreeItem(TreeItem item) const
     return nullptr;
 }
 
+QList<COlmEngine*> CArchiveOperations::OpenEngines() const
+{
+    QList<COlmEngine*> engines;
+    for (const auto& engine : m_engines)
+        engines.append(engine.get());
+    return engines;
+}
+
+const CFolderTreeCtrl* CArchiveOperations::FolderTree() const
+{
+    const CQuensoFolderView* view = FolderView();
+    return view != nullptr ? view->Tree() : nullptr;
+}
+
+CGridTarget* CArchiveOperations::ListGrid() const
+{
+    CQuensoListView* list = ListView();
+    return list != nullptr ? list->Grid() : nullptr;
+}
+
+// Through the frame, as a row chosen in the main list asks for its preview.
+void CArchiveOperations::PreviewItem(int itemType, const PreviewItemRecord& record)
+{
+    SendWindowMessage(&m_frame, WM_PREVIEW_ITEM, quintptr(itemType), reinterpret_cast<qintptr>(&record));
+}
+
 COlmEngine* CArchiveOperations::EngineOfRoot(TreeItem root) const
 {
     for (const auto& engine : m_engines) {

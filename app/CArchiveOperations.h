@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CArchiveSelection.h"
+#include "CFindHost.h"
 #include "CFolderTreeTarget.h"
 #include "CStopRequestSource.h"
 
@@ -25,7 +26,7 @@ struct PreviewItemRecord;
 // The main window's archive work: it owns the open archives' engines and runs opening,
 // listing and previewing on the UI thread, with the busy, stop and pending-close protocol
 // that keeps handlers run by the message pump from starting a second operation inside one.
-class CArchiveOperations : public CStopRequestSource
+class CArchiveOperations : public CStopRequestSource, public CFindHost
 {
 public:
     static const QString kSomeError;
@@ -56,10 +57,18 @@ public:
     void ListFolder(TreeItem item);
     void OnPreviewItem(int itemType, const PreviewItemRecord* record);
     void ShowPreviewHeader(const QString& sender, const QString& subject, int itemType, const QString& date,
-                           const QString& key2 = QString());
+                           const QString& key2 = QString()) override;
     void RedirectPreview(unsigned char redirect, CQuensoMailPreviewView* view, CQuensoMailPreviewView** saved,
-                         const QString& archivePath);
+                         const QString& archivePath) override;
     void OnStopProcess() { m_bStop = 1; }
+
+    // What the Find dialog works through.
+    QList<COlmEngine*> OpenEngines() const override;
+    const CFolderTreeCtrl* FolderTree() const override;
+    CGridTarget* ListGrid() const override;
+    void PreviewItem(int itemType, const PreviewItemRecord& record) override;
+    void RequestStop() override { OnStopProcess(); }
+    void ClearStop() override { m_bStop = 0; }
     // Closes every open archive and empties the folder tree and the list.
     void CloseAllArchives();
     // A confirmed close: true when the frame may close now, false when it waits for the
@@ -82,7 +91,7 @@ public:
     static constexpr qint64 kFullPumpMs = 16;
 
     // The engine that inserted the tree item, or null.
-    COlmEngine* EngineOfTreeItem(TreeItem item) const;
+    COlmEngine* EngineOfTreeItem(TreeItem item) const override;
     // The engine whose archive root the tree item is, or null.
     COlmEngine* EngineOfRoot(TreeItem root) const;
     // The engine whose folder holds the row's item, or null.

@@ -448,6 +448,11 @@ void CMainFrame::OnSelectFile()
 
 void CMainFrame::OnFindMessage()
 {
+    FindOrReport(CReportRequest{});
+}
+
+void CMainFrame::FindOrReport(const CReportRequest& report)
+{
     if (g_bBusy != 0) {
         CMessageBox::Show(this, QStringLiteral("Please wait while current process finishes..."));
         return;
@@ -460,10 +465,7 @@ void CMainFrame::OnFindMessage()
     const TreeItem firstRoot = tree->FirstChild(0);
     if (firstRoot == 0 || tree->ItemText(firstRoot).isEmpty())
         return;
-    ReportTexts texts;
-    if (const CViewerApp* app = CViewerApp::Instance())
-        texts = {app->m_strReportTitle, app->m_strReportColumn1, app->m_strReportColumn2};
-    CFindMessageDlg dialog(*this, m_nReportMode, texts, this);
+    CFindMessageDlg dialog(*m_pOperations, report, this);
     dialog.exec();
 }
 
@@ -506,7 +508,7 @@ void CMainFrame::RunReport(int mode, const QString& title, const QString& column
         app->m_strReportColumn2 = column2;
     }
     m_nReportMode = mode;
-    OnFindMessage();
+    FindOrReport({mode, title, column1, column2});
     m_nReportMode = 0;
 }
 

@@ -18,6 +18,7 @@
 
 class CArchiveChooser;
 class CArchiveOperations;
+struct CReportRequest;
 class CFrameCommands;
 class CCustomizeDlg;
 class CFolderTreeCtrl;
@@ -181,6 +182,8 @@ private:
     static void SetLeadingPaneSize(QSplitter* splitter, int size);
     void OpenPendingRootsForFind();
     void RunReport(int mode, const QString& title, const QString& column1, const QString& column2);
+    // The Find dialog, for a search or for the report asked for.
+    void FindOrReport(const CReportRequest& report);
 
     CTaskPane* m_taskPane = nullptr;
     QToolBar* m_toolBar = nullptr;

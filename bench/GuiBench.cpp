@@ -161,7 +161,7 @@ int RunFind(const QStringList& args)
         return Usage();
     BenchFrame bench;
     const double openSeconds = bench.Open(args[0]);
-    CFindMessageDlg dialog(bench.Frame(), ReportModeSearch);
+    CFindMessageDlg dialog(bench.Frame().Operations());
     dialog.show();
     CheckEveryFolder(dialog);
     dialog.findChild<QLineEdit*>(QStringLiteral("m_subject"))->setText(args[1]);
@@ -187,8 +187,8 @@ int RunReport(const QStringList& args)
         return Usage();
     BenchFrame bench;
     const double openSeconds = bench.Open(args[0]);
-    CFindMessageDlg dialog(bench.Frame(), mode,
-                           {QStringLiteral("Report"), QStringLiteral("Key"), QStringLiteral("Count")});
+    CFindMessageDlg dialog(bench.Frame().Operations(),
+                           {mode, QStringLiteral("Report"), QStringLiteral("Key"), QStringLiteral("Count")});
     dialog.show();
     CheckEveryFolder(dialog);
     QElapsedTimer timer;

@@ -1,8 +1,8 @@
 #include "CAnalysePage.h"
 
+#include "CFindHost.h"
 #include "CFindMessageDlg.h"
 #include "CItemReportCtrl.h"
-#include "CMainFrame.h"
 #include "ControlId.h"
 #include "SortReportCounts.h"
 
@@ -28,7 +28,7 @@ CAnalysePage::CAnalysePage(CFindMessageDlg& dialog, QWidget* parent)
       m_progress(new QProgressBar(this)),
       m_waitText(new QLabel(QStringLiteral("Please wait while current process finish "), this)),
       m_chartView(new QChartView(this)),
-      m_grid(new CItemReportCtrl({{dialog.Texts().column1, 100, -1, false}, {dialog.Texts().column2, 100, -1, false}},
+      m_grid(new CItemReportCtrl({{dialog.Report().column1, 100, -1, false}, {dialog.Report().column2, 100, -1, false}},
                                  this))
 {
     setObjectName(QStringLiteral("CAnalysePage"));
@@ -85,7 +85,7 @@ void CAnalysePage::OnAnalyse()
 {
     m_analyse->setEnabled(true);
     if (m_analyse->text() == kStopText) {
-        m_dialog.Frame().OnStopProcess();
+        m_dialog.Host().RequestStop();
         return;
     }
     m_analyse->setText(kStopText);
@@ -108,7 +108,7 @@ void CAnalysePage::ShowCounts()
         chart->removeAxis(axis);
         delete axis;
     }
-    chart->setTitle(m_dialog.Texts().title);
+    chart->setTitle(m_dialog.Report().title);
 
     CFindCriteria& criteria = m_dialog.Criteria();
     SortReportCounts(criteria.m_statCounts, criteria.m_statNames);
@@ -132,7 +132,7 @@ void CAnalysePage::ShowCounts()
     model->ShowPendingRows();
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
-    categories->append(m_dialog.Texts().column1);
+    categories->append(m_dialog.Report().column1);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* values = new QValueAxis;

@@ -1,16 +1,13 @@
 #include "CFindMessageDlg.h"
 
 #include "CAnalysePage.h"
-#include "CArchiveOperations.h"
 #include "CBusyAnimation.h"
+#include "CFindHost.h"
 #include "CFolderTreeCtrl.h"
 #include "CFoundMessageWnd.h"
 #include "CItemReportCtrl.h"
-#include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "COlmEngine.h"
-#include "CQuensoFolderView.h"
-#include "CQuensoListView.h"
 #include "CQuensoMailPreviewView.h"
 #include "CResourceIcons.h"
 #include "CWindowMessageEvent.h"
@@ -115,8 +112,8 @@ QString CFindMessageDlg::SummaryText(int found, int unread)
     return QStringLiteral("Search finished, %1 message(s) found, %2 unread.").arg(found).arg(unread);
 }
 
-CFindMessageDlg::CFindMessageDlg(CMainFrame& frame, int reportMode, ReportTexts texts, QWidget* parent)
-    : QDialog(parent), m_frame(frame), m_nReportMode(reportMode), m_texts(std::move(texts))
+CFindMessageDlg::CFindMessageDlg(CFindHost& host, CReportRequest report, QWidget* parent)
+    : QDialog(parent), m_host(host), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("CFindMessageDlg"));
     SetControlId(this, 245);
@@ -143,7 +140,7 @@ void CFindMessageDlg::OnInitDialog()
     MirrorFolderTree();
     RemoveUnparsedRoots();
     m_animation->hide();
-    if (m_nReportMode != ReportModeSearch)
+    if (m_report.mode != ReportModeSearch)
         ShowReportControls();
 }
 
@@ -268,7 +265,7 @@ void CFindMessageDlg::MirrorFolderTree()
     m_tree->clear();
     m_sourceItems.clear();
     m_mirrorItems.clear();
-    const CFolderTreeCtrl* main = m_frame.FolderView() != nullptr ? m_frame.FolderView()->Tree() : nullptr;
+    const CFolderTreeCtrl* main = m_host.FolderTree();
     const TreeItem firstRoot = main != nullptr ? main->FirstChild(0) : 0;
     if (firstRoot == 0 || main->ItemText(firstRoot).isEmpty()) {
         m_bPropagating = false;
@@ -400,13 +397,13 @@ void CFindMessageDlg::OnFindNow()
         if (mirror->checkState(0) == Qt::Checked)
             m_checkedItems.append(mirror);
     }
-    if (m_nReportMode != ReportModeSearch) {
+    if (m_report.mode != ReportModeSearch) {
         if (m_checkedItems.isEmpty()) {
             CMessageBox::Show(this, kNothingCheckedForAnalysis);
             return;
         }
         m_criteria.Reset();
-        m_criteria.m_nMode = m_nReportMode;
+        m_criteria.m_nMode = m_report.mode;
         m_bSearching = 1;
         SearchCheckedFolders();
         m_bSearching = 0;
@@ -459,14 +456,14 @@ void CFindMessageDlg::SearchCheckedFolders()
 {
     m_animation->show();
     m_animation->Play();
-    CArchiveOperations& operations = m_frame.Operations();
-    operations.m_bStop = 0;
+    m_host.ClearStop();
     m_stop->setEnabled(true);
-    for (const auto& engine : operations.m_engines) {
+    const QList<COlmEngine*> engines = m_host.OpenEngines();
+    for (COlmEngine* engine : engines) {
         engine->m_nFound = 0;
         engine->m_nUnread = 0;
     }
-    const CFolderTreeCtrl* main = m_frame.FolderView()->Tree();
+    const CFolderTreeCtrl* main = m_host.FolderTree();
     // Stop clears the searching flag at once; the walk ends only at the engine's next step.
     m_bWalking = true;
     // By index and through pointers that are checked: the pump runs other handlers meanwhile.
@@ -475,7 +472,7 @@ void CFindMessageDlg::SearchCheckedFolders()
     Q_EMIT FoldersSearched(0, total);
     for (int done = 0; done < total; ++done) {
         const TreeItem source = SourceOf(checked.at(done));
-        COlmEngine* engine = operations.EngineOfTreeItem(source);
+        COlmEngine* engine = m_host.EngineOfTreeItem(source);
         if (engine == nullptr) {
             qCDebug(lcFind) << "folder" << source << "skipped: no open archive lists it";
         } else {
@@ -487,10 +484,10 @@ void CFindMessageDlg::SearchCheckedFolders()
     m_bWalking = false;
     m_grid->Model()->ShowPendingRows();
     // The engines keep no pointer to this dialog's grid.
-    CItemGridModel* listGrid = m_frame.ListView() != nullptr ? m_frame.ListView()->Grid() : nullptr;
+    CGridTarget* listGrid = m_host.ListGrid();
     int found = 0;
     int unread = 0;
-    for (const auto& engine : operations.m_engines) {
+    for (COlmEngine* engine : m_host.OpenEngines()) {
         engine->m_pListGrid = listGrid;
         found += engine->m_nFound;
         unread += engine->m_nUnread;
@@ -515,7 +512,7 @@ void CFindMessageDlg::OnNewSearch()
 void CFindMessageDlg::OnStop()
 {
     m_bSearching = 0;
-    m_frame.OnStopProcess();
+    m_host.RequestStop();
 }
 
 void CFindMessageDlg::OnShowResultMenu(const QPoint& screenPoint)
@@ -551,7 +548,7 @@ void CFindMessageDlg::ShowFoundMessage(CFoundMessageWnd& window, const CGridRow&
     if (view == nullptr)
         return;
     CQuensoMailPreviewView* saved = nullptr;
-    m_frame.RedirectPreview(1, view, &saved, window.m_strArchivePath);
+    m_host.RedirectPreview(1, view, &saved, window.m_strArchivePath);
     PreviewItemRecord record;
     record.m_offset = CellValue(row, kCellOffset);
     record.m_folderKey = CellValue(row, kCellFolderKey);
@@ -563,13 +560,13 @@ void CFindMessageDlg::ShowFoundMessage(CFoundMessageWnd& window, const CGridRow&
     const int itemType = icon != nullptr ? icon->Image() : 0;
     window.setWindowTitle(subject);
     window.setWindowIcon(m_rowImages.value(1));
-    m_frame.ShowPreviewHeader(sender, subject, itemType, date);
+    m_host.ShowPreviewHeader(sender, subject, itemType, date, QString());
     try {
-        SendWindowMessage(&m_frame, WM_PREVIEW_ITEM, quintptr(itemType), reinterpret_cast<qintptr>(&record));
+        m_host.PreviewItem(itemType, record);
     } catch (...) {
         qCInfo(lcFind) << "the preview of a found message failed";
     }
-    m_frame.RedirectPreview(0, saved, nullptr, window.m_strArchivePath);
+    m_host.RedirectPreview(0, saved, nullptr, window.m_strArchivePath);
 }
 
 void CFindMessageDlg::CloseFoundWindows()

@@ -4,6 +4,7 @@
 #include "CFolderTreeTarget.h"
 #include "CItemGridModel.h"
 #include "CMessageTable.h"
+#include "CReportRequest.h"
 
 #include <QDialog>
 #include <QList>
@@ -15,7 +16,7 @@ class CBusyAnimation;
 class CFoundMessageWnd;
 class CGridRow;
 class CItemReportCtrl;
-class CMainFrame;
+class CFindHost;
 class QCheckBox;
 class QDateTimeEdit;
 class QGroupBox;
@@ -24,14 +25,6 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// Texts of an analysis report: the chart's title and the grid's two column headers.
-struct ReportTexts
-{
-    QString title;
-    QString column1;
-    QString column2;
-};
 
 // Searches the mail of the folders checked in a copy of the main folder tree by sender,
 // recipient, subject, attachment and received date, lists the hits of every open archive in
@@ -69,7 +62,7 @@ public:
 
     static QList<GridColumn> ResultColumns();
 
-    CFindMessageDlg(CMainFrame& frame, int reportMode, ReportTexts texts = {}, QWidget* parent = nullptr);
+    CFindMessageDlg(CFindHost& host, CReportRequest report = {}, QWidget* parent = nullptr);
     ~CFindMessageDlg() override;
 
     void OnFindNow();
@@ -79,11 +72,11 @@ public:
     // Opens the grid's current row in a new found-message window; null when nothing opened.
     CFoundMessageWnd* OpenFoundMessage();
 
-    CMainFrame& Frame() const { return m_frame; }
+    CFindHost& Host() const { return m_host; }
     CFindCriteria& Criteria() { return m_criteria; }
-    int ReportMode() const { return m_nReportMode; }
+    int ReportMode() const { return m_report.mode; }
     bool IsSearching() const { return m_bSearching != 0; }
-    const ReportTexts& Texts() const { return m_texts; }
+    const CReportRequest& Report() const { return m_report; }
     QTreeWidget* MirrorTree() const { return m_tree; }
     // The main tree's item that a mirror item copies; 0 when it copies none.
     TreeItem SourceOf(const QTreeWidgetItem* mirror) const;
@@ -118,9 +111,8 @@ private:
     void CloseFoundWindows();
     bool MayClose();
 
-    CMainFrame& m_frame;
-    int m_nReportMode;
-    ReportTexts m_texts;
+    CFindHost& m_host;
+    CReportRequest m_report;
     CFindCriteria m_criteria;
     unsigned char m_bSearching = 0;
     bool m_bWalking = false; // an engine walks the checked folders

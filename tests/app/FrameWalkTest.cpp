@@ -237,7 +237,7 @@ TEST_F(FrameWalkTest, HelpOpenedFromTheWizardCanBeClosedAtOnce)
 TEST_F(FrameWalkTest, FindsMessageAndFoundWindowArePaintedOnTheScreen)
 {
     OpenAndListInbox();
-    CFindMessageDlg dialog(*frame, 0, {}, frame.get());
+    CFindMessageDlg dialog(frame->Operations(), {}, frame.get());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.MirrorTree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -265,7 +265,7 @@ TEST_F(FrameWalkTest, FindsMessageAndFoundWindowArePaintedOnTheScreen)
 TEST_F(FrameWalkTest, AHitIsNotOpenedWhileTheStoppedSearchUnwinds)
 {
     OpenAndListInbox();
-    CFindMessageDlg dialog(*frame, 0, {}, frame.get());
+    CFindMessageDlg dialog(frame->Operations(), {}, frame.get());
     dialog.show();
     dialog.MirrorTree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     dialog.findChild<QLineEdit*>(QStringLiteral("m_from"))->setText(QStringLiteral("example"));

@@ -137,7 +137,7 @@ TEST_F(FindDialogTest, MirrorCopiesEveryOpenArchiveInOrderLeavesPendingRootsOutA
     frame->OpenChosenArchives(pending);
     ASSERT_EQ(RootTexts().size(), 3);
 
-    CFindMessageDlg dialog(*frame, 0);
+    CFindMessageDlg dialog(Ops());
     QTreeWidget* mirror = dialog.MirrorTree();
     ASSERT_EQ(mirror->topLevelItemCount(), 2);
     // Pre-order: every mirror item copies the text, bold state and icon of its source.
@@ -176,7 +176,7 @@ TEST_F(FindDialogTest, OneFolderOfEachOfTwoArchivesFillsOneGridWithSummedSummary
     const QString b = WriteArchive(QStringLiteral("b.olm"));
     OpenOne(a);
     OpenOne(b);
-    CFindMessageDlg dialog(*frame, 0);
+    CFindMessageDlg dialog(Ops());
     dialog.show();
 
     dialog.OnFindNow();
@@ -229,7 +229,7 @@ TEST_F(FindDialogTest, OneFolderOfEachOfTwoArchivesFillsOneGridWithSummedSummary
 TEST_F(FindDialogTest, CloseIsRefusedWhileSearchingAndAllowedAfterStop)
 {
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
-    CFindMessageDlg dialog(*frame, 0);
+    CFindMessageDlg dialog(Ops());
     dialog.show();
     Check(dialog.MirrorTree()->topLevelItem(0));
     Type(dialog, "m_subject", QStringLiteral("report"));
@@ -251,7 +251,7 @@ TEST_F(FindDialogTest, TwoDoubleClickedHitsOpenTwoWindowsWithTheirOwnMessages)
 {
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
     const QString mainKey = g_pPreviewView->GetItemKey();
-    CFindMessageDlg dialog(*frame, 0);
+    CFindMessageDlg dialog(Ops());
     dialog.show();
     Check(dialog.MirrorTree()->topLevelItem(0));
     Type(dialog, "m_from", QStringLiteral("ann"));
@@ -309,9 +309,8 @@ TEST_F(FindDialogTest, SenderReportListsEveryKeyLargestFirstAndChartsTen)
     }
     OpenOne(WriteArchive(QStringLiteral("senders.olm"), items));
 
-    CFindMessageDlg dialog(
-        *frame, ReportModeFlowBySender,
-        {QStringLiteral("Mail flow density by senders"), QStringLiteral("Sender"), QStringLiteral("Count")});
+    CFindMessageDlg dialog(Ops(), {ReportModeFlowBySender, QStringLiteral("Mail flow density by senders"),
+                                   QStringLiteral("Sender"), QStringLiteral("Count")});
     dialog.show();
     CAnalysePage* page = dialog.AnalysePage();
     ASSERT_NE(page, nullptr);
@@ -370,7 +369,7 @@ TEST_F(FindDialogTest, EachReportModeCountsWhatTheFixtureBuilderWrote)
         {ReportModeInteraction, QStringLiteral("ann lee<ann@example.com> -> jürgen müller<juergen@example.de>"), mails},
     };
     for (const Expected& expected : cases) {
-        CFindMessageDlg dialog(*frame, expected.mode, {QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("n")});
+        CFindMessageDlg dialog(Ops(), {expected.mode, QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("n")});
         Check(dialog.MirrorTree()->topLevelItem(0));
         dialog.AnalysePage()->OnAnalyse();
         const CFindCriteria& criteria = dialog.Criteria();
@@ -397,7 +396,7 @@ TEST_F(FindDialogTest, ReportsCountMailByItsKeysSayWhatIsUnreadAndShowProgressWh
     for (const auto& [mode, found] : cases) {
         SCOPED_TRACE(mode);
         CMessageBox::ClearShownTexts();
-        CFindMessageDlg dialog(*frame, mode, {QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("n")});
+        CFindMessageDlg dialog(Ops(), {mode, QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("n")});
         dialog.show();
         CAnalysePage* page = dialog.AnalysePage();
         EXPECT_FALSE(page->ProgressBar()->isVisible());
@@ -456,12 +455,12 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
     EXPECT_EQ(Ops().m_unparsedRoots.size(), 1);
 
     // Cancelled, the Find dialog opens over the archives already open; a report sets its texts.
-    ReportTexts texts;
+    CReportRequest texts;
     int mode = -1;
     WhenModal<CUnparsedFilesDlg>([&](CUnparsedFilesDlg* chooser) {
         WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
             mode = find->ReportMode();
-            texts = find->Texts();
+            texts = find->Report();
             find->close();
         });
         chooser->reject();
