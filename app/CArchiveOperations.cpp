@@ -120,7 +120,7 @@ void PumpFullyAtNextStep()
 
 } // namespace
 
-unsigned char CArchiveOperations::PumpAndCheckStop(void* operations)
+bool CArchiveOperations::PumpAndCheckStop() const
 {
     if (!g_sinceFullPump.isValid() || g_sinceFullPump.elapsed() >= kFullPumpMs) {
         PumpMessages();
@@ -130,8 +130,7 @@ unsigned char CArchiveOperations::PumpAndCheckStop(void* operations)
         QCoreApplication::sendPostedEvents(nullptr, CWindowMessageEvent::EventType());
         g_sinceMessagePump.start();
     }
-    const auto* owner = static_cast<const CArchiveOperations*>(operations);
-    return owner != nullptr && owner->m_bStop != 0 ? 1 : 0;
+    return m_bStop != 0;
 }
 
 QString CArchiveOperations::StatusPagePath(const QString& name)
@@ -320,16 +319,16 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     bool opened = false;
     QString damage;
     if (scanMode >= 0 && scanMode <= 2) {
-        auto engine = std::make_unique<COlmEngine>(workFolder);
+        CEngineHooks hooks;
+        hooks.stop = [this] { return PumpAndCheckStop(); };
+        hooks.progress = dialog->ProgressTarget();
+        hooks.preview = PreviewView();
+        auto engine = std::make_unique<COlmEngine>(workFolder, std::move(hooks));
         engine->m_hRootItem = root;
-        engine->m_pPreview = PreviewView();
-        engine->m_pfnPump = PumpAndCheckStop;
         engine->m_messageFilter = [this](const QString& from, const QString& to, const QString& subject,
                                          const QDateTime& received, const QString& messageClass) {
             return m_frame.PassesMessageFilter(from, to, subject, received, messageClass);
         };
-        engine->m_pFrame = this;
-        engine->m_pProgressBar = dialog->ProgressTarget();
         COlmEngine& added = *m_engines.emplace_back(std::move(engine));
         const OpenResult result = restored != 0 ? OpenResult::Opened : OpenEngine(added, archivePath, root, scanMode);
         opened = result == OpenResult::Opened;
@@ -647,15 +646,15 @@ void CArchiveOperations::RedirectPreview(unsigned char redirect, CQuensoMailPrev
         m_pRedirectEngine = engine;
         m_pRedirectView = view;
         if (saved != nullptr)
-            *saved = dynamic_cast<CQuensoMailPreviewView*>(engine->m_pPreview);
-        engine->m_pPreview = view;
+            *saved = dynamic_cast<CQuensoMailPreviewView*>(engine->Hooks().preview);
+        engine->Hooks().preview = view;
         return;
     }
     m_bPreviewRedirected = 0;
     m_pRedirectEngine = nullptr;
     m_pRedirectView = nullptr;
     if (engine != nullptr)
-        engine->m_pPreview = view;
+        engine->Hooks().preview = view;
 }
 
 // --- Closing ---

@@ -84,9 +84,8 @@ public:
     // pump handles window messages at most every kMessagePumpNs and everything else (input,
     // timers, painting) at most every kFullPumpMs: a listing is not slowed down by repainting
     // the grid after every row, and the window still answers at once to a person. The first
-    // step of an operation handles everything. Returns the stop flag of the CArchiveOperations
-    // passed as the argument, read at every call.
-    static unsigned char PumpAndCheckStop(void* operations);
+    // step of an operation handles everything. Returns the stop flag, read at every call.
+    bool PumpAndCheckStop() const;
     static constexpr qint64 kMessagePumpNs = 1'000'000;
     static constexpr qint64 kFullPumpMs = 16;
 

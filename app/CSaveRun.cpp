@@ -259,7 +259,7 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     InstallPdfMessageBoxes(&m_frame);
     CPdfOutput pdf(CProfile::Current(), m_strPdfProgramFolder);
     // The window stays alive while pages print, and Stop ends the pages on their way.
-    pdf.SetPump([&operations] { return CArchiveOperations::PumpAndCheckStop(&operations) != 0; });
+    pdf.SetPump([&operations] { return operations.PumpAndCheckStop(); });
     QStringList archives;
     for (const auto& run : std::as_const(runs))
         archives << run.first->m_strArchivePath;

@@ -8,11 +8,6 @@
 
 namespace {
 
-unsigned char NeverStop(void*)
-{
-    return 0;
-}
-
 QString JsonString(const QString& text)
 {
     QString out = QStringLiteral("\"");
@@ -66,7 +61,6 @@ bool BenchArchive::Open(const QString& path)
     m_engine->m_hRootItem = m_root;
     m_engine->m_pTree = &m_tree;
     m_engine->m_pScanProgress = &m_progress;
-    m_engine->m_pfnPump = &NeverStop;
     if (!m_engine->OpenArchive(path)) {
         std::fprintf(stderr, "olm-bench: cannot open %s\n", qPrintable(path));
         return false;

@@ -107,7 +107,7 @@ int RunConvert(const QStringList& args)
     CMemoryListView view;
     CMemoryPreview preview;
     engine.m_pListView = &view;
-    engine.m_pPreview = &preview;
+    engine.Hooks().preview = &preview;
     std::map<int, Tally> tallies;
     qint64 n = 0;
     QElapsedTimer timer;
@@ -149,7 +149,7 @@ int RunConvert(const QStringList& args)
         engine.m_pListGrid = nullptr;
     }
     engine.m_pListView = nullptr;
-    engine.m_pPreview = nullptr;
+    engine.Hooks().preview = nullptr;
     for (const Format& format : formats) {
         const Tally& tally = tallies[format.code];
         const double seconds = double(tally.nanoseconds) / 1e9;

@@ -72,7 +72,7 @@ int RunEml(const QStringList& args)
     const std::vector<ListedFolder> folders = ListFolders(engine);
 
     CMemoryPreview preview;
-    engine.m_pPreview = &preview;
+    engine.Hooks().preview = &preview;
     qint64 n = 0;
     qint64 messages = 0;
     qint64 nanoseconds = 0;
@@ -99,7 +99,7 @@ int RunEml(const QStringList& args)
             line.Add("bytes", QFileInfo(copy).size()).Add("attachments", qint64(preview.m_attachments.size())).Print();
         }
     }
-    engine.m_pPreview = nullptr;
+    engine.Hooks().preview = nullptr;
     engine.m_pListGrid = nullptr;
     const double seconds = double(nanoseconds) / 1e9;
     JsonLine()

@@ -33,10 +33,10 @@ namespace {
 
 COlmEngine* g_engine = nullptr;
 
-unsigned char PumpEvents(void* /*frame*/)
+bool PumpEvents()
 {
     QCoreApplication::processEvents();
-    return 0;
+    return false;
 }
 
 // A field of /proc/self/status (in kB) or /proc/self/io.
@@ -141,7 +141,7 @@ int RunView(QStringList args)
     view.ClearListing();
     view.SetFolder(archive.Tree().ItemText(folder), QIcon(), planner ? 1 : 0, cards ? 13 : 10, false);
     view.SetListing(1);
-    engine.m_pfnPump = &PumpEvents;
+    engine.Hooks().stop = PumpEvents;
     engine.m_pListView = &view;
     timer.start();
     engine.ListFolderItems(folder, view.Grid(), false, nullptr);

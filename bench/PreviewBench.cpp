@@ -36,11 +36,6 @@ constexpr int kColumns = 12;
 constexpr int kBigAttachments = 20;
 constexpr qsizetype kBigMessageBytes = 5 * 1000 * 1000;
 
-unsigned char NeverStop(void*)
-{
-    return 0;
-}
-
 QString HtmlOfAbout(qsizetype bytes)
 {
     QString html = QStringLiteral("<html><head><style>td{padding:4px;border:1px solid #ccc}</style></head><body>"
@@ -200,12 +195,11 @@ struct Bench
     {
         engine = std::make_unique<COlmEngine>(work);
         engine->m_hRootItem = tree.InsertItem(archive, 0, 9);
-        engine->m_pProgressBar = &progress;
-        engine->m_pfnPump = &NeverStop;
+        engine->Hooks().progress = &progress;
         if (!engine->OpenArchive(archive) || !engine->ScanArchive(&tree, false))
             return false;
         engine->ListFolderItems(engine->TreeItemOfFolderPath(QStringLiteral("local\\inbox\\")), &grid, false, nullptr);
-        engine->m_pPreview = &view;
+        engine->Hooks().preview = &view;
         view.resize(1000, 700);
         view.show();
         watch = std::make_unique<PaintWatch>(view.GetBodyDlg()->Browser()->View());

@@ -27,11 +27,6 @@ namespace {
 const QString kInbox = QStringLiteral("Local/com.microsoft.__Messages/Inbox/");
 const QString kAttachments = kInbox + QStringLiteral("com.microsoft.__Attachments/");
 
-unsigned char NeverStop(void*)
-{
-    return 0;
-}
-
 QByteArray Picture(const QColor& colour, const QString& text)
 {
     QImage image(240, 120, QImage::Format_RGB32);
@@ -140,8 +135,7 @@ int main(int argc, char** argv)
     CMemoryListView cards;
     auto engine = std::make_unique<COlmEngine>(folder.filePath(QStringLiteral("work/")));
     engine->m_hRootItem = tree.InsertItem(archive, 0, 9);
-    engine->m_pProgressBar = &progress;
-    engine->m_pfnPump = &NeverStop;
+    engine->Hooks().progress = &progress;
     engine->m_pListView = &cards;
     if (!engine->OpenArchive(archive) || !engine->ScanArchive(&tree, false))
         return 1;
@@ -161,7 +155,7 @@ int main(int argc, char** argv)
     view.SetRecipients(QString(), QString(), QString());
     view.SetDate(QString());
     view.SetHeader(QString(), QString(), -1, QString());
-    engine->m_pPreview = &view;
+    engine->Hooks().preview = &view;
     engine->m_pListGrid = &grid;
     std::optional<COlmItemLocation> location;
     if (shape->row >= 0 && shape->row < grid.RowCount()) {

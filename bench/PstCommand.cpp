@@ -56,7 +56,7 @@ int RunPst(const QStringList& args)
     CMemoryListView view;
     CMemoryPreview preview;
     engine.m_pListView = &view;
-    engine.m_pPreview = &preview;
+    engine.Hooks().preview = &preview;
     qint64 items = 0;
     qint64 failed = 0;
     qint64 nanoseconds = 0;
@@ -87,7 +87,7 @@ int RunPst(const QStringList& args)
         engine.m_pListGrid = nullptr;
     }
     engine.m_pListView = nullptr;
-    engine.m_pPreview = nullptr;
+    engine.Hooks().preview = nullptr;
     const qint64 pstBytes = qint64(store.FileSize());
     store.Close();
     const double seconds = double(nanoseconds) / 1e9;

@@ -291,11 +291,11 @@ QString CItemConverter::ConvertItemAt(const COlmItemLocation& location, QStringL
     }
     if (m_engine.m_bSelectById) {
         SelectRecordById(m_engine.m_reader.m_nKind);
-    } else if (m_engine.m_pListGrid && m_engine.m_pPreview) {
+    } else if (m_engine.m_pListGrid && m_engine.m_hooks.preview) {
         // The previewed row's record, so that the message is built from it and not from
         // whatever record the file left current.
-        SelectRecordByKeys(m_engine.m_reader.m_nKind, m_engine.m_pPreview->GetItemKey(),
-                           m_engine.m_pPreview->GetItemKey2());
+        SelectRecordByKeys(m_engine.m_reader.m_nKind, m_engine.m_hooks.preview->GetItemKey(),
+                           m_engine.m_hooks.preview->GetItemKey2());
     }
     m_engine.m_strCurTo.clear();
     m_engine.m_strCurCc.clear();
@@ -351,38 +351,38 @@ bool CItemConverter::FinishItemMessage(const QString& emlPath, QStringList& atta
 
 void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind)
 {
-    if (!m_engine.m_pPreview)
+    if (!m_engine.m_hooks.preview)
         return;
-    m_engine.m_pPreview->ShowPage(emlPath);
-    m_engine.m_pPreview->SetAttachmentList(attachmentNames, m_engine.m_damagedAttachments);
+    m_engine.m_hooks.preview->ShowPage(emlPath);
+    m_engine.m_hooks.preview->SetAttachmentList(attachmentNames, m_engine.m_damagedAttachments);
     switch (kind) {
     case ItemKindMail:
-        m_engine.m_pPreview->SetRecipients(m_engine.m_reader.m_strTo, m_engine.m_reader.m_strCc,
-                                           m_engine.m_reader.m_strBcc);
+        m_engine.m_hooks.preview->SetRecipients(m_engine.m_reader.m_strTo, m_engine.m_reader.m_strCc,
+                                                m_engine.m_reader.m_strBcc);
         break;
     case ItemKindCalendar:
         if (const CCalendarEventRecord* event =
-                FindEvent(m_engine.m_pPreview->GetItemKey(), m_engine.m_pPreview->GetItemKey2())) {
-            m_engine.m_pPreview->SetRecipients(event->AttendeeList, QString(), QString());
-            m_engine.m_pPreview->SetDetailsText(FormatCalendarText(*event));
-            m_engine.m_pPreview->ShowItemText(event->DescriptionPlain);
+                FindEvent(m_engine.m_hooks.preview->GetItemKey(), m_engine.m_hooks.preview->GetItemKey2())) {
+            m_engine.m_hooks.preview->SetRecipients(event->AttendeeList, QString(), QString());
+            m_engine.m_hooks.preview->SetDetailsText(FormatCalendarText(*event));
+            m_engine.m_hooks.preview->ShowItemText(event->DescriptionPlain);
         }
         break;
     case ItemKindTasks:
-        if (const CTaskRecord* task = FindTask(m_engine.m_pPreview->GetItemKey())) {
-            m_engine.m_pPreview->SetDetailsText(FormatTaskText(*task));
-            m_engine.m_pPreview->ShowItemText(task->NotePlain);
+        if (const CTaskRecord* task = FindTask(m_engine.m_hooks.preview->GetItemKey())) {
+            m_engine.m_hooks.preview->SetDetailsText(FormatTaskText(*task));
+            m_engine.m_hooks.preview->ShowItemText(task->NotePlain);
         }
         break;
     case ItemKindNotes:
-        if (const CNoteRecord* note = FindNote(m_engine.m_pPreview->GetItemKey()))
-            m_engine.m_pPreview->ShowItemText(note->NonHTMLText);
+        if (const CNoteRecord* note = FindNote(m_engine.m_hooks.preview->GetItemKey()))
+            m_engine.m_hooks.preview->ShowItemText(note->NonHTMLText);
         break;
     case ItemKindContacts:
         // The pane beside the page would otherwise keep the text of the item shown before.
         if (const CContactRecord* contact =
-                FindContact(m_engine.m_pPreview->GetItemKey(), m_engine.m_pPreview->GetItemKey2()))
-            m_engine.m_pPreview->SetDetailsText(contact->FormatText());
+                FindContact(m_engine.m_hooks.preview->GetItemKey(), m_engine.m_hooks.preview->GetItemKey2()))
+            m_engine.m_hooks.preview->SetDetailsText(contact->FormatText());
         break;
     default:
         break;

@@ -50,7 +50,8 @@ QString InTempFolder(const QString& name)
 
 } // namespace
 
-COlmEngine::COlmEngine(const QString& workFolder) : m_strWorkFolder(workFolder), m_oneEntryZipPath(OneEntryZipPath())
+COlmEngine::COlmEngine(const QString& workFolder, CEngineHooks hooks)
+    : m_strWorkFolder(workFolder), m_hooks(std::move(hooks)), m_oneEntryZipPath(OneEntryZipPath())
 {
     m_reader.m_pEngine = this;
     CDirUtil::DeleteFolderTree(ScratchFolderPath());
@@ -86,7 +87,7 @@ CEntryExtractor COlmEngine::Extractor() const
 
 bool COlmEngine::PumpSaysStop()
 {
-    return m_exporter.Halted() || (m_pfnPump && m_pfnPump(m_pFrame) != 0);
+    return m_exporter.Halted() || (m_hooks.stop && m_hooks.stop());
 }
 
 bool COlmEngine::OpenArchive(const QString& path)
@@ -103,7 +104,7 @@ bool COlmEngine::OpenArchive(const QString& path)
 bool COlmEngine::ScanArchive(CFolderTreeTarget* tree, bool forceOwnScan)
 {
     m_pTree = tree;
-    m_pScanProgress = m_pProgressBar;
+    m_pScanProgress = m_hooks.progress;
     if (m_bUseCkZip && !forceOwnScan)
         return ScanKitZip(m_strArchivePath);
     return ScanSignatures();
@@ -119,7 +120,7 @@ bool COlmEngine::ScanSignatures()
 bool COlmEngine::ScanRecords()
 {
     CSignatureScanner scanner(m_archiveFile, m_localHeaderOffsets, m_descriptorOffsets, &m_scannedEntries);
-    scanner.SetPump(m_pfnPump, m_pFrame);
+    scanner.SetStop(m_hooks.stop);
     scanner.SetProgress(m_pScanProgress);
     const bool ran = scanner.Run();
     m_scanDamage = scanner.Damage();

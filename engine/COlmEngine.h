@@ -2,6 +2,7 @@
 
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
+#include "CEngineHooks.h"
 #include "CExportCounts.h"
 #include "CExportSettings.h"
 #include "CFindCriteria.h"
@@ -19,7 +20,6 @@
 #include "CScannedEntries.h"
 #include "CTaskRecord.h"
 #include "CWin32Handle.h"
-#include "PumpCallback.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -57,7 +57,7 @@ public:
     static constexpr quint8 kIndexEntry = 0;
     static constexpr quint8 kExtractEntry = 1;
 
-    explicit COlmEngine(const QString& workFolder);
+    explicit COlmEngine(const QString& workFolder, CEngineHooks hooks = {});
     ~COlmEngine();
 
     COlmEngine(const COlmEngine&) = delete;
@@ -124,10 +124,12 @@ public:
     // UI targets, borrowed from the caller.
     CFolderTreeTarget* m_pTree = nullptr;
     TreeItem m_hRootItem = 0;
-    CProgressTarget* m_pProgressBar = nullptr;
     CProgressTarget* m_pScanProgress = nullptr;
-    PumpCallback m_pfnPump = nullptr;
-    void* m_pFrame = nullptr;
+
+    // The stop source, the progress bar and the preview the owner handed over; a preview
+    // redirected to another view changes the preview here.
+    CEngineHooks& Hooks() { return m_hooks; }
+    const CEngineHooks& Hooks() const { return m_hooks; }
 
     // --- Item reading: the reader, the records of the last item file of each kind, and the
     // status of the current item.
@@ -211,7 +213,7 @@ public:
     QString WriteBodyFile(const QString& text);
 
     // Reads the item at the location again, builds its message with its sender, subject and
-    // recipients and, with a list grid (a preview for the screen), shows it in m_pPreview; the
+    // recipients and, with a list grid (a preview for the screen), shows it in the hooks' preview; the
     // work folder and the scratch folder are emptied first. Without a grid (an export run) the
     // reader already holds the item and it is not read again. Returns the message's path, or an
     // empty text when the item cannot be read or its message cannot be built, the preview then
@@ -234,7 +236,6 @@ public:
                                              const QDateTime& date, const QString& messageClass)>;
     MessageFilter m_messageFilter;
 
-    CPreviewTarget* m_pPreview = nullptr; // borrowed
     bool m_bSelectById = false;
     QString m_strCurItemId;
     QString m_strCurItemId2;
@@ -325,6 +326,7 @@ private:
     QHash<QString, TreeItem>& ChildrenByLabel(TreeItem parent);
     void SyncFolderLookup() const;
 
+    CEngineHooks m_hooks;
     qint64 m_archiveSize = 0;         // the archive is read-only and locked while open
     CScannedEntries m_scannedEntries; // how the last scan found entries filed, until the index pass
     QString m_oneEntryZipPath;        // fixed per engine: the temporary folder is looked up once

@@ -24,15 +24,9 @@ CSignatureScanner::CSignatureScanner(const CWin32Handle& file, QList<qint64>& lo
 {
 }
 
-void CSignatureScanner::SetPump(PumpCallback pump, void* frame)
-{
-    m_pump = pump;
-    m_frame = frame;
-}
-
 bool CSignatureScanner::Stopped()
 {
-    return m_pump && m_pump(m_frame) != 0;
+    return m_stop && m_stop();
 }
 
 qint64 CSignatureScanner::StoredEntrySize(const ZipLocalHeader& header, const char* window, qint64 count) const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "CEntryClassifier.h"
 #include "CReadAhead.h"
 #include "CScanDamage.h"
-#include "PumpCallback.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -25,7 +27,8 @@ public:
     CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets, QList<qint64>& descriptorOffsets,
                       CScannedEntries* entries = nullptr);
 
-    void SetPump(PumpCallback pump, void* frame);
+    // Asked at every step; true ends the scan.
+    void SetStop(std::function<bool()> stop) { m_stop = std::move(stop); }
     void SetProgress(CProgressTarget* progress) { m_progress = progress; }
 
     // The step rule for the record at the window's first byte (file position `position`).
@@ -64,8 +67,7 @@ private:
     QList<qint64>& m_descriptorOffsets;
     CScannedEntries* m_entries = nullptr;
     CEntryClassifier m_classifier;
-    PumpCallback m_pump = nullptr;
-    void* m_frame = nullptr;
+    std::function<bool()> m_stop;
     CProgressTarget* m_progress = nullptr;
     qint64 m_size = 0;
     CReadAhead m_reader;

@@ -305,7 +305,7 @@ TEST_F(ArchiveBrowseTest, RedirectionNeedsBothTheViewAndTheArchive)
     const QString a = WriteArchive(QStringLiteral("a.olm"));
     OpenOne(a);
     COlmEngine& engine = *Ops().m_engines[0];
-    CPreviewTarget* main = engine.m_pPreview;
+    CPreviewTarget* main = engine.Hooks().preview;
     CQuensoMailPreviewView other;
     CQuensoMailPreviewView* saved = nullptr;
 
@@ -313,18 +313,18 @@ TEST_F(ArchiveBrowseTest, RedirectionNeedsBothTheViewAndTheArchive)
     EXPECT_EQ(Ops().m_bPreviewRedirected, 0);
     frame->RedirectPreview(1, &other, &saved, QStringLiteral("/no/such.olm"));
     EXPECT_EQ(Ops().m_bPreviewRedirected, 0);
-    EXPECT_EQ(engine.m_pPreview, main);
+    EXPECT_EQ(engine.Hooks().preview, main);
 
     frame->RedirectPreview(1, &other, &saved, a);
     EXPECT_EQ(Ops().m_bPreviewRedirected, 1);
-    EXPECT_EQ(engine.m_pPreview, &other);
+    EXPECT_EQ(engine.Hooks().preview, &other);
     EXPECT_EQ(saved, g_pPreviewView);
     frame->ShowPreviewHeader(QStringLiteral("Ann"), QStringLiteral("Hello"), 1, QStringLiteral("2011-06-21"));
     EXPECT_EQ(other.m_strSubject, QStringLiteral("Hello"));
 
     frame->RedirectPreview(0, saved, nullptr, a);
     EXPECT_EQ(Ops().m_bPreviewRedirected, 0);
-    EXPECT_EQ(engine.m_pPreview, main);
+    EXPECT_EQ(engine.Hooks().preview, main);
     EXPECT_EQ(Ops().m_pRedirectEngine, nullptr);
 }
 

@@ -280,7 +280,7 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     AnswerWizard(CSaveChoices::kEml);
     g_nPumpCalls = 0;
     g_nStopAfter = 20;
-    Ops().m_engines.front()->m_pfnPump = StoppingPump;
+    Ops().m_engines.front()->Hooks().stop = StoppingPump;
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
     const int saved = int(FilesBelow(m_out, QStringLiteral(".eml")).size());

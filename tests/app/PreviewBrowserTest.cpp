@@ -164,7 +164,7 @@ TEST_F(PreviewBrowserTest, AMailKeptOnlyAsItsSignedSourceShowsItsText)
     // As the frame and the list view do for a click on the row.
     m_view.SetHeader(grid.Text(row, kCellFrom), grid.Text(row, kCellSubject), 1, QString());
     m_view.SetDate(grid.Text(row, kCellDateTime));
-    engine.m_pPreview = &m_view;
+    engine.Hooks().preview = &m_view;
     engine.m_pListGrid = &grid;
     QSignalSpy finished(Web(), &QWebEngineView::loadFinished);
     const std::optional<COlmItemLocation> location = engine.ItemLocationOfRow(grid.Row(row));

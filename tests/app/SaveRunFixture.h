@@ -75,9 +75,9 @@ print(json.dumps({"count": walk(box)}))
 
 inline int g_nPumpCalls = 0;
 inline int g_nStopAfter = 0;
-inline unsigned char StoppingPump(void*)
+inline bool StoppingPump()
 {
-    return ++g_nPumpCalls > g_nStopAfter ? 1 : 0;
+    return ++g_nPumpCalls > g_nStopAfter;
 }
 
 inline QStringList SortedSubjects(const QJsonArray& messages)

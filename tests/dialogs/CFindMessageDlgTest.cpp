@@ -32,11 +32,14 @@ const QString kInbox = QStringLiteral("Local/com.microsoft.__Messages/Inbox");
 // Runs an action at the engine's next pump call, once.
 std::function<void()> g_atNextPump;
 
-unsigned char ActingPump(void* operations)
+// The pump of the operations, after the action.
+std::function<bool()> ActingPump(const CArchiveOperations& operations)
 {
-    if (auto act = std::exchange(g_atNextPump, {}))
-        act();
-    return CArchiveOperations::PumpAndCheckStop(operations);
+    return [&operations] {
+        if (auto act = std::exchange(g_atNextPump, {}))
+            act();
+        return operations.PumpAndCheckStop();
+    };
 }
 
 // Acts on the first modal dialog of the type that comes up; the work of the command before it
@@ -233,7 +236,7 @@ TEST_F(FindDialogTest, CloseIsRefusedWhileSearchingAndAllowedAfterStop)
     dialog.show();
     Check(dialog.MirrorTree()->topLevelItem(0));
     Type(dialog, "m_subject", QStringLiteral("report"));
-    Ops().m_engines[0]->m_pfnPump = ActingPump;
+    Ops().m_engines[0]->Hooks().stop = ActingPump(Ops());
     bool refused = false;
     g_atNextPump = [&] {
         dialog.close();
@@ -280,7 +283,7 @@ TEST_F(FindDialogTest, TwoDoubleClickedHitsOpenTwoWindowsWithTheirOwnMessages)
     EXPECT_NE(windows[0]->View()->GetItemKey(), windows[1]->View()->GetItemKey());
     EXPECT_EQ(g_pPreviewView->GetItemKey(), mainKey);
     EXPECT_EQ(Ops().m_bPreviewRedirected, 0);
-    EXPECT_EQ(Ops().m_engines[0]->m_pPreview, static_cast<CPreviewTarget*>(g_pPreviewView));
+    EXPECT_EQ(Ops().m_engines[0]->Hooks().preview, static_cast<CPreviewTarget*>(g_pPreviewView));
 
     // Escape and Enter keep a window; its close box closes it and drops its view.
     QTest::keyClick(windows[0], Qt::Key_Escape);
@@ -403,7 +406,7 @@ TEST_F(FindDialogTest, ReportsCountMailByItsKeysSayWhatIsUnreadAndShowProgressWh
         EXPECT_FALSE(page->WaitText()->isVisible());
         Check(dialog.MirrorTree()->topLevelItem(0));
         bool shownWhileRunning = false;
-        Ops().m_engines.front()->m_pfnPump = ActingPump;
+        Ops().m_engines.front()->Hooks().stop = ActingPump(Ops());
         g_atNextPump = [&] { shownWhileRunning = page->ProgressBar()->isVisible() && page->WaitText()->isVisible(); };
         page->OnAnalyse();
         EXPECT_TRUE(shownWhileRunning);

@@ -120,12 +120,6 @@ QList<const OlmFixtureEntry*> ChosenEntries(const OlmZipLayout& layout)
 struct CountingPump
 {
     qint64 calls = 0;
-
-    static unsigned char Pump(void* self)
-    {
-        ++static_cast<CountingPump*>(self)->calls;
-        return 0;
-    }
 };
 
 struct SweepFigures
@@ -170,8 +164,10 @@ QSet<qint64> DamageSweep::OpenAndExtractAll(const QByteArray& bytes)
     QSet<qint64> whole;
     OpenedArchive archive(PathOf(QStringLiteral("work/")));
     CountingPump pump;
-    archive.engine->m_pfnPump = &CountingPump::Pump;
-    archive.engine->m_pFrame = &pump;
+    archive.engine->Hooks().stop = [&pump] {
+        ++pump.calls;
+        return false;
+    };
     EXPECT_TRUE(archive.Open(WriteFile(QStringLiteral("damaged.olm"), bytes)));
     EXPECT_TRUE(archive.Scan());
     EXPECT_LE(pump.calls, 2 * bytes.size() + 100);

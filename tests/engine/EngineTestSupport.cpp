@@ -31,11 +31,11 @@ std::unique_ptr<OpenedArchive> EngineTest::OpenArchiveBytes(const QByteArray& by
     return archive;
 }
 
-OpenedArchive::OpenedArchive(const QString& workFolder) : engine(std::make_unique<COlmEngine>(workFolder))
+OpenedArchive::OpenedArchive(const QString& workFolder)
+    : engine(std::make_unique<COlmEngine>(workFolder, CEngineHooks{{}, &progress, nullptr}))
 {
     root = tree.InsertItem(QStringLiteral("archive.olm"), 0, kIconArchiveRoot);
     engine->m_hRootItem = root;
-    engine->m_pProgressBar = &progress;
 }
 
 bool OpenedArchive::Open(const QString& path)
@@ -48,16 +48,9 @@ bool OpenedArchive::Scan()
     return engine->ScanArchive(&tree, true);
 }
 
-unsigned char StopAtCall::Pump(void* self)
-{
-    auto* me = static_cast<StopAtCall*>(self);
-    return ++me->calls >= me->stopAt ? 1 : 0;
-}
-
 void StopAtCall::Attach(COlmEngine& engine)
 {
-    engine.m_pfnPump = &StopAtCall::Pump;
-    engine.m_pFrame = this;
+    engine.Hooks().stop = [this] { return ++calls >= stopAt; };
 }
 
 QByteArray EntryData(const QByteArray& archive, const OlmFixtureEntry& entry)

@@ -53,7 +53,6 @@ struct StopAtCall
     int calls = 0;
     int stopAt = 0;
 
-    static unsigned char Pump(void* self);
     void Attach(COlmEngine& engine);
 };
 

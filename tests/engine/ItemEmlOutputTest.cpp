@@ -108,7 +108,7 @@ TEST_P(ItemEmlOutput, EveryMailItemBecomesACompleteStandardMessage)
     options.embeddedParts = true;
     OlmFixtureBuilder builder(options);
     m_archive = OpenArchiveBytes(builder.Build());
-    Engine().m_pPreview = &m_preview;
+    Engine().Hooks().preview = &m_preview;
 
     const QList<ParsedMail> opened = OpenEveryMailRow(builder);
     ASSERT_EQ(opened.size(), builder.Mails().size());

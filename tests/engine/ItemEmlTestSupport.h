@@ -14,7 +14,7 @@ protected:
     COlmEngine& OpenItemsForPreview(const QList<OlmZipItem>& items, const OlmZipOptions& options = {})
     {
         COlmEngine& engine = OpenItems(items, options);
-        engine.m_pPreview = &m_preview;
+        engine.Hooks().preview = &m_preview;
         return engine;
     }
 

@@ -324,7 +324,7 @@ TEST_F(ItemPreview, KitZipPathOpensItemsAndTheirAttachmentsByEntryIndex)
     const QByteArray sheet(kSheet, sizeof kSheet - 1);
     m_archive = std::make_unique<OpenedArchive>(PathOf(QStringLiteral("work/")));
     m_archive->engine->m_bUseCkZip = true;
-    m_archive->engine->m_pPreview = &m_preview;
+    m_archive->engine->Hooks().preview = &m_preview;
     ASSERT_TRUE(m_archive->Open(WriteFile(
         QStringLiteral("kit.olm"),
         OlmZipWriter::Build({}, {{InboxMail(0), OlmItemXml::MailXml(mail)}, {mail.attachments[0].url, sheet}}))));

@@ -28,19 +28,17 @@ struct ScratchWatch
     int calls = 0;
     int filesSeen = 0;
 
-    static unsigned char Pump(void* self)
+    bool Pump()
     {
-        auto* me = static_cast<ScratchWatch*>(self);
-        ++me->calls;
+        ++calls;
         QDirIterator files(COlmEngine::ScratchFolderPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         for (; files.hasNext(); files.next())
-            ++me->filesSeen;
-        return 0;
+            ++filesSeen;
+        return false;
     }
     void Attach(COlmEngine& engine)
     {
-        engine.m_pfnPump = &ScratchWatch::Pump;
-        engine.m_pFrame = this;
+        engine.Hooks().stop = [this] { return Pump(); };
     }
 };
 

@@ -30,11 +30,6 @@ constexpr int kMessageListColumns = 12;
 
 const QString kInbox = QStringLiteral("Local/com.microsoft.__Messages/Inbox/");
 
-unsigned char NeverStop(void*)
-{
-    return 0;
-}
-
 bool WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -63,8 +58,7 @@ public:
         : m_engine(std::make_unique<COlmEngine>(CDirUtil::FilePath(folder, QStringLiteral("work/"))))
     {
         m_engine->m_hRootItem = m_tree.InsertItem(QStringLiteral("archive.olm"), 0, kIconArchiveRoot);
-        m_engine->m_pProgressBar = &m_progress;
-        m_engine->m_pfnPump = &NeverStop;
+        m_engine->Hooks().progress = &m_progress;
         m_engine->m_bUseCkZip = kitZip;
     }
 
@@ -210,7 +204,7 @@ void PreviewEveryRow(COlmEngine& engine, TreeItem folderKey)
     CMemoryPreview preview;
     CMemoryGrid grid(kMessageListColumns);
     engine.m_pListView = &view;
-    engine.m_pPreview = &preview;
+    engine.Hooks().preview = &preview;
     engine.ListFolderItems(folderKey, &grid, false, nullptr);
     for (int row = 0; row < grid.RowCount(); ++row) {
         const std::optional<COlmItemLocation> location = engine.ItemLocationOfRow(grid.Row(row));
@@ -220,7 +214,7 @@ void PreviewEveryRow(COlmEngine& engine, TreeItem folderKey)
         preview.m_strItemKey2 = grid.Text(row, kCellMessageId);
         engine.OpenItem(0, *location);
     }
-    engine.m_pPreview = nullptr;
+    engine.Hooks().preview = nullptr;
     engine.m_pListView = nullptr;
     engine.m_pListGrid = nullptr;
 }

@@ -159,7 +159,7 @@ QList<FuzzInput> WriterInputSeeds()
     CMemoryListView view;
     CMemoryPreview preview;
     engine.m_pListView = &view;
-    engine.m_pPreview = &preview;
+    engine.Hooks().preview = &preview;
     for (qsizetype f = 0; f < engine.m_folderKeys.size(); ++f) {
         CMemoryGrid grid(12);
         engine.ListFolderItems(engine.m_folderKeys[f], &grid, false, nullptr);
@@ -178,6 +178,6 @@ QList<FuzzInput> WriterInputSeeds()
         engine.m_pListGrid = nullptr;
     }
     engine.m_pListView = nullptr;
-    engine.m_pPreview = nullptr;
+    engine.Hooks().preview = nullptr;
     return seeds;
 }

@@ -62,7 +62,7 @@ TEST_F(PstFixtureTest, AnArchiveOfEveryKindIsReadBackCompletely)
     OlmFixtureBuilder builder(options);
     m_archive = OpenArchiveBytes(builder.Build());
     Engine().m_pListView = &m_view;
-    Engine().m_pPreview = &m_preview;
+    Engine().Hooks().preview = &m_preview;
 
     const QString path = PathOf(QStringLiteral("FIXTURE.PST"));
     CPstStore store;

@@ -55,7 +55,7 @@ QList<EngineItem> EngineItems(const QString& folder, int wanted)
     CMemoryListView view;
     CMemoryPreview preview;
     engine.m_pListView = &view;
-    engine.m_pPreview = &preview;
+    engine.Hooks().preview = &preview;
     QList<EngineItem> items;
     for (qsizetype f = 0; f < engine.m_folderKeys.size() && items.size() < wanted; ++f) {
         CMemoryGrid grid(12);
@@ -76,7 +76,7 @@ QList<EngineItem> EngineItems(const QString& folder, int wanted)
         engine.m_pListGrid = nullptr;
     }
     engine.m_pListView = nullptr;
-    engine.m_pPreview = nullptr;
+    engine.Hooks().preview = nullptr;
     return items;
 }
 
