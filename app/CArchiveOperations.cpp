@@ -330,15 +330,17 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
             return m_frame.PassesMessageFilter(from, to, subject, received, messageClass);
         };
         COlmEngine& added = *m_engines.emplace_back(std::move(engine));
-        const OpenResult result = restored != 0 ? OpenResult::Opened : OpenEngine(added, archivePath, root, scanMode);
-        opened = result == OpenResult::Opened;
+        const CArchiveOpenResult result =
+            restored != 0 ? CArchiveOpenResult{} : OpenEngine(added, archivePath, root, scanMode);
+        opened = result.m_status == CArchiveOpenResult::Status::Opened ||
+                 result.m_status == CArchiveOpenResult::Status::Stopped;
         if (!opened) {
             if (silent == 0)
-                CMessageBox::Show(&m_frame, result == OpenResult::NoOlmEntries ? kNoOlmEntries : kSomeError);
+                CMessageBox::Show(&m_frame, OpenResultText(result));
             RemoveEngine(&added);
             tree->DeleteItem(root);
-        } else if (restored == 0 && m_bStop == 0 && added.IsDamaged()) {
-            damage = DamagedArchiveText(added.RecoveredEntryCount());
+        } else {
+            damage = OpenResultText(result);
         }
     }
 
@@ -359,23 +361,42 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     return true;
 }
 
-CArchiveOperations::OpenResult CArchiveOperations::OpenEngine(COlmEngine& engine, const QString& archivePath,
-                                                              TreeItem root, int scanMode)
+CArchiveOpenResult CArchiveOperations::OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root,
+                                                  int scanMode)
 {
-    if (!engine.OpenArchive(archivePath)) {
-        qCInfo(lcArchiveOps) << "cannot open" << archivePath;
-        return OpenResult::CannotOpen;
+    CArchiveOpenResult result = engine.OpenArchive(archivePath);
+    if (result.m_status == CArchiveOpenResult::Status::CannotOpen) {
+        qCInfo(lcArchiveOps) << "cannot open" << archivePath << ":" << result.m_strReason;
+        return result;
     }
     CFolderTreeCtrl* tree = FolderView()->Tree();
-    bool scanned = engine.ScanArchive(tree, scanMode != 0);
+    result = engine.ScanArchive(tree, scanMode != 0);
     // Records that lead nowhere: walk the file by its signatures instead.
     if (tree->FirstChild(root) == 0)
-        scanned = engine.ScanArchive(tree, true);
+        result = engine.ScanArchive(tree, true);
     // A stopped open keeps whatever it found.
-    if (!scanned || m_bStop != 0 || engine.HasOlmEntries())
-        return OpenResult::Opened;
-    qCInfo(lcArchiveOps) << "no entries of an OLM archive in" << archivePath;
-    return OpenResult::NoOlmEntries;
+    if (m_bStop != 0 && result.m_status == CArchiveOpenResult::Status::NoOlmEntries)
+        result.m_status = CArchiveOpenResult::Status::Stopped;
+    if (result.m_status == CArchiveOpenResult::Status::NoOlmEntries)
+        qCInfo(lcArchiveOps) << "no entries of an OLM archive in" << archivePath;
+    return result;
+}
+
+// What was recovered of a damaged archive stays open and is said once; a stopped open says
+// nothing.
+QString CArchiveOperations::OpenResultText(const CArchiveOpenResult& result) const
+{
+    switch (result.m_status) {
+    case CArchiveOpenResult::Status::CannotOpen:
+        return kSomeError;
+    case CArchiveOpenResult::Status::NoOlmEntries:
+        return kNoOlmEntries;
+    case CArchiveOpenResult::Status::Opened:
+        return result.m_bDamaged && m_bStop == 0 ? DamagedArchiveText(result.m_nRecovered) : QString();
+    case CArchiveOpenResult::Status::Stopped:
+        break;
+    }
+    return QString();
 }
 
 void CArchiveOperations::CloseAllArchives()

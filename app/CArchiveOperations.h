@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CArchiveOpenResult.h"
 #include "CArchiveSelection.h"
 #include "CFindHost.h"
 #include "CFolderTreeTarget.h"
@@ -134,13 +135,9 @@ private:
     void RestorePlaceholder(TreeItem root);
     QString WorkBaseOfRoot(TreeItem root) const;
     void ForgetPendingRoot(TreeItem root);
-    enum class OpenResult
-    {
-        Opened,
-        CannotOpen,
-        NoOlmEntries,
-    };
-    OpenResult OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root, int scanMode);
+    CArchiveOpenResult OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root, int scanMode);
+    // What the open's message box and preview say about the result; empty: nothing to say.
+    QString OpenResultText(const CArchiveOpenResult& result) const;
     void RemoveEngine(COlmEngine* engine);
     void LayOutListView(unsigned char listing);
     COlmEngine* PreviewEngine(const PreviewItemRecord& record) const;

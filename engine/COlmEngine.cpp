@@ -36,6 +36,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -90,24 +91,41 @@ bool COlmEngine::PumpSaysStop()
     return m_exporter.Halted() || (m_hooks.stop && m_hooks.stop());
 }
 
-bool COlmEngine::OpenArchive(const QString& path)
+CArchiveOpenResult COlmEngine::OpenArchive(const QString& path)
 {
     m_strArchivePath = path;
+    CArchiveOpenResult result;
     // The kit ZIP path opens the archive itself when it scans.
     if (m_bUseCkZip)
-        return true;
+        return result;
     const bool opened = m_archiveFile.OpenExclusiveRead(path);
+    const int error = errno;
     m_archiveSize = std::max<qint64>(m_archiveFile.Size(), 0);
-    return opened;
+    if (!opened) {
+        result.m_status = CArchiveOpenResult::Status::CannotOpen;
+        result.m_strReason =
+            error == EWOULDBLOCK ? QStringLiteral("the file is open elsewhere") : qt_error_string(error);
+    }
+    return result;
 }
 
-bool COlmEngine::ScanArchive(CFolderTreeTarget* tree, bool forceOwnScan)
+CArchiveOpenResult COlmEngine::ScanArchive(CFolderTreeTarget* tree, bool forceOwnScan)
 {
     m_pTree = tree;
     m_pScanProgress = m_hooks.progress;
-    if (m_bUseCkZip && !forceOwnScan)
-        return ScanKitZip(m_strArchivePath);
-    return ScanSignatures();
+    const bool completed = m_bUseCkZip && !forceOwnScan ? ScanKitZip(m_strArchivePath) : ScanSignatures();
+    CArchiveOpenResult result;
+    // A stopped scan has not seen the rest of the file, which is no damage.
+    if (!completed) {
+        result.m_status = CArchiveOpenResult::Status::Stopped;
+        return result;
+    }
+    if (!HasOlmEntries())
+        result.m_status = CArchiveOpenResult::Status::NoOlmEntries;
+    result.m_bDamaged = IsDamaged();
+    if (result.m_bDamaged)
+        result.m_nRecovered = RecoveredEntryCount();
+    return result;
 }
 
 bool COlmEngine::ScanSignatures()

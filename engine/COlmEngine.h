@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CArchiveOpenResult.h"
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
 #include "CEngineHooks.h"
@@ -68,8 +69,10 @@ public:
     static QString OneEntryZipPath();
 
     // Opening and scanning.
-    bool OpenArchive(const QString& path);
-    bool ScanArchive(CFolderTreeTarget* tree, bool forceOwnScan);
+    // Opened, or CannotOpen with the reason.
+    CArchiveOpenResult OpenArchive(const QString& path);
+    // Opened, Stopped or NoOlmEntries, with the damage the scan found and the entries it recovered.
+    CArchiveOpenResult ScanArchive(CFolderTreeTarget* tree, bool forceOwnScan);
     bool ScanSignatures();
     // The record walk of ScanSignatures without the index pass; false when stopped.
     bool ScanRecords();

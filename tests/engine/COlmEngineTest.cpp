@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 class COlmEngineLifecycle : public EngineTest
@@ -68,7 +70,9 @@ TEST_F(COlmEngineLifecycle, OpenArchiveKeepsThePathAndFailsForAMissingFile)
 {
     COlmEngine engine(PathOf(QStringLiteral("w/")));
     const QString missing = PathOf(QStringLiteral("missing.olm"));
-    EXPECT_FALSE(engine.OpenArchive(missing));
+    const CArchiveOpenResult result = engine.OpenArchive(missing);
+    EXPECT_EQ(result.m_status, CArchiveOpenResult::Status::CannotOpen);
+    EXPECT_EQ(result.m_strReason, qt_error_string(ENOENT));
     EXPECT_EQ(engine.m_strArchivePath, missing);
     EXPECT_FALSE(engine.m_archiveFile.IsOpen());
 }
@@ -79,7 +83,9 @@ TEST_F(COlmEngineLifecycle, AnArchiveOpenInOneEngineCannotBeOpenedByAnother)
     auto first = std::make_unique<COlmEngine>(PathOf(QStringLiteral("w1/")));
     ASSERT_TRUE(first->OpenArchive(path));
     COlmEngine second(PathOf(QStringLiteral("w2/")));
-    EXPECT_FALSE(second.OpenArchive(path));
+    const CArchiveOpenResult refused = second.OpenArchive(path);
+    EXPECT_EQ(refused.m_status, CArchiveOpenResult::Status::CannotOpen);
+    EXPECT_EQ(refused.m_strReason, QStringLiteral("the file is open elsewhere"));
     first.reset();
     EXPECT_TRUE(second.OpenArchive(path));
 }

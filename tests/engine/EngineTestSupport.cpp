@@ -40,12 +40,12 @@ OpenedArchive::OpenedArchive(const QString& workFolder)
 
 bool OpenedArchive::Open(const QString& path)
 {
-    return engine->OpenArchive(path);
+    return bool(engine->OpenArchive(path));
 }
 
 bool OpenedArchive::Scan()
 {
-    return engine->ScanArchive(&tree, true);
+    return bool(engine->ScanArchive(&tree, true));
 }
 
 void StopAtCall::Attach(COlmEngine& engine)

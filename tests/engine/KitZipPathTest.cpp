@@ -20,7 +20,7 @@ protected:
     }
 
     // The scan the main frame runs first: the kit path when its switch is set.
-    static bool KitScan(OpenedArchive& archive) { return archive.engine->ScanArchive(&archive.tree, false); }
+    static bool KitScan(OpenedArchive& archive) { return bool(archive.engine->ScanArchive(&archive.tree, false)); }
 
     QStringList Subjects(const QString& folderPath)
     {

@@ -110,6 +110,44 @@ TEST_F(SignatureScan, FilesWithoutArchiveEntriesHaveNone)
     }
 }
 
+TEST_F(SignatureScan, TheScanSaysWhatItFoundAndWhatItRecovered)
+{
+    const auto fixture = [](OlmFixtureVariant variant) {
+        return OlmFixtureBuilder(OlmFixtureBuilder::OptionsFor(variant)).Build();
+    };
+    using Status = CArchiveOpenResult::Status;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int stopAt; // 0: never stopped
+        Status status;
+        bool damaged;
+    } cases[] = {
+        {"whole", fixture(OlmFixtureVariant::RealLayout), 0, Status::Opened, false},
+        {"truncated", fixture(OlmFixtureVariant::Truncated), 0, Status::Opened, true},
+        {"foreign", OlmZipWriter::Build({}, {{QStringLiteral("docs/readme.txt"), "hello"}}), 0, Status::NoOlmEntries,
+         false},
+        {"stopped", fixture(OlmFixtureVariant::RealLayout), 1, Status::Stopped, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto archive = OpenArchiveBytes(c.bytes, false);
+        StopAtCall stop;
+        stop.stopAt = c.stopAt;
+        if (c.stopAt > 0)
+            stop.Attach(*archive->engine);
+        const CArchiveOpenResult result = archive->engine->ScanArchive(&archive->tree, true);
+        EXPECT_EQ(result.m_status, c.status);
+        EXPECT_EQ(bool(result), c.status != Status::Stopped);
+        EXPECT_EQ(result.m_bDamaged, c.damaged);
+        EXPECT_EQ(result.m_nRecovered, c.damaged ? archive->engine->RecoveredEntryCount() : 0);
+        if (c.damaged) {
+            EXPECT_GT(result.m_nRecovered, 0);
+        }
+    }
+}
+
 TEST_F(SignatureScan, StepRuleByRecordKind)
 {
     // A file large enough for every size below, so only the record decides.
