@@ -325,10 +325,6 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
         hooks.preview = PreviewView();
         auto engine = std::make_unique<COlmEngine>(workFolder, std::move(hooks));
         engine->m_hRootItem = root;
-        engine->m_messageFilter = [this](const QString& from, const QString& to, const QString& subject,
-                                         const QDateTime& received, const QString& messageClass) {
-            return m_frame.PassesMessageFilter(from, to, subject, received, messageClass);
-        };
         COlmEngine& added = *m_engines.emplace_back(std::move(engine));
         const CArchiveOpenResult result =
             restored != 0 ? CArchiveOpenResult{} : OpenEngine(added, archivePath, root, scanMode);

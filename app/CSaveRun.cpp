@@ -166,7 +166,7 @@ bool CSaveRun::ConnectImap(const CSaveChoices& choices, CImapClient& imap)
     return true;
 }
 
-QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, COlmEngine& engine, const QString& destination,
+QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetup& setup, const QString& destination,
                                        const QString& name, bool several, CMailStore& store)
 {
     using Road = SaveTypeOutput::Road;
@@ -179,18 +179,19 @@ QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, COlmEngine&
         const QString folder = destination + QLatin1Char('/') + (several ? name + QLatin1Char('/') : QString());
         if (!QDir().mkpath(folder))
             return folder + QStringLiteral(": the folder cannot be made");
-        engine.m_export.m_strOutputFolder = folder;
+        setup.m_settings.m_strOutputFolder = folder;
         return QString();
     }
     case Road::Mbox:
-        return engine.OpenMboxFile(destination + QLatin1Char('/') + name + QStringLiteral(".mbox"))
-                   ? QString()
-                   : engine.m_exportCounts.m_failures.value(0);
+        // The run opens it, and says why when it cannot.
+        setup.m_strMboxPath = destination + QLatin1Char('/') + name + QStringLiteral(".mbox");
+        return QString();
     case Road::Store:
         // A folder that the user sees, not hidden Maildir folders in the destination itself.
         if (!store.Open(destination + QLatin1Char('/') + name))
             return store.LastError();
-        engine.m_strStoreFolder = store.MakeFolder({});
+        // The store's top folder is there even before its first item.
+        store.MakeFolder({});
         return QString();
     case Road::Imap:
         break;
@@ -238,6 +239,10 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     runs.removeIf([](const auto& run) { return run.second.isEmpty(); });
     // Every engine asks the frame's filter for each item it exports.
     m_frame.m_pFilterSet = FilterSetOf(choices);
+    const CExportSetup::MessageFilter filter = [this](const QString& from, const QString& to, const QString& subject,
+                                                      const QDateTime& received, const QString& messageClass) {
+        return m_frame.PassesMessageFilter(from, to, subject, received, messageClass);
+    };
     using Road = SaveTypeOutput::Road;
     CArchiveOperations& operations = m_frame.Operations();
     CBusyScope busy(operations);
@@ -280,43 +285,35 @@ bool CSaveRun::Run(const CSaveChoices& choices)
             m_done.m_bStopped = true;
             break;
         }
-        engine->m_export = CExportSettings();
-        // The reasons of an earlier save are not this one's.
-        engine->m_exportCounts = CExportCounts();
-        ApplySaveTypeOutput(*output, engine->m_export);
-        engine->m_export.m_nPstSplit = choices.m_nSplit;
-        engine->m_export.m_strPstNamePrefix = choices.m_strPrefix;
+        CExportSetup setup;
+        ApplySaveTypeOutput(*output, setup.m_settings);
+        setup.m_settings.m_nPstSplit = choices.m_nSplit;
+        setup.m_settings.m_strPstNamePrefix = choices.m_strPrefix;
         // An output that broke for an earlier archive is not tried again: its items are counted.
-        engine->m_export.m_strBrokenBefore = m_done.m_strBroken;
-        engine->m_pStatusLabel = dialog->StatusLabel();
-        engine->m_pImap = output->m_road == Road::Imap ? &imap : nullptr;
-        engine->m_pstLink = writer ? &link : nullptr;
-        engine->m_pPdfOutput = output->m_road == Road::Pdf ? &pdf : nullptr;
+        setup.m_settings.m_strBrokenBefore = m_done.m_strBroken;
+        setup.m_pStatusLabel = dialog->StatusLabel();
+        setup.m_pImap = output->m_road == Road::Imap ? &imap : nullptr;
+        setup.m_pWriterLink = writer ? &link : nullptr;
+        setup.m_pPdfOutput = output->m_road == Road::Pdf ? &pdf : nullptr;
+        setup.m_filter = filter;
         m_frame.m_pstReplyEngine = engine;
         CMailStore store;
-        if (m_done.m_strBroken.isEmpty())
-            notStarted = PrepareArchiveOutput(*output, *engine, destination, names[i], runs.size() > 1, store);
-        if (notStarted.isEmpty() && !engine->BeginExportRun())
-            notStarted = engine->m_exportCounts.m_failures.value(0);
-        m_pRunning = engine;
-        for (TreeItem key : runs[i].second) {
-            if (!notStarted.isEmpty())
-                break;
-            if (output->m_road == Road::Store && m_done.m_strBroken.isEmpty())
-                engine->m_strStoreFolder = store.MakeFolder(FolderLevels(engine->FolderPathOfTreeItem(key)));
-            if (!engine->ExportFolder(key))
-                break;
+        if (m_done.m_strBroken.isEmpty()) {
+            notStarted = PrepareArchiveOutput(*output, setup, destination, names[i], runs.size() > 1, store);
+            if (output->m_road == Road::Store)
+                setup.m_storeFolderOf = [&store, engine](TreeItem key) {
+                    return store.MakeFolder(FolderLevels(engine->FolderPathOfTreeItem(key)));
+                };
         }
-        engine->EndExportRun();
+        if (!notStarted.isEmpty())
+            break;
+        m_pRunning = engine;
+        const CExportCounts counts = engine->RunExport(setup, runs[i].second);
         m_pRunning = nullptr;
+        notStarted = counts.m_strNotStarted;
         // The reason a run did not start is the summary's, not a failed item's.
         if (notStarted.isEmpty())
-            m_done.Add(engine->m_exportCounts);
-        engine->m_mboxFile.reset();
-        engine->m_pImap = nullptr;
-        engine->m_pstLink = nullptr;
-        engine->m_pPdfOutput = nullptr;
-        engine->m_pStatusLabel = nullptr;
+            m_done.Add(counts);
         if (m_done.m_bStopped)
             break;
     }

@@ -18,6 +18,7 @@ class CMainFrame;
 class CMessageFilterSet;
 class COlmEngine;
 class QWidget;
+struct CExportSetup;
 struct SaveTypeOutput;
 
 // The Save command: the checked folders of the open archives, the save wizard, then one export
@@ -57,10 +58,10 @@ private:
 
     void OpenCheckedPendingRoots();
     bool ConnectImap(const CSaveChoices& choices, CImapClient& imap);
-    // Points the engine's settings at the archive's output (made where it is missing); the reason
-    // when it cannot be made.
-    QString PrepareArchiveOutput(const SaveTypeOutput& output, COlmEngine& engine, const QString& destination,
-                                 const QString& name, bool several, CMailStore& store);
+    // Points the setup at the archive's output (made where it is missing); the reason when it
+    // cannot be made.
+    static QString PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetup& setup, const QString& destination,
+                                        const QString& name, bool several, CMailStore& store);
     static int ItemFilesOf(const Runs& runs);
     void ShowProgress();
 

@@ -163,11 +163,11 @@ bool ConnectImap(const ExportOptions& options, CImapClient& imap)
     return true;
 }
 
-// Sets the engine's export settings and targets for the chosen output; false when it can't.
+// Sets the run's settings and outputs for the chosen target; false when it can't.
 bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap,
-                 CPstEngineLink& writer, CPdfOutput& pdf)
+                 CPstEngineLink& writer, CPdfOutput& pdf, CExportSetup& setup)
 {
-    CExportSettings& settings = engine.m_export;
+    CExportSettings& settings = setup.m_settings;
     switch (options.target) {
     case ExportTarget::Eml:
         settings.m_nOutputFormat = CExportSettings::kFormatEml;
@@ -175,20 +175,21 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
         return QDir().mkpath(settings.m_strOutputFolder);
     case ExportTarget::Mbox:
         settings.m_nOutputTarget = CExportSettings::kTargetMbox;
-        return engine.OpenMboxFile(options.destination);
+        setup.m_strMboxPath = options.destination;
+        return true;
     case ExportTarget::Maildir:
         settings.m_bSingleStore = true;
         if (!store.Open(options.destination)) {
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(store.LastError()));
             return false;
         }
-        engine.m_strStoreFolder = store.MakeFolder({});
+        setup.m_storeFolderOf = [folder = store.MakeFolder({})](TreeItem) { return folder; };
         return true;
     case ExportTarget::Imap:
         if (!ConnectImap(options, imap))
             return false;
         settings.m_nSaveType = CExportSettings::kSaveTypeImap;
-        engine.m_pImap = &imap;
+        setup.m_pImap = &imap;
         return true;
     case ExportTarget::Writer:
         settings.m_bPstSave = true;
@@ -200,9 +201,9 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             std::fprintf(stderr, "olm-bench: %s\n", qPrintable(writer.LastError()));
             return false;
         }
-        engine.m_pstLink = &writer;
+        setup.m_pWriterLink = &writer;
         if (options.writerFormat == CExportSettings::kFormatPdf)
-            engine.m_pPdfOutput = &pdf;
+            setup.m_pPdfOutput = &pdf;
         if (options.pagesAtOnce > 0)
             pdf.SetParallelPages(options.pagesAtOnce);
         return true;
@@ -219,7 +220,7 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             if (number == WriterLink::kReplyStoreSize && bytes.size() == WriterLink::kReplyStoreSizeSize)
                 engine.m_nPstSize = qFromLittleEndian<qint64>(bytes.constData());
         });
-        engine.m_pstLink = &writer;
+        setup.m_pWriterLink = &writer;
         return true;
     }
     return false;
@@ -263,9 +264,8 @@ int RunExport(const QStringList& args)
     CImapClient imap;
     CPstEngineLink writer;
     CPdfOutput pdf;
-    if (!SetUpTarget(engine, *options, store, imap, writer, pdf)) {
-        for (const QString& reason : engine.m_exportCounts.m_failures)
-            std::fprintf(stderr, "olm-bench: %s\n", qPrintable(reason));
+    CExportSetup setup;
+    if (!SetUpTarget(engine, *options, store, imap, writer, pdf, setup)) {
         // An IMAP address is not echoed: it may hold a password that was refused.
         std::fprintf(stderr, "olm-bench: cannot set up %s\n",
                      options->target == ExportTarget::Imap ? "the IMAP account" : qPrintable(options->destination));
@@ -278,20 +278,10 @@ int RunExport(const QStringList& args)
     }
     QElapsedTimer timer;
     timer.start();
-    const bool started = engine.BeginExportRun();
-    if (started) {
-        for (TreeItem folder : folders) {
-            if (!engine.ExportFolder(folder))
-                break;
-        }
-    }
-    engine.EndExportRun();
-    // The writer ends with this function; the engine, which outlives it, must not reach it.
-    engine.m_pstLink = nullptr;
-    engine.m_pPdfOutput = nullptr;
+    const CExportCounts counts = engine.RunExport(setup, folders);
+    const bool started = counts.m_strNotStarted.isEmpty();
     writer.CloseEngine();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const CExportCounts& counts = engine.m_exportCounts;
     for (const QString& reason : counts.m_failures)
         JsonLine().Add("failure", reason).Print();
     JsonLine()

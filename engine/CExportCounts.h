@@ -22,6 +22,9 @@ struct CExportCounts
     // Items beyond one per item file (a contacts or calendar file holds many; a folder entry none),
     // so that the item files of a run plus this give the number of its items.
     int m_nItemsBeyondFiles = 0;
+    // Why the run did not start (its output cannot be opened or made): no item was tried, and the
+    // counts are not the run's.
+    QString m_strNotStarted;
 
     void AddFailure(const QString& reason)
     {

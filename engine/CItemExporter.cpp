@@ -781,3 +781,41 @@ bool CItemExporter::SplitPstBySize()
     BreakOutputIf(why);
     return false;
 }
+
+CExportCounts CItemExporter::Run(const CExportSetup& setup, const QList<TreeItem>& folders)
+{
+    COlmEngine& engine = m_engine;
+    engine.m_export = setup.m_settings;
+    engine.m_pstLink = setup.m_pWriterLink;
+    engine.m_pImap = setup.m_pImap;
+    engine.m_pPdfOutput = setup.m_pPdfOutput;
+    engine.m_pStatusLabel = setup.m_pStatusLabel;
+    engine.m_messageFilter = setup.m_filter;
+    engine.m_strStoreFolder.clear();
+    engine.m_exportCounts = CExportCounts();
+    QString notStarted;
+    if (!setup.m_strMboxPath.isEmpty() && !OpenMboxFile(setup.m_strMboxPath))
+        notStarted = engine.m_exportCounts.m_failures.value(0);
+    if (notStarted.isEmpty() && !BeginExportRun())
+        notStarted = engine.m_exportCounts.m_failures.value(0);
+    for (TreeItem folder : folders) {
+        if (!notStarted.isEmpty())
+            break;
+        if (setup.m_storeFolderOf)
+            engine.m_strStoreFolder = setup.m_storeFolderOf(folder);
+        if (!ExportFolder(folder))
+            break;
+    }
+    EndExportRun();
+    CExportCounts counts = engine.m_exportCounts;
+    counts.m_strNotStarted = notStarted;
+    // Nothing of the owner's is reached after the run.
+    engine.m_mboxFile.reset();
+    engine.m_pstLink = nullptr;
+    engine.m_pImap = nullptr;
+    engine.m_pPdfOutput = nullptr;
+    engine.m_pStatusLabel = nullptr;
+    engine.m_messageFilter = {};
+    engine.m_strStoreFolder.clear();
+    return counts;
+}

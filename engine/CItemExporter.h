@@ -3,10 +3,13 @@
 #include "CFolderTreeTarget.h"
 #include "COlmItemLocation.h"
 
+#include <QList>
 #include <QString>
 
 class COlmEngine;
 class COlmItemReader;
+struct CExportCounts;
+struct CExportSetup;
 
 // The export road of one engine: each item of a listing without a grid is converted and handed
 // to one output (the writer program, the IMAP account, the mail store, the MBOX file or numbered
@@ -20,6 +23,8 @@ public:
     CItemExporter(const CItemExporter&) = delete;
     CItemExporter& operator=(const CItemExporter&) = delete;
 
+    // Lends the setup to the engine for a run over the folders, and takes it back at the end.
+    CExportCounts Run(const CExportSetup& setup, const QList<TreeItem>& folders);
     // Checks the settings and targets and starts the counts; false (with the reason as the
     // first failure) when the run cannot start. A PST save starts the writer here.
     bool BeginExportRun();

@@ -566,6 +566,11 @@ CItemProperties COlmEngine::ReadItemProperties(const COlmItemLocation& location,
 
 // --- Export ---
 
+CExportCounts COlmEngine::RunExport(const CExportSetup& setup, const QList<TreeItem>& folders)
+{
+    return m_exporter.Run(setup, folders);
+}
+
 bool COlmEngine::BeginExportRun()
 {
     return m_exporter.BeginExportRun();

@@ -6,6 +6,7 @@
 #include "CEngineHooks.h"
 #include "CExportCounts.h"
 #include "CExportSettings.h"
+#include "CExportSetup.h"
 #include "CFindCriteria.h"
 #include "CFolderLister.h"
 #include "CFolderTreeTarget.h"
@@ -235,8 +236,7 @@ public:
     // The export gate, asked for each item of an export run (no list grid, no selection by id)
     // with its sender, recipients, subject, local date and message class; false leaves the item
     // out. Unset, every item passes.
-    using MessageFilter = std::function<bool(const QString& from, const QString& to, const QString& subject,
-                                             const QDateTime& date, const QString& messageClass)>;
+    using MessageFilter = CExportSetup::MessageFilter;
     MessageFilter m_messageFilter;
 
     bool m_bSelectById = false;
@@ -267,8 +267,13 @@ public:
 
     // --- Export: the road without a grid hands each converted item to the outputs.
 
-    // A run: BeginExportRun, ExportFolder for each folder, EndExportRun; m_exportCounts then
-    // says what was saved, left out and failed (with the first reasons).
+    // Exports the folders with what the setup lends, which the engine lets go of at the end; the
+    // counts say what was saved, left out and failed (with the first reasons), or why the run
+    // did not start. m_exportCounts follows the run while it goes on.
+    CExportCounts RunExport(const CExportSetup& setup, const QList<TreeItem>& folders);
+
+    // The steps of a run: BeginExportRun, ExportFolder for each folder, EndExportRun; m_exportCounts
+    // then says what was saved, left out and failed (with the first reasons).
     bool BeginExportRun();
     bool ExportFolder(TreeItem folder);
     void EndExportRun();

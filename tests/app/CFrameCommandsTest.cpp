@@ -315,12 +315,12 @@ TEST_F(FrameCommandsTest, AFailedSnapshotLeavesTheOpenArchivesAlone)
     EXPECT_NE(Tree()->FirstChild(RootOf(archive)), 0u);
 }
 
-TEST_F(FrameCommandsTest, TheFramesFilterDecidesForEveryEngine)
+TEST_F(FrameCommandsTest, TheFramesFilterSetDecides)
 {
-    OpenOne(WriteArchive(QStringLiteral("a.olm")));
-    ASSERT_EQ(Ops().m_engines.size(), 1u);
-    const auto& gate = Ops().m_engines.front()->m_messageFilter;
-    ASSERT_TRUE(gate);
+    const auto gate = [this](const QString& from, const QString& to, const QString& subject, const QDateTime& date,
+                             const QString& messageClass) {
+        return frame->PassesMessageFilter(from, to, subject, date, messageClass);
+    };
     const QDateTime when(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC);
     EXPECT_TRUE(gate(QStringLiteral("Ann"), QString(), QString(), when, QStringLiteral("IPM.Note")));
     frame->m_pFilterSet = std::make_unique<CMessageFilterSet>();

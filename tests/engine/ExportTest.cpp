@@ -633,6 +633,52 @@ TEST_F(ExportTest, ItemsTheFilterLeavesOutAreCountedApart)
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 0);
 }
 
+TEST_F(ExportTest, ARunBorrowsItsSetupOnlyWhileItRuns)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("keep"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("drop"))),
+               MailItem(kSent, 0, MailFrom(QStringLiteral("Cy"), QStringLiteral("cy@x"), QStringLiteral("sent")))});
+    COlmEngine& engine = Engine();
+    CMailStore store;
+    ASSERT_TRUE(store.Open(PathOf(QStringLiteral("store"))));
+    QStringList asked;
+    QStringList storeFolders;
+    CExportSetup setup;
+    setup.m_settings.m_bSingleStore = true;
+    setup.m_pStatusLabel = &m_label;
+    setup.m_storeFolderOf = [&](TreeItem folder) {
+        asked << engine.FolderPathOfTreeItem(folder);
+        storeFolders << store.MakeFolder({QString::number(asked.size())});
+        return storeFolders.last();
+    };
+    setup.m_filter = [](const QString&, const QString&, const QString& subject, const QDateTime&, const QString&) {
+        return subject != QLatin1String("drop");
+    };
+    const QList<TreeItem> folders = {engine.TreeItemOfFolderPath(kInboxPath),
+                                     engine.TreeItemOfFolderPath(QStringLiteral("local\\sent items\\"))};
+    const CExportCounts counts = engine.RunExport(setup, folders);
+    EXPECT_TRUE(counts.m_strNotStarted.isEmpty());
+    EXPECT_EQ(counts.m_nSaved, 2);
+    EXPECT_EQ(counts.m_nLeftOut, 1);
+    EXPECT_EQ(asked, (QStringList{kInboxPath, QStringLiteral("local\\sent items\\")}));
+    for (const QString& folder : std::as_const(storeFolders))
+        EXPECT_EQ(QDir(folder + QStringLiteral("/new")).entryList(QDir::Files).size(), 1) << qPrintable(folder);
+    EXPECT_FALSE(m_label.texts.isEmpty());
+    // Nothing of the owner's stays with the engine.
+    EXPECT_EQ(engine.m_pStatusLabel, nullptr);
+    EXPECT_FALSE(engine.m_messageFilter);
+    EXPECT_TRUE(engine.m_strStoreFolder.isEmpty());
+
+    // An MBOX file that cannot be opened: the run does not start, and says why.
+    setup = CExportSetup();
+    setup.m_settings.m_nOutputTarget = CExportSettings::kTargetMbox;
+    setup.m_strMboxPath = PathOf(QStringLiteral("missing/all.mbox"));
+    const CExportCounts refused = engine.RunExport(setup, folders);
+    EXPECT_TRUE(refused.m_strNotStarted.startsWith(setup.m_strMboxPath)) << refused.m_strNotStarted.toStdString();
+    EXPECT_EQ(refused.Done(), 0);
+    EXPECT_EQ(engine.m_mboxFile, nullptr);
+}
+
 TEST_F(ExportTest, OutputFoldersInsideTheWorkOrScratchFolderAreRefused)
 {
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
