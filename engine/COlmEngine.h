@@ -110,7 +110,6 @@ public:
     CWin32Handle m_archiveFile;
     QList<qint64> m_localHeaderOffsets; // every local header the scan stepped on, in file order
     QList<qint64> m_descriptorOffsets;  // every data descriptor the scan stepped on, in file order
-    CScanDamage m_scanDamage;           // what the last scan found wrong with the archive
 
     // What the last scan gave: at least one entry of an OLM archive filed in a folder; damage
     // that may have cost entries; the filed entries whose data the file holds whole, as far as
@@ -248,9 +247,6 @@ public:
     QString m_strCurBcc;
     // Names of the attachments the last message was built without (unreadable or missing entries).
     QStringList m_failedAttachments;
-    // Names of the attachments of the last message whose data is damaged in the archive: they
-    // hold only what could be read. Named as the message names them.
-    QStringList m_damagedAttachments;
 
     // --- The kit ZIP path: the archive read through its central directory instead of the
     // own scan. Off unless m_bUseCkZip is set; a folder entry's offsets are then entry indexes.
@@ -304,8 +300,6 @@ public:
     // Turns the writer's MHTML file into the PDF file of a PDF run; borrowed. Unset, a PDF run
     // does not start.
     CPdfOutputTarget* m_pPdfOutput = nullptr;
-    // The export filter left the item out (set by BuildItemEml).
-    bool m_bItemLeftOut = false;
 
     // The writer link of a PST save or a conversion run, set by the run's owner; closed by the
     // destructor when set. Not owned.
@@ -335,6 +329,12 @@ private:
     void SyncFolderLookup() const;
 
     CEngineHooks m_hooks;
+    CScanDamage m_scanDamage; // what the last scan found wrong with the archive
+    // Names of the attachments of the last message whose data is damaged in the archive: they
+    // hold only what could be read. Named as the message names them.
+    QStringList m_damagedAttachments;
+    // The export filter left the item out (set by BuildItemEml).
+    bool m_bItemLeftOut = false;
     qint64 m_archiveSize = 0;         // the archive is read-only and locked while open
     CScannedEntries m_scannedEntries; // how the last scan found entries filed, until the index pass
     QString m_oneEntryZipPath;        // fixed per engine: the temporary folder is looked up once
