@@ -238,13 +238,14 @@ void CItemExporter::MakeOutputDurable()
         return;
     QStringList synced;
     for (const QString& output : {OutputFolder(), m_engine.m_strStoreFolder}) {
-        if (output.isEmpty() || synced.contains(output))
+        // An output that is not there holds nothing of this run.
+        if (output.isEmpty() || synced.contains(output) || !QFileInfo::exists(output))
             continue;
         synced << output;
         QString error;
         if (!CDirUtil::SyncFileSystemOf(output, &error))
-            m_engine.m_exportCounts.AddReason(output + QStringLiteral(": the saved items may not all be on the disk: ") +
-                                              error);
+            m_engine.m_exportCounts.AddReason(output +
+                                              QStringLiteral(": the saved items may not all be on the disk: ") + error);
     }
 }
 
@@ -562,8 +563,8 @@ bool CItemExporter::SendToWriter(const QString& conversionFolder, const QString&
         target.size() >= WriterLink::SaveItem::kTargetUnits)
         return Fail(QStringLiteral("the path is too long for the writer program: ") +
                     (target.size() >= WriterLink::SaveItem::kTargetUnits ? target : conversionFolder));
-    const bool sent = ahead ? link->SendSaveItem(conversionFolder, target, format)
-                            : link->SaveItem(conversionFolder, target, format);
+    const bool sent =
+        ahead ? link->SendSaveItem(conversionFolder, target, format) : link->SaveItem(conversionFolder, target, format);
     if (!sent)
         return Fail(QStringLiteral("the writer program failed: ") + link->LastError());
     if (ahead)
@@ -608,9 +609,10 @@ bool CItemExporter::SaveConvertedMessage(const QByteArray& message, bool ahead)
         const QString temporary = conversionFolder + NumberedName(QStringLiteral("ORL0089433%1.eml"));
         QFile::remove(temporary);
         QByteArray converted;
-        const bool stored = SendToWriter(conversionFolder, temporary, format->writerFormat, false) &&
-                            (ReadWholeFile(temporary, converted) || Fail(QStringLiteral("the writer made no message"))) &&
-                            FinishAndStoreMessage(converted);
+        const bool stored =
+            SendToWriter(conversionFolder, temporary, format->writerFormat, false) &&
+            (ReadWholeFile(temporary, converted) || Fail(QStringLiteral("the writer made no message"))) &&
+            FinishAndStoreMessage(converted);
         QFile::remove(temporary);
         return stored;
     }
