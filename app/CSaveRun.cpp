@@ -156,7 +156,7 @@ bool CSaveRun::ConnectImap(const CSaveChoices& choices, CImapClient& imap)
     if (!choices.m_strImapCaFile.isEmpty())
         imap.SetCaFile(choices.m_strImapCaFile);
     if (!imap.Connect(choices.m_strServer, choices.m_nPort)) {
-        CMessageBox::Show(&m_frame, CDlgImapSettings::kConnectFailed);
+        CMessageBox::Show(&m_frame, CDlgImapSettings::ConnectFailureText(imap));
         return false;
     }
     if (!imap.Login(choices.m_strLogin, choices.m_strPassword)) {

@@ -20,6 +20,11 @@ const QString CDlgImapSettings::kCertificateNotTrusted =
 const QString CDlgImapSettings::kLoginFailed =
     QStringLiteral("Unable to login destination server\r\nPlease verify login credentials and try again.");
 
+QString CDlgImapSettings::ConnectFailureText(const CImapClient& client)
+{
+    return client.CertificateNotTrusted() ? kCertificateNotTrusted : kConnectFailed;
+}
+
 CDlgImapSettings::CDlgImapSettings(CSaveChoices& choices, QWidget* parent) : CMirelPropPage(parent), m_choices(choices)
 {
 }
@@ -109,7 +114,7 @@ bool CDlgImapSettings::OnWizardFinish()
     if (!m_choices.m_strImapCaFile.isEmpty())
         client.SetCaFile(m_choices.m_strImapCaFile);
     if (!number || !client.Connect(server, port)) {
-        CMessageBox::Show(this, client.CertificateNotTrusted() ? kCertificateNotTrusted : kConnectFailed);
+        CMessageBox::Show(this, ConnectFailureText(client));
         return false;
     }
     if (!client.Login(login, password)) {

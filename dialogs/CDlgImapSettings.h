@@ -2,6 +2,7 @@
 
 #include "CMirelPropPage.h"
 
+class CImapClient;
 class CMirelPropSheet;
 class QCheckBox;
 class QLabel;
@@ -17,6 +18,9 @@ public:
     static const QString kConnectFailed;
     static const QString kCertificateNotTrusted;
     static const QString kLoginFailed;
+
+    // What a failed connect tells the user: an untrusted certificate is named as such.
+    static QString ConnectFailureText(const CImapClient& client);
 
     explicit CDlgImapSettings(CSaveChoices& choices, QWidget* parent = nullptr);
 

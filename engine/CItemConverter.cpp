@@ -5,11 +5,10 @@
 #include "CEmailMessage.h"
 #include "CEmlBuildArgs.h"
 #include "CEmlBuilder.h"
+#include "CEntryExtractor.h"
 #include "COlmEngine.h"
 #include "CPreviewTarget.h"
 #include "CRawMessageSource.h"
-#include "CEntryExtractor.h"
-#include "ZipRecords.h"
 #include "EmlFileOperations.h"
 #include "EngineLog.h"
 #include "ItemPreviewText.h"
@@ -17,6 +16,7 @@
 #include "NumericText.h"
 #include "OlmDateText.h"
 #include "TempFolder.h"
+#include "ZipRecords.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -140,6 +140,7 @@ bool CItemConverter::PassesExportGate(const COlmItemReader& reader, std::optiona
 std::optional<CItemConverter::MessageParts> CItemConverter::BeginBuild(COlmItemReader& reader)
 {
     m_engine.m_failedAttachments.clear();
+    m_engine.m_damagedAttachments.clear();
     m_engine.m_bItemLeftOut = false;
     m_bSourceKept = false;
     CItemMessageParts parts = MessagePartsOf(reader);
@@ -247,10 +248,15 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
 void CItemConverter::NoteBuild(const CEmlBuilder& builder, const QString& subject, bool built)
 {
     m_engine.m_failedAttachments = builder.FailedAttachments();
-    if (!built)
+    m_engine.m_damagedAttachments = builder.DamagedAttachments();
+    if (!built) {
         qCDebug(lcEngine) << "item" << subject << "skipped: its message cannot be built";
-    else if (!m_engine.m_failedAttachments.isEmpty())
+        return;
+    }
+    if (!m_engine.m_failedAttachments.isEmpty())
         qCDebug(lcEngine) << "item" << subject << "built without attachments" << m_engine.m_failedAttachments;
+    if (!m_engine.m_damagedAttachments.isEmpty())
+        qCDebug(lcEngine) << "item" << subject << "built with damaged attachments" << m_engine.m_damagedAttachments;
 }
 
 // A mail item without a body of its own whose file keeps the original message: that message is
@@ -308,7 +314,9 @@ void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args
         args.ContentIds << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentID"));
         args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
-        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset) : QString());
+        bool damaged = false;
+        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
+        args.DamagedAttachments << damaged;
     }
 }
 
@@ -325,23 +333,26 @@ void CItemConverter::CollectAttachmentData(const QString& list, CEmlBuildArgs& a
         args.ContentIds << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentID"));
         args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
-        std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset) : std::nullopt;
+        bool damaged = false;
+        std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged) : std::nullopt;
         // Named as an extracted file is, so that the message is the same.
         args.AttachmentPaths << (bytes ? NewGuidName() : QString());
         args.AttachmentData << std::move(bytes);
+        args.DamagedAttachments << damaged;
     }
 }
 
-// A stored entry is read straight from the archive; any other goes through a file in the scratch
-// folder, which is gone again at once.
-std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset)
+// A whole stored entry is read straight from the archive; any other goes through a file in the
+// scratch folder, which is gone again at once.
+std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset, bool& damaged)
 {
+    damaged = false;
     ZipLocalEntry entry;
     QByteArray bytes;
     if (!m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(offset, entry) &&
         m_engine.Extractor().ReadStoredEntry(entry, bytes, std::numeric_limits<qint64>::max()))
         return bytes;
-    const QString path = ExtractEntryFile(COlmEngine::ScratchFolderPath(), offset);
+    const QString path = ExtractEntryFile(COlmEngine::ScratchFolderPath(), offset, damaged);
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
@@ -355,12 +366,13 @@ std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset)
     return read ? std::optional<QByteArray>(bytes) : std::nullopt;
 }
 
-QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset)
+QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged)
 {
+    damaged = false;
     if (folder.isEmpty())
         return {};
     return m_engine.m_bUseCkZip ? m_engine.ExtractKitZipEntry(folder, offset)
-                                : m_engine.ReadEntryAt(folder, offset, COlmEngine::kExtractEntry);
+                                : m_engine.ReadEntryKeepingDamage(folder, offset, damaged);
 }
 
 QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocation& location)
@@ -389,8 +401,7 @@ QByteArray CItemConverter::BuildExportMessage(const COlmItemLocation& location)
     return location.m_pFolderEntry && ConvertItemAt(location, message, nullptr) ? message : QByteArray();
 }
 
-bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, QByteArray& message,
-                                   QStringList* attachmentNames)
+bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, QByteArray& message, QStringList* attachmentNames)
 {
     if (m_engine.m_pListGrid || m_engine.m_bSelectById) {
         // An item that cannot be read has no message; an empty one would stand in for it.
@@ -449,7 +460,7 @@ void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& 
     if (!m_engine.m_pPreview)
         return;
     m_engine.m_pPreview->ShowPage(emlPath);
-    m_engine.m_pPreview->SetAttachmentList(attachmentNames);
+    m_engine.m_pPreview->SetAttachmentList(attachmentNames, m_engine.m_damagedAttachments);
     switch (kind) {
     case ItemKindMail:
         m_engine.m_pPreview->SetRecipients(m_engine.m_reader.m_strTo, m_engine.m_reader.m_strCc,

@@ -59,8 +59,9 @@ private:
     bool ConvertItemAt(const COlmItemLocation& location, QByteArray& message, QStringList* attachmentNames);
     QString ResetItemFolders();
     bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
-    QString ExtractEntryFile(const QString& folder, qint64 offset);
-    std::optional<QByteArray> ReadEntryBytes(qint64 offset);
+    // Damaged data is kept as far as it can be read, and said so in `damaged`.
+    QString ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged);
+    std::optional<QByteArray> ReadEntryBytes(qint64 offset, bool& damaged);
     QString BuildPlaceholderBody(const QString& folder);
     void FinishItemMessage(CEmailMessage& email) const;
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);

@@ -480,15 +480,17 @@ void CItemExporter::Dispatch(const QByteArray& message)
     const bool saved = toWriter ? SaveConvertedMessage(message, true) : FinishAndStoreMessage(message);
     // An item the writer has not answered yet is counted when it does.
     if (!m_pending)
-        CountOutcome(saved);
+        CountOutcome(saved, ItemName(), m_engine.m_damagedAttachments, m_engine.m_failedAttachments);
 }
 
-void CItemExporter::CountOutcome(bool saved)
+void CItemExporter::CountOutcome(bool saved, const QString& item, const QStringList& damaged, const QStringList& failed)
 {
-    if (saved)
+    if (saved) {
         ++m_engine.m_exportCounts.m_nSaved;
-    else
+        WarnOfLostAttachments(item, damaged, failed);
+    } else {
         BreakOutputIf(BrokenCause(m_strLastWhy));
+    }
 }
 
 // Waits for the writer's answer on the item handed to it last, and counts that item.
@@ -506,7 +508,23 @@ void CItemExporter::CompletePendingItem()
     // The item is in the store even when the next part cannot start.
     else if (item.store && m_engine.m_export.m_nPstSplit != 0)
         SplitPstBySize();
-    CountOutcome(saved);
+    CountOutcome(saved, item.name, item.damagedAttachments, item.failedAttachments);
+}
+
+void CItemExporter::WarnOfLostAttachments(const QString& item, const QStringList& damaged, const QStringList& failed)
+{
+    QStringList why;
+    const auto quoted = [](const QStringList& names) -> QString {
+        return QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    };
+    if (!damaged.isEmpty())
+        why << QStringLiteral("damaged in the archive, kept as far as they could be read: ") + quoted(damaged);
+    if (!failed.isEmpty())
+        why << QStringLiteral("not found or not readable in the archive, left out: ") + quoted(failed);
+    if (why.isEmpty())
+        return;
+    qCDebug(lcEngine) << "item" << item << "saved with attachments" << why;
+    m_engine.m_exportCounts.AddWarning(item + QStringLiteral(": attachments ") + why.join(QStringLiteral("; ")));
 }
 
 bool CItemExporter::Fail(const QString& why)
@@ -568,7 +586,8 @@ bool CItemExporter::SendToWriter(const QString& conversionFolder, const QString&
     if (!sent)
         return Fail(QStringLiteral("the writer program failed: ") + link->LastError());
     if (ahead)
-        m_pending = PendingItem{ItemName(), target.isEmpty()};
+        m_pending =
+            PendingItem{ItemName(), target.isEmpty(), m_engine.m_damagedAttachments, m_engine.m_failedAttachments};
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -72,21 +73,26 @@ public:
     static QString SafeFolderName(QString name);
 
 private:
-    // An item the writer works on while the next one is built.
+    // An item the writer works on while the next one is built, with what its warning names.
     struct PendingItem
     {
-        QString name;  // for the reason when it fails
-        bool store;    // stored into the PST: a split may follow
+        QString name; // for the reason when it fails
+        bool store;   // stored into the PST: a split may follow
+        QStringList damagedAttachments;
+        QStringList failedAttachments;
     };
 
     void Dispatch(const QByteArray& message);
-    void CountOutcome(bool saved);
+    void CountOutcome(bool saved, const QString& item, const QStringList& damaged, const QStringList& failed);
     void CompletePendingItem();
     void MakeOutputDurable();
+    // A saved item whose attachments are damaged or missing is counted with a warning.
+    void WarnOfLostAttachments(const QString& item, const QStringList& damaged, const QStringList& failed);
     void CountConversionFailure(const QString& what);
     bool CountUntried(const COlmItemReader& reader);
     bool Fail(const QString& why);
     bool FailItem(const QString& item, const QString& why);
+    // The save folder and the item's title, as reasons name the item.
     QString ItemName() const;
     QString BrokenCause(const QString& why) const;
     void BreakOutputIf(const QString& cause);

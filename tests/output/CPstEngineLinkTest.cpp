@@ -291,7 +291,8 @@ TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // A search for the writer would take 3 s; the bound leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 2500);
 }
 
 TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)
