@@ -301,6 +301,18 @@ QString CItemConverter::WriteBodyFile(const QString& text)
 
 void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder)
 {
+    AddAttachmentSources(list, args, folder, false);
+}
+
+void CItemConverter::CollectAttachmentData(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder)
+{
+    AddAttachmentSources(list, args, folder, true);
+}
+
+// Each attachment of the list, extracted into the scratch folder or read into memory.
+void CItemConverter::AddAttachmentSources(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder,
+                                          bool inMemory)
+{
     const QString scratch = COlmEngine::ScratchFolderPath();
     for (const QString& element : SplitAngleElements(list)) {
         QStringList names;
@@ -315,29 +327,14 @@ void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args
         args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
         bool damaged = false;
-        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
-        args.DamagedAttachments << damaged;
-    }
-}
-
-void CItemConverter::CollectAttachmentData(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder)
-{
-    for (const QString& element : SplitAngleElements(list)) {
-        QStringList names;
-        QStringList values;
-        ParseOpfAttributes(element, names, values);
-        const QString url = LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentURL"));
-        if (url.isEmpty())
-            continue;
-        const std::optional<qint64> offset = folder.FindEntryByUrl(url);
-        args.ContentIds << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentID"));
-        args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
-        args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
-        bool damaged = false;
-        std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged) : std::nullopt;
-        // Named as an extracted file is, so that the message is the same.
-        args.AttachmentPaths << (bytes ? NewGuidName() : QString());
-        args.AttachmentData << std::move(bytes);
+        if (inMemory) {
+            std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged) : std::nullopt;
+            // Named as an extracted file is, so that the message is the same.
+            args.AttachmentPaths << (bytes ? NewGuidName() : QString());
+            args.AttachmentData << std::move(bytes);
+        } else {
+            args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
+        }
         args.DamagedAttachments << damaged;
     }
 }
@@ -380,10 +377,9 @@ QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocat
     QStringList attachmentNames;
     QByteArray message;
     QString eml;
-    if (location.m_pFolderEntry && ConvertItemAt(location, message, &attachmentNames)) {
-        const QString folder = EnsureTempFolder(m_engine.m_strWorkFolder);
-        eml = folder.isEmpty() ? QString() : WriteMessageFile(message, folder);
-    }
+    // A message opened into a file starts from empty folders: the last item's files go.
+    if (location.m_pFolderEntry && ConvertItemAt(location, true, message, &attachmentNames))
+        eml = WriteMessageFile(message, EnsureTempFolder(m_engine.m_strWorkFolder));
     // An export run goes on with the reader's kind: its walk converts one record after the other.
     if (!m_engine.m_pListGrid)
         return eml;
@@ -398,14 +394,18 @@ QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocat
 QByteArray CItemConverter::BuildExportMessage(const COlmItemLocation& location)
 {
     QByteArray message;
-    return location.m_pFolderEntry && ConvertItemAt(location, message, nullptr) ? message : QByteArray();
+    // An item read again by its id still goes through the scratch folder.
+    const bool emptyFolders = m_engine.m_bSelectById;
+    return location.m_pFolderEntry && ConvertItemAt(location, emptyFolders, message, nullptr) ? message : QByteArray();
 }
 
-bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, QByteArray& message, QStringList* attachmentNames)
+bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, QByteArray& message,
+                                   QStringList* attachmentNames)
 {
+    const QString scratch = emptyFolders ? ResetItemFolders() : COlmEngine::ScratchFolderPath();
     if (m_engine.m_pListGrid || m_engine.m_bSelectById) {
         // An item that cannot be read has no message; an empty one would stand in for it.
-        if (!ReadItemAgain(ResetItemFolders(), location.m_offset)) {
+        if (!ReadItemAgain(scratch, location.m_offset)) {
             qCDebug(lcEngine) << "item at" << location.m_offset << "skipped: it cannot be read again";
             return false;
         }
@@ -426,8 +426,8 @@ bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, QByteArray&
     return BuildItemMessage(m_engine.m_reader, *location.m_pFolderEntry, message, attachmentNames);
 }
 
-// An item read again starts from an empty work folder and an empty scratch folder; returns the
-// latter. (An export builds its messages in memory and leaves nothing in either.)
+// Empties the work folder and the scratch folder; returns the latter. (An export builds its
+// messages in memory and leaves nothing in either.)
 QString CItemConverter::ResetItemFolders()
 {
     CDirUtil::EmptyFolder(m_engine.m_strWorkFolder);

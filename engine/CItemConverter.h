@@ -56,12 +56,15 @@ private:
     std::optional<MessageParts> BeginBuild(COlmItemReader& reader);
     static void SetHeaderArgs(const MessageParts& parts, CEmlBuildArgs& args);
     void NoteBuild(const CEmlBuilder& builder, const QString& subject, bool built);
-    bool ConvertItemAt(const COlmItemLocation& location, QByteArray& message, QStringList* attachmentNames);
+    // With emptyFolders set, the work and scratch folders are emptied first.
+    bool ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, QByteArray& message,
+                       QStringList* attachmentNames);
     QString ResetItemFolders();
     bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
     // Damaged data is kept as far as it can be read, and said so in `damaged`.
     QString ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged);
     std::optional<QByteArray> ReadEntryBytes(qint64 offset, bool& damaged);
+    void AddAttachmentSources(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder, bool inMemory);
     QString BuildPlaceholderBody(const QString& folder);
     void FinishItemMessage(CEmailMessage& email) const;
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
