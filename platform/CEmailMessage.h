@@ -11,8 +11,9 @@
 // Texts go in and come out as Unicode. Header values are encoded on output (RFC 2047 for words,
 // RFC 2231 for file names); a line break in a value never starts a new header field. Messages are
 // written with CR LF line ends. Recipients follow the other fields of the top level in the order
-// they were added, as in a message that was saved and loaded again before they came. The body is a text/plain or text/html part, or a
-// multipart/alternative of both; attachments follow it in a multipart/mixed.
+// they were added, as in a message that was saved and loaded again before they came. The body is
+// a text/plain or text/html part, or a multipart/alternative of both; attachments follow it in a
+// multipart/mixed.
 class CEmailMessage
 {
 public:
