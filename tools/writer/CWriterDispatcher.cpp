@@ -135,5 +135,5 @@ WriterResult CWriterDispatcher::StoreItem(const QString& conversionFolder, QList
         PutText(payload, Names::kSecondOffset, Names::kSecondUnits, names.second.left(Names::kSecondUnits - 1));
         replies.append(EncodeFrame(kReplyNames, payload));
     }
-    return stored;
+    return WriterResult::Done();
 }

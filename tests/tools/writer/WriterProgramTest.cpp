@@ -182,7 +182,7 @@ TEST_F(WriterProgramTest, StoreCommandsPutTheItemIntoANewStoreAndReplyItsSize)
     HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()));
     for (const auto& [number, record] :
          {std::pair{kOpenStore, open}, std::pair{kSelectFolder, select},
-          std::pair{kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, 3)}}) {
+          std::pair{kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, WriterLink::Format::kPstStore)}}) {
         const auto answer = client.Command(number, record);
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->done) << number << " " << answer->reason.toStdString();
@@ -194,6 +194,15 @@ TEST_F(WriterProgramTest, StoreCommandsPutTheItemIntoANewStoreAndReplyItsSize)
             EXPECT_EQ(size, QFileInfo(OutFolder() + QStringLiteral("/ARCHIVE.PST")).size());
         }
     }
+
+    // A status file that does not read whole stores nothing and says what it could not read.
+    HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()).left(10));
+    const auto refused =
+        client.Command(kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, WriterLink::Format::kPstStore));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->done);
+    EXPECT_EQ(refused->reason, QStringLiteral("The status file has fewer than eight lines"));
+    EXPECT_TRUE(refused->replies.isEmpty());
 }
 
 TEST_F(WriterProgramTest, BadInputIsAnsweredAndTheWriterKeepsServing)

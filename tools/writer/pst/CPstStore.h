@@ -47,7 +47,7 @@ public:
     // making the missing levels with the container class of the kind.
     bool SelectFolder(const QString& path, int kind);
     // Stores a MIME message into the selected folder; the status record gives class, read
-    // state, time and priority where it has them (the default record: none of them).
+    // state, time and priority where it has them (the default record: a mail item, nothing more).
     bool SaveItem(const QByteArray& mime, const WriterLink::StatusRecord& status = {});
     bool SaveItemFile(const QString& mimePath, const WriterLink::StatusRecord& status = {});
 
