@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString kConversionFile = QStringLiteral("EmlFile.Eml");
-const QString kStatusFile = QStringLiteral("11comtextqz.t");
 // Two blanks before the 8: 44 bytes with the line feed.
 const QByteArray kMboxSeparator = QByteArrayLiteral("From MAILER-DAEMON Fri Jul  8 12:08:34 2011\n");
 
@@ -39,9 +37,16 @@ struct OutputFormat
 
 const OutputFormat* OutputFormatOf(int code)
 {
+    // PDF files are printed from the writer's MHTML pages.
     static const OutputFormat kFormats[] = {
-        {0, "%1.txt", 0},  {1, "%1.rtf", 1},   {3, "%1.msg", 9},       {4, "%1.doc", 4},
-        {5, "%1.HTML", 5}, {10, "%1.mht", 10}, {1024, "%1.eml", 1024}, {2001, "%1.pdf", 10},
+        {CExportSettings::kFormatText, "%1.txt", WriterLink::Format::kTxt},
+        {CExportSettings::kFormatRtf, "%1.rtf", WriterLink::Format::kRtf},
+        {CExportSettings::kFormatMsg, "%1.msg", WriterLink::Format::kMsg},
+        {CExportSettings::kFormatDoc, "%1.doc", WriterLink::Format::kDoc},
+        {CExportSettings::kFormatHtml, "%1.HTML", WriterLink::Format::kHtml},
+        {CExportSettings::kFormatMhtml, "%1.mht", WriterLink::Format::kMhtml},
+        {CExportSettings::kFormatEml, "%1.eml", WriterLink::Format::kEml},
+        {CExportSettings::kFormatPdf, "%1.pdf", WriterLink::Format::kMhtml},
     };
     for (const OutputFormat& format : kFormats) {
         if (format.code == code)
@@ -252,7 +257,7 @@ void CItemExporter::RemoveHandOffFiles()
         CDirUtil::EmptyFolder(m_engine.m_strWorkFolder);
     const QString temp = GetTempFolderPath();
     if (!temp.isEmpty())
-        QFile::remove(temp + kStatusFile);
+        QFile::remove(temp + WriterLink::StatusFileName());
 }
 
 bool CItemExporter::OpenMboxFile(const QString& path)
@@ -518,11 +523,11 @@ QString CItemExporter::NumberedName(const QString& pattern) const
 bool CItemExporter::PrepareConversionFiles(const QString& emlPath, QString& conversionFolder)
 {
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
-    const QString conversion = conversionFolder + kConversionFile;
+    const QString conversion = conversionFolder + WriterLink::ConversionFileName();
     if (conversionFolder.isEmpty() || !RemoveOld(conversion) || !QFile::copy(emlPath, conversion))
         return Fail(QStringLiteral("the conversion file cannot be written"));
     const QString statusFolder = GetTempFolderPath();
-    const QString status = statusFolder + kStatusFile;
+    const QString status = statusFolder + WriterLink::StatusFileName();
     if (statusFolder.isEmpty() || !RemoveOld(status) || !WriteUtf16Le(status, m_engine.m_status.Format())) {
         QFile::remove(conversion);
         return Fail(QStringLiteral("the status file cannot be written"));
@@ -556,7 +561,7 @@ bool CItemExporter::SaveConvertedItem(const QString& emlPath)
     if (!PrepareConversionFiles(emlPath, conversionFolder))
         return false;
     if (settings.m_bSingleStore) {
-        if (!SendToWriter(conversionFolder, QString(), 3))
+        if (!SendToWriter(conversionFolder, QString(), WriterLink::Format::kPstStore))
             return false;
         // The item is in the store even when the next part cannot start.
         if (settings.m_nPstSplit != 0)
@@ -599,7 +604,7 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
     if (!output->PreparePdfPrint())
         return Fail(QStringLiteral("the PDF job cannot be prepared: ") + output->LastError());
     // The page is only a step on the way: it never stays in the destination.
-    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml)) {
+    if (!SendToWriter(conversionFolder, mhtml, WriterLink::Format::kMhtml)) {
         QFile::remove(mhtml);
         return false;
     }
