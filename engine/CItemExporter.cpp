@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 namespace {
 
@@ -71,10 +70,8 @@ bool IsFinishedType(const QString& type)
            type == QLatin1String("CONTACT");
 }
 
-bool WriteUtf16Le(const QString& path, const QString& text)
+bool WriteNewFile(const QString& path, const QByteArray& bytes)
 {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
@@ -528,7 +525,8 @@ bool CItemExporter::PrepareConversionFiles(const QString& emlPath, QString& conv
         return Fail(QStringLiteral("the conversion file cannot be written"));
     const QString statusFolder = GetTempFolderPath();
     const QString status = statusFolder + WriterLink::StatusFileName();
-    if (statusFolder.isEmpty() || !RemoveOld(status) || !WriteUtf16Le(status, m_engine.m_status.Format())) {
+    if (statusFolder.isEmpty() || !RemoveOld(status) ||
+        !WriteNewFile(status, WriterLink::EncodeStatusText(m_engine.m_status.Format()))) {
         QFile::remove(conversion);
         return Fail(QStringLiteral("the status file cannot be written"));
     }

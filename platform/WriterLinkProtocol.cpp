@@ -170,9 +170,13 @@ QString FormatStatus(const StatusRecord& record)
 
 QByteArray EncodeStatus(const StatusRecord& record)
 {
-    const QString text = FormatStatus(record);
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    return EncodeStatusText(FormatStatus(record));
+}
+
+QByteArray EncodeStatusText(const QString& lines)
+{
+    QByteArray bytes(lines.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(lines.utf16(), lines.size(), bytes.data());
     return bytes;
 }
 

@@ -147,9 +147,10 @@ struct StatusReading
 // Files above this are not status records (the text line holds at most an item's body).
 constexpr qint64 kMaxStatusFileSize = 256ll * 1024 * 1024;
 
-// The eight lines of a record, and the bytes of its status file.
+// The eight lines of a record, and the bytes of its status file (from the record or its lines).
 QString FormatStatus(const StatusRecord& record);
 QByteArray EncodeStatus(const StatusRecord& record);
+QByteArray EncodeStatusText(const QString& lines);
 
 // Reads a record back: from the lines, from the bytes of a status file, or from the file itself,
 // where a missing file reads as the default record (the viewer had none to give).
