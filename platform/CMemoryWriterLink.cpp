@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 QByteArray FileBytes(const QString& path)
@@ -44,6 +46,18 @@ bool CMemoryWriterLink::SaveItem(const QString& conversionFolder, const QString&
             target.write(call.conversionFile);
     }
     return m_bSaveResult;
+}
+
+bool CMemoryWriterLink::SendSaveItem(const QString& conversionFolder, const QString& targetPath, int format)
+{
+    m_bSentResult = SaveItem(conversionFolder, targetPath, format);
+    return true;
+}
+
+bool CMemoryWriterLink::AwaitSaveItem()
+{
+    ++m_nAwaited;
+    return std::exchange(m_bSentResult, false);
 }
 
 void CMemoryWriterLink::CloseEngine()
