@@ -34,9 +34,10 @@ struct Format
 };
 
 constexpr Format kFormats[] = {
-    {"msg", WriterFormat::kMsg, "msg"}, {"txt", WriterFormat::kTxt, "txt"},    {"rtf", WriterFormat::kRtf, "rtf"},
-    {"doc", WriterFormat::kDoc, "doc"}, {"html", WriterFormat::kHtml, "HTML"}, {"mhtml", WriterFormat::kMhtml, "mht"},
-    {"eml", WriterFormat::kEml, "eml"},
+    {"msg", WriterLink::Format::kMsg, "msg"},    {"txt", WriterLink::Format::kTxt, "txt"},
+    {"rtf", WriterLink::Format::kRtf, "rtf"},    {"doc", WriterLink::Format::kDoc, "doc"},
+    {"html", WriterLink::Format::kHtml, "HTML"}, {"mhtml", WriterLink::Format::kMhtml, "mht"},
+    {"eml", WriterLink::Format::kEml, "eml"},
 };
 
 struct Tally
@@ -99,8 +100,8 @@ int RunConvert(const QStringList& args)
         std::fprintf(stderr, "olm-bench: the writer program beside olm-bench does not start\n");
         return 1;
     }
-    const QString statusPath = GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName);
-    const QString messagePath = conversion + QLatin1Char('/') + CWriterConversion::ConversionFileName();
+    const QString statusPath = GetTempFolderPath() + WriterLink::StatusFileName();
+    const QString messagePath = conversion + QLatin1Char('/') + WriterLink::ConversionFileName();
 
     COlmEngine& engine = archive.Engine();
     engine.ScanSignatures();

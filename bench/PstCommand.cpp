@@ -9,6 +9,7 @@
 #include "CMemoryPreview.h"
 #include "CPstStore.h"
 #include "OlmFolderClass.h"
+#include "WriterLinkProtocol.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,7 +81,8 @@ int RunPst(const QStringList& args)
             const QByteArray mime = file.readAll();
             const QString status = engine.m_status.Format();
             timer.start();
-            const bool saved = store.SaveItem(mime, status);
+            // Read back as the writer reads the status file.
+            const bool saved = store.SaveItem(mime, WriterLink::DecodeStatusText(status).record);
             nanoseconds += timer.nsecsElapsed();
             saved ? ++items : ++failed;
         }

@@ -8,7 +8,6 @@
 #include "COlmEngine.h"
 #include "CPdfOutputTarget.h"
 #include "CWriterLinkTarget.h"
-#include "CharsetConversion.h"
 #include "EmlFinishing.h"
 #include "EngineLog.h"
 #include "FolderPathText.h"
@@ -28,8 +27,6 @@
 
 namespace {
 
-const QString kConversionFile = QStringLiteral("EmlFile.Eml");
-const QString kStatusFile = QStringLiteral("11comtextqz.t");
 // Two blanks before the 8: 44 bytes with the line feed.
 const QByteArray kMboxSeparator = QByteArrayLiteral("From MAILER-DAEMON Fri Jul  8 12:08:34 2011\n");
 
@@ -42,9 +39,16 @@ struct OutputFormat
 
 const OutputFormat* OutputFormatOf(int code)
 {
+    // PDF files are printed from the writer's MHTML pages.
     static const OutputFormat kFormats[] = {
-        {0, "%1.txt", 0},  {1, "%1.rtf", 1},   {3, "%1.msg", 9},       {4, "%1.doc", 4},
-        {5, "%1.HTML", 5}, {10, "%1.mht", 10}, {1024, "%1.eml", 1024}, {2001, "%1.pdf", 10},
+        {CExportSettings::kFormatText, "%1.txt", WriterLink::Format::kTxt},
+        {CExportSettings::kFormatRtf, "%1.rtf", WriterLink::Format::kRtf},
+        {CExportSettings::kFormatMsg, "%1.msg", WriterLink::Format::kMsg},
+        {CExportSettings::kFormatDoc, "%1.doc", WriterLink::Format::kDoc},
+        {CExportSettings::kFormatHtml, "%1.HTML", WriterLink::Format::kHtml},
+        {CExportSettings::kFormatMhtml, "%1.mht", WriterLink::Format::kMhtml},
+        {CExportSettings::kFormatEml, "%1.eml", WriterLink::Format::kEml},
+        {CExportSettings::kFormatPdf, "%1.pdf", WriterLink::Format::kMhtml},
     };
     for (const OutputFormat& format : kFormats) {
         if (format.code == code)
@@ -256,7 +260,7 @@ void CItemExporter::RemoveHandOffFiles()
         CDirUtil::EmptyFolder(m_engine.m_strWorkFolder);
     const QString temp = GetTempFolderPath();
     if (!temp.isEmpty())
-        QFile::remove(temp + kStatusFile);
+        QFile::remove(temp + WriterLink::StatusFileName());
 }
 
 bool CItemExporter::OpenMboxFile(const QString& path)
@@ -557,12 +561,12 @@ QString CItemExporter::NumberedName(const QString& pattern) const
 bool CItemExporter::PrepareConversionFiles(const QByteArray& message, QString& conversionFolder)
 {
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
-    const QString conversion = conversionFolder + kConversionFile;
+    const QString conversion = conversionFolder + WriterLink::ConversionFileName();
     if (conversionFolder.isEmpty() || !CDirUtil::WriteNewFile(conversion, message))
         return Fail(QStringLiteral("the conversion file cannot be written"));
     const QString statusFolder = GetTempFolderPath();
-    if (statusFolder.isEmpty() ||
-        !CDirUtil::WriteNewFile(statusFolder + kStatusFile, EncodeUtf16LeText(m_engine.m_status.Format()))) {
+    if (statusFolder.isEmpty() || !CDirUtil::WriteNewFile(statusFolder + WriterLink::StatusFileName(),
+                                                          WriterLink::EncodeStatusText(m_engine.m_status.Format()))) {
         QFile::remove(conversion);
         return Fail(QStringLiteral("the status file cannot be written"));
     }
@@ -611,7 +615,7 @@ bool CItemExporter::SaveConvertedMessage(const QByteArray& message, bool ahead)
     if (!PrepareConversionFiles(message, conversionFolder))
         return false;
     if (settings.m_bSingleStore) {
-        if (!SendToWriter(conversionFolder, QString(), 3, ahead))
+        if (!SendToWriter(conversionFolder, QString(), WriterLink::Format::kPstStore, ahead))
             return false;
         // The item is in the store even when the next part cannot start.
         if (!ahead && settings.m_nPstSplit != 0)
@@ -656,7 +660,7 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
     if (!output->PreparePdfPrint())
         return Fail(QStringLiteral("the PDF job cannot be prepared: ") + output->LastError());
     // The page is only a step on the way: it never stays in the destination.
-    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml, false)) {
+    if (!SendToWriter(conversionFolder, mhtml, WriterLink::Format::kMhtml, false)) {
         QFile::remove(mhtml);
         return false;
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "WriterLinkProtocol.h"
+
 #include <QString>
 
-// What the PST writer is told about the item being converted: rendered by Format as the
-// eight lines of its status file.
-class CItemStatusRecord
+// What the PST writer is told about the item being converted: the writer link's status record,
+// rendered by Format as the eight lines of its status file, plus the sender the engine keeps
+// beside it.
+class CItemStatusRecord : public WriterLink::StatusRecord
 {
 public:
     CItemStatusRecord() { Reset(); }
@@ -16,14 +19,5 @@ public:
     // lines of its own). Line breaks in Subject become blanks, in the record too.
     QString Format();
 
-    QString Type;
-    QString Name;
-    qint64 ItemTime = 0; // FILETIME, UTC
-    QString MessageClass;
-    qint32 ReadState = 0; // 1 read, 2 unread, 0 not known
-    QString Subject;
-    QString Text;
     QString Sender; // not rendered
-    qint32 Counter = 0;
-    qint32 Priority = 0;
 };

@@ -2,13 +2,66 @@
 
 #include "TempFolder.h"
 
+#include <QFile>
 #include <QtEndian>
 
 namespace WriterLink {
 
+namespace {
+
+const QLatin1String kLineEnd("\r\n");
+const QLatin1String kSubjectMark("<SUBJECT>");
+// Lines before the item's text, which is the rest of the record.
+constexpr int kNumberedLines = 7;
+
+enum StatusLine
+{
+    LineType = 1,
+    LineName,
+    LineTime,
+    LineClassAndSubject,
+    LineReadState,
+    LineCounter,
+    LinePriority,
+};
+
+StatusReading Unread(int line, const char* problem)
+{
+    StatusReading reading;
+    reading.line = line;
+    reading.problem = QString::fromLatin1(problem);
+    return reading;
+}
+
+bool ReadNumber(const QString& line, qint64& value)
+{
+    bool ok = false;
+    value = line.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool ReadNumber(const QString& line, qint32& value)
+{
+    bool ok = false;
+    value = line.trimmed().toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
 QString WriterProgramName()
 {
     return QStringLiteral("Dravik Outlook Engine");
+}
+
+QString ConversionFileName()
+{
+    return QStringLiteral("EmlFile.Eml");
+}
+
+QString StatusFileName()
+{
+    return QStringLiteral("11comtextqz.t");
 }
 
 QString WriterSocketPath(const QString& windowTitle)
@@ -101,6 +154,102 @@ bool ReadAnswer(const QByteArray& payload, bool& done, QString& reason)
     for (qsizetype i = 0; i < units; ++i)
         reason.append(QChar(qFromLittleEndian<quint16>(payload.constData() + 4 + 2 * i)));
     return true;
+}
+
+QString FormatStatus(const StatusRecord& record)
+{
+    QString subject = record.Subject;
+    subject.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    subject.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString name = record.Name.isEmpty() ? QStringLiteral("NO") : record.Name;
+    const QString messageClass = record.MessageClass.isEmpty() ? QStringLiteral("IPM.Note") : record.MessageClass;
+    return record.Type + kLineEnd + name + kLineEnd + QString::number(record.ItemTime) + kLineEnd + messageClass +
+           kSubjectMark + subject + kLineEnd + QString::number(record.ReadState) + kLineEnd +
+           QString::number(record.Counter) + kLineEnd + QString::number(record.Priority) + kLineEnd + record.Text;
+}
+
+QByteArray EncodeStatus(const StatusRecord& record)
+{
+    return EncodeStatusText(FormatStatus(record));
+}
+
+QByteArray EncodeStatusText(const QString& lines)
+{
+    QByteArray bytes(lines.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(lines.utf16(), lines.size(), bytes.data());
+    return bytes;
+}
+
+StatusReading DecodeStatusText(const QString& text)
+{
+    // Only the first seven line ends count: the last line is the item's own text.
+    QString lines[kNumberedLines];
+    qsizetype from = 0;
+    for (int i = 0; i < kNumberedLines; ++i) {
+        const qsizetype end = text.indexOf(kLineEnd, from);
+        if (end < 0)
+            return Unread(i + 2, "The status file has fewer than eight lines");
+        lines[i] = text.mid(from, end - from);
+        from = end + kLineEnd.size();
+    }
+    StatusReading reading;
+    StatusRecord& record = reading.record;
+    record.Type = lines[LineType - 1];
+    record.Name = lines[LineName - 1];
+    const QString& classAndSubject = lines[LineClassAndSubject - 1];
+    const qsizetype mark = classAndSubject.indexOf(kSubjectMark);
+    if (mark < 0)
+        return Unread(LineClassAndSubject, "The status file has no subject line");
+    record.MessageClass = classAndSubject.left(mark);
+    record.Subject = classAndSubject.mid(mark + kSubjectMark.size());
+    const struct
+    {
+        int line;
+        bool read;
+    } numbers[] = {
+        {LineTime, ReadNumber(lines[LineTime - 1], record.ItemTime)},
+        {LineReadState, ReadNumber(lines[LineReadState - 1], record.ReadState)},
+        {LineCounter, ReadNumber(lines[LineCounter - 1], record.Counter)},
+        {LinePriority, ReadNumber(lines[LinePriority - 1], record.Priority)},
+    };
+    for (const auto& number : numbers) {
+        if (!number.read)
+            return Unread(number.line, "The status file holds a number that does not read as one");
+    }
+    record.Text = text.mid(from);
+    reading.read = true;
+    return reading;
+}
+
+StatusReading DecodeStatus(const QByteArray& fileBytes)
+{
+    if (fileBytes.isEmpty())
+        return Unread(0, "The status file is empty");
+    if (fileBytes.size() % 2 != 0)
+        return Unread(0, "The status file has an odd number of bytes: it is not UTF-16 text");
+    if (fileBytes.size() > kMaxStatusFileSize)
+        return Unread(0, "The status file is too large");
+    QString text(fileBytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(fileBytes.constData(), text.size(), text.data());
+    return DecodeStatusText(text);
+}
+
+StatusReading ReadStatusFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        StatusReading reading;
+        reading.read = true;
+        return reading;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        StatusReading reading;
+        reading.problem = QStringLiteral("The status file cannot be read: %1").arg(file.errorString());
+        return reading;
+    }
+    if (file.size() > kMaxStatusFileSize)
+        return Unread(0, "The status file is too large");
+    return DecodeStatus(file.readAll());
 }
 
 } // namespace WriterLink

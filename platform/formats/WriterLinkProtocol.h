@@ -17,6 +17,9 @@
 // Texts inside records are UTF-16LE, zero-terminated within their field; whatever follows the
 // terminator is not part of the record. A frame with a payload above kMaxFramePayload is a
 // protocol error: the reader drops the connection.
+//
+// Beside the frames, the item of each save-item command travels in two files that the viewer
+// writes and the writer reads: the message and the item's status record (see below).
 namespace WriterLink {
 
 // Commands, viewer -> writer.
@@ -64,8 +67,27 @@ constexpr int kFirstOffset = 0, kFirstUnits = 300;
 constexpr int kSecondOffset = 600, kSecondUnits = 300;
 } // namespace Names
 
+// Formats of the save-item command: a conversion into a file of this kind, or kPstStore for an
+// item stored into the open store (sent with an empty target).
+namespace Format {
+constexpr int kTxt = 0;
+constexpr int kRtf = 1;
+constexpr int kPstStore = 3;
+constexpr int kDoc = 4;
+constexpr int kHtml = 5;
+constexpr int kMsg = 9;
+constexpr int kMhtml = 10;
+constexpr int kEml = 1024;
+} // namespace Format
+
 // The file name of the writer program in the program's folder.
 QString WriterProgramName();
+
+// Before each save-item the viewer hands the item over in two files: its message as
+// ConversionFileName() in the conversion folder that the record names, and its status record as
+// StatusFileName() in its private temporary folder, which it shares with the writer it started.
+QString ConversionFileName();
+QString StatusFileName();
 
 // The socket of the writer started under this title: in the user's private temporary folder.
 QString WriterSocketPath(const QString& windowTitle);
@@ -92,5 +114,48 @@ quint32 GetUInt32(const QByteArray& record, int offset);
 QByteArray AnswerPayload(bool done, const QString& reason = QString());
 // False for a payload shorter than 4 bytes; the reason is bounded to kMaxReasonUnits.
 bool ReadAnswer(const QByteArray& payload, bool& done, QString& reason);
+
+// What the viewer tells the writer of the item it hands over. On disk: eight lines with CR LF
+// between them, UTF-16LE without a byte-order mark: type, name ("NO" when empty), the item time
+// as a decimal FILETIME number, class + "<SUBJECT>" + subject (class "IPM.Note" when empty; CR
+// and LF of the subject written as blanks), read state, counter, priority, then the item's text,
+// which may hold line ends of its own. The defaults are what an item the viewer knows nothing
+// about reads back as.
+struct StatusRecord
+{
+    QString Type = QStringLiteral("EMAIL");
+    QString Name = QStringLiteral("NO");
+    qint64 ItemTime = 0; // FILETIME, UTC; 0 when not known
+    QString MessageClass = QStringLiteral("IPM.Note");
+    QString Subject;
+    qint32 ReadState = 0; // 1 read, 2 unread, 0 not known
+    qint32 Counter = 0;
+    qint32 Priority = 0; // 1 highest .. 5 lowest, 0 not known
+    QString Text;
+};
+
+// What reading a status record came to. A record that does not read whole is not trusted at all:
+// `record` then stays the default one, and `line` and `problem` say what could not be read.
+struct StatusReading
+{
+    StatusRecord record;
+    bool read = false;
+    int line = 0; // 1 to 8: the line that could not be read; 0: the file as a whole
+    QString problem;
+};
+
+// Files above this are not status records (the text line holds at most an item's body).
+constexpr qint64 kMaxStatusFileSize = 256ll * 1024 * 1024;
+
+// The eight lines of a record, and the bytes of its status file (from the record or its lines).
+QString FormatStatus(const StatusRecord& record);
+QByteArray EncodeStatus(const StatusRecord& record);
+QByteArray EncodeStatusText(const QString& lines);
+
+// Reads a record back: from the lines, from the bytes of a status file, or from the file itself,
+// where a missing file reads as the default record (the viewer had none to give).
+StatusReading DecodeStatusText(const QString& text);
+StatusReading DecodeStatus(const QByteArray& fileBytes);
+StatusReading ReadStatusFile(const QString& path);
 
 } // namespace WriterLink

@@ -1,6 +1,7 @@
 #include "CMemoryWriterLink.h"
 
 #include "TempFolder.h"
+#include "WriterLinkProtocol.h"
 
 #include <QFile>
 
@@ -34,8 +35,8 @@ bool CMemoryWriterLink::SaveItem(const QString& conversionFolder, const QString&
     Call call{QStringLiteral("SaveItem"),
               {conversionFolder, targetPath},
               format,
-              FileBytes(conversionFolder + QStringLiteral("EmlFile.Eml")),
-              FileBytes(GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName))};
+              FileBytes(conversionFolder + WriterLink::ConversionFileName()),
+              FileBytes(GetTempFolderPath() + WriterLink::StatusFileName())};
     m_calls.append(call);
     if (m_onSaveItem)
         m_onSaveItem(call);

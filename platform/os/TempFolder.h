@@ -12,7 +12,3 @@ QString GetTempFolderPath();
 // Creates every level of a folder and returns it unchanged; for an empty text, creates and
 // returns the per-run folder "tempqz32125/" of the temporary folder.
 QString EnsureTempFolder(const QString& folder);
-
-// The status file of the item handed to the writer program, in GetTempFolderPath(), which the
-// writer shares with the viewer that started it.
-inline constexpr char kWriterStatusFileName[] = "11comtextqz.t";

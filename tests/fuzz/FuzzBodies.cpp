@@ -323,11 +323,12 @@ bool FuzzWriterInput(const QByteArray& input, const QString& folder)
     const QByteArray message =
         separator < 0 ? input : input.mid(separator + qsizetype(sizeof(kWriterInputSeparator)) - 1);
     const QString statusPath = CDirUtil::FilePath(folder, QStringLiteral("status.t"));
-    const QString messagePath = CDirUtil::FilePath(folder, CWriterConversion::ConversionFileName());
+    const QString messagePath = CDirUtil::FilePath(folder, WriterLink::ConversionFileName());
     const QString target = CDirUtil::FilePath(folder, QStringLiteral("out"));
     if (WriteWholeFile(statusPath, status) && WriteWholeFile(messagePath, message)) {
-        for (const int format : {WriterFormat::kTxt, WriterFormat::kRtf, WriterFormat::kDoc, WriterFormat::kHtml,
-                                 WriterFormat::kMsg, WriterFormat::kMhtml, WriterFormat::kEml}) {
+        for (const int format :
+             {WriterLink::Format::kTxt, WriterLink::Format::kRtf, WriterLink::Format::kDoc, WriterLink::Format::kHtml,
+              WriterLink::Format::kMsg, WriterLink::Format::kMhtml, WriterLink::Format::kEml}) {
             QString reason;
             CWriterConversion::Convert(folder, statusPath, target, format, &reason);
             QFile::remove(target);

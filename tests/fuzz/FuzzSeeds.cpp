@@ -8,6 +8,7 @@
 #include "FuzzBodies.h"
 #include "ItemGridRow.h"
 #include "OlmFixtureBuilder.h"
+#include "WriterLinkProtocol.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -170,8 +171,7 @@ QList<FuzzInput> WriterInputSeeds()
             QFile file(eml);
             if (eml.isEmpty() || !file.open(QIODevice::ReadOnly))
                 continue;
-            const QString status = engine.m_status.Format();
-            const QByteArray statusFile(reinterpret_cast<const char*>(status.utf16()), status.size() * 2);
+            const QByteArray statusFile = WriterLink::EncodeStatus(engine.m_status);
             seeds.append(
                 {QStringLiteral("item-%1.writer").arg(seeds.size()), JoinWriterInput(statusFile, file.readAll())});
         }

@@ -13,8 +13,8 @@
 
 #ifdef OLM_WITH_WRITER
 #include "CWriterMessage.h"
-#include "CWriterStatus.h"
 #include "MhtmlDocument.h"
+#include "WriterLinkProtocol.h"
 #endif
 
 namespace {
@@ -213,7 +213,7 @@ TEST_F(PdfChainTest, TheHeaderBlockStaysVisibleAboveAMailWhoseStyleWouldHideOrCo
     QDir().mkpath(GetPathFolder(page));
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(MakeMhtmlDocument(*message, CWriterStatus()));
+    file.write(MakeMhtmlDocument(*message, WriterLink::StatusRecord()));
     file.close();
 
     CPdfOutput output(nullptr, QStringLiteral(OLM_PROGRAM_DIR));

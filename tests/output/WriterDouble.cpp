@@ -149,7 +149,7 @@ private:
         if (target.isEmpty())
             return;
         QFile item(
-            QDir(WriterLink::GetText(record, kFolderOffset, kFolderUnits)).filePath(QStringLiteral("EmlFile.Eml")));
+            QDir(WriterLink::GetText(record, kFolderOffset, kFolderUnits)).filePath(WriterLink::ConversionFileName()));
         const QByteArray bytes = item.open(QIODevice::ReadOnly) ? item.readAll() : QByteArray("no item");
         QFile out(target);
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -2,8 +2,8 @@
 
 #include "CCompoundFileWriter.h"
 #include "CWriterMessage.h"
-#include "CWriterStatus.h"
 #include "DocumentFormats.h"
+#include "WriterLinkProtocol.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -183,7 +183,7 @@ void SplitSubject(const QString& subject, QString& prefix, QString& normalized)
 
 // Importance 0 low, 1 normal, 2 high: from the item's priority (1 highest .. 5 lowest), else
 // from the message's own fields.
-int ImportanceOf(const CWriterMessage& message, const CWriterStatus* status)
+int ImportanceOf(const CWriterMessage& message, const WriterLink::StatusRecord* status)
 {
     const int priority = status ? status->Priority : 0;
     if (priority == 1 || priority == 2)
@@ -195,10 +195,10 @@ int ImportanceOf(const CWriterMessage& message, const CWriterStatus* status)
     return message.Importance >= 0 ? message.Importance : 1;
 }
 
-void AddMessageProperties(PropertyBag& bag, const CWriterMessage& message, const CWriterStatus* status)
+void AddMessageProperties(PropertyBag& bag, const CWriterMessage& message, const WriterLink::StatusRecord* status)
 {
-    CWriterStatus defaults;
-    const CWriterStatus& record = status ? *status : defaults;
+    WriterLink::StatusRecord defaults;
+    const WriterLink::StatusRecord& record = status ? *status : defaults;
     bag.String(kMessageClass,
                status && !status->MessageClass.isEmpty() ? status->MessageClass : QStringLiteral("IPM.Note"));
     const QString subject = status ? DocumentSubject(message, *status) : message.Subject;
@@ -262,7 +262,7 @@ void WriteRecipient(CCompoundFileWriter& file, int parent, int number, const CWr
 } // namespace
 
 bool CMsgFileWriter::WriteMessage(CCompoundFileWriter& file, int storage, const CWriterMessage& message,
-                                  const CWriterStatus* status, QString* reason)
+                                  const WriterLink::StatusRecord* status, QString* reason)
 {
     if (message.Attachments.size() > size_t(kMaxAttachments)) {
         if (reason)
@@ -318,7 +318,7 @@ bool CMsgFileWriter::WriteMessage(CCompoundFileWriter& file, int storage, const 
     return true;
 }
 
-QByteArray CMsgFileWriter::Build(const CWriterMessage& message, const CWriterStatus& status, QString* reason)
+QByteArray CMsgFileWriter::Build(const CWriterMessage& message, const WriterLink::StatusRecord& status, QString* reason)
 {
     CCompoundFileWriter file;
     file.SetClassId(CCompoundFileWriter::kRoot, kMessageClassId);

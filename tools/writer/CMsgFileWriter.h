@@ -1,11 +1,12 @@
 #pragma once
 
+#include "WriterLinkProtocol.h"
+
 #include <QByteArray>
 #include <QString>
 
 class CCompoundFileWriter;
 class CWriterMessage;
-class CWriterStatus;
 
 // An Outlook message file: the message's properties in a compound file. The top-level message
 // takes its class, delivery time, read state and priority from the status record; recipients
@@ -15,7 +16,7 @@ class CMsgFileWriter
 {
 public:
     // The file's bytes; empty with a reason when the message does not fit the format.
-    static QByteArray Build(const CWriterMessage& message, const CWriterStatus& status, QString* reason);
+    static QByteArray Build(const CWriterMessage& message, const WriterLink::StatusRecord& status, QString* reason);
 
     // Limits of the format.
     static constexpr int kMaxAttachments = 2048;
@@ -23,5 +24,5 @@ public:
 
 private:
     static bool WriteMessage(CCompoundFileWriter& file, int storage, const CWriterMessage& message,
-                             const CWriterStatus* status, QString* reason);
+                             const WriterLink::StatusRecord* status, QString* reason);
 };

@@ -3,9 +3,9 @@
 #include "CDirUtil.h"
 #include "CMsgFileWriter.h"
 #include "CWriterMessage.h"
-#include "CWriterStatus.h"
 #include "DocumentFormats.h"
 #include "MhtmlDocument.h"
+#include "WriterLinkProtocol.h"
 #include "WriterLog.h"
 
 #include <QDir>
@@ -28,13 +28,13 @@ bool Fail(QString* reason, const QString& text)
 bool CWriterConversion::IsConversionFormat(int format)
 {
     switch (format) {
-    case WriterFormat::kTxt:
-    case WriterFormat::kRtf:
-    case WriterFormat::kDoc:
-    case WriterFormat::kHtml:
-    case WriterFormat::kMsg:
-    case WriterFormat::kMhtml:
-    case WriterFormat::kEml:
+    case WriterLink::Format::kTxt:
+    case WriterLink::Format::kRtf:
+    case WriterLink::Format::kDoc:
+    case WriterLink::Format::kHtml:
+    case WriterLink::Format::kMsg:
+    case WriterLink::Format::kMhtml:
+    case WriterLink::Format::kEml:
         return true;
     default:
         return false;
@@ -43,7 +43,7 @@ bool CWriterConversion::IsConversionFormat(int format)
 
 std::unique_ptr<CWriterMessage> CWriterConversion::ReadMessage(const QString& conversionFolder, QString* reason)
 {
-    QFile file(CDirUtil::FilePath(conversionFolder, ConversionFileName()));
+    QFile file(CDirUtil::FilePath(conversionFolder, WriterLink::ConversionFileName()));
     if (!file.open(QIODevice::ReadOnly)) {
         Fail(reason,
              QStringLiteral("The conversion file cannot be read: %1: %2").arg(file.fileName(), file.errorString()));
@@ -61,22 +61,22 @@ std::unique_ptr<CWriterMessage> CWriterConversion::ReadMessage(const QString& co
     return CWriterMessage::Parse(bytes, reason);
 }
 
-QByteArray CWriterConversion::Render(int format, const CWriterMessage& message, const CWriterStatus& status,
+QByteArray CWriterConversion::Render(int format, const CWriterMessage& message, const WriterLink::StatusRecord& status,
                                      QString* reason)
 {
     switch (format) {
-    case WriterFormat::kTxt:
+    case WriterLink::Format::kTxt:
         return MakeTextDocument(message, status);
-    case WriterFormat::kRtf:
-    case WriterFormat::kDoc:
+    case WriterLink::Format::kRtf:
+    case WriterLink::Format::kDoc:
         return MakeRtfDocument(message, status);
-    case WriterFormat::kHtml:
+    case WriterLink::Format::kHtml:
         return MakeHtmlPage(message, status, true);
-    case WriterFormat::kMhtml:
+    case WriterLink::Format::kMhtml:
         return MakeMhtmlDocument(message, status);
-    case WriterFormat::kMsg:
+    case WriterLink::Format::kMsg:
         return CMsgFileWriter::Build(message, status, reason);
-    case WriterFormat::kEml:
+    case WriterLink::Format::kEml:
         return message.Raw;
     default:
         Fail(reason, QStringLiteral("Unknown output format %1").arg(format));
@@ -89,13 +89,13 @@ bool CWriterConversion::Convert(const QString& conversionFolder, const QString& 
 {
     if (!IsConversionFormat(format))
         return Fail(reason, QStringLiteral("Unknown output format %1").arg(format));
-    CWriterStatus status;
-    if (!status.Load(statusFile, reason))
-        return false;
+    const WriterLink::StatusReading status = WriterLink::ReadStatusFile(statusFile);
+    if (!status.read)
+        return Fail(reason, status.problem);
     const std::unique_ptr<CWriterMessage> message = ReadMessage(conversionFolder, reason);
     if (!message)
         return false;
-    const QByteArray bytes = Render(format, *message, status, reason);
+    const QByteArray bytes = Render(format, *message, status.record, reason);
     if (bytes.isEmpty())
         return false;
     return WriteWholeFile(targetPath, bytes, reason);

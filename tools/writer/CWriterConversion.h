@@ -1,33 +1,20 @@
 #pragma once
 
+#include "WriterLinkProtocol.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
 class CWriterMessage;
-class CWriterStatus;
 
-// Output formats of the save-item command.
-namespace WriterFormat {
-constexpr int kTxt = 0;
-constexpr int kRtf = 1;
-constexpr int kPstStore = 3;
-constexpr int kDoc = 4;
-constexpr int kHtml = 5;
-constexpr int kMsg = 9;
-constexpr int kMhtml = 10;
-constexpr int kEml = 1024;
-} // namespace WriterFormat
-
-// Converts the item handed over in a conversion folder ("EmlFile.Eml") with its status record
+// Converts the item handed over in a conversion folder (its conversion file) with its status record
 // into one output file. A target is written whole or not at all: the bytes go to a part file
 // beside it, renamed to the target's name only once all of them are on disk.
 class CWriterConversion
 {
 public:
-    // The message file inside the conversion folder.
-    static QString ConversionFileName() { return QStringLiteral("EmlFile.Eml"); }
     // Larger conversion files are refused instead of exhausting memory.
     static constexpr qint64 kMaxMessageFileSize = 512ll * 1024 * 1024;
 
@@ -38,7 +25,8 @@ public:
     static std::unique_ptr<CWriterMessage> ReadMessage(const QString& conversionFolder, QString* reason);
 
     // The file's bytes in a conversion format; empty with a reason on failure.
-    static QByteArray Render(int format, const CWriterMessage& message, const CWriterStatus& status, QString* reason);
+    static QByteArray Render(int format, const CWriterMessage& message, const WriterLink::StatusRecord& status,
+                             QString* reason);
 
     // Message and status file in, target file out; false with a reason, leaving no file named
     // as the target (an older one is replaced only on success).

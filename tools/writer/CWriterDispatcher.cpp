@@ -3,14 +3,11 @@
 #include "CDirUtil.h"
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
-#include "CWriterStatus.h"
 #include "CWriterStore.h"
 #include "WriterLinkProtocol.h"
 #include "WriterLog.h"
 
 #include <QtEndian>
-
-#include "TempFolder.h"
 
 using namespace WriterLink;
 
@@ -40,8 +37,7 @@ QByteArray StoreSizeReply(qint64 size)
 } // namespace
 
 CWriterDispatcher::CWriterDispatcher(std::unique_ptr<CWriterStore> store, const QString& statusFolder)
-    : m_store(std::move(store)),
-      m_statusFile(CDirUtil::FilePath(statusFolder, QString::fromLatin1(kWriterStatusFileName)))
+    : m_store(std::move(store)), m_statusFile(CDirUtil::FilePath(statusFolder, WriterLink::StatusFileName()))
 {
 }
 
@@ -65,68 +61,72 @@ QList<QByteArray> CWriterDispatcher::Handle(quint32 number, const QByteArray& pa
         return {};
     }
     QList<QByteArray> frames;
-    QString reason;
-    bool done = false;
-    const int expected = RecordSize(number);
-    if (m_finished)
-        reason = QStringLiteral("The writer has been closed");
-    else if (expected < 0)
-        reason = QStringLiteral("Unknown command %1").arg(number);
-    else if (payload.size() != expected)
-        reason = QStringLiteral("The record of command %1 has %2 bytes, not %3")
-                     .arg(number)
-                     .arg(payload.size())
-                     .arg(expected);
-    else if (number == kOpenStore)
-        done = OpenStore(payload, &reason);
-    else if (number == kSelectFolder)
-        done = SelectFolder(payload, &reason);
-    else
-        done = SaveItem(payload, frames, &reason);
-    if (!done)
-        qCDebug(lcWriter) << "command" << number << "failed:" << reason;
-    frames.append(EncodeFrame(kAnswer, AnswerPayload(done, done ? QString() : reason)));
+    const WriterResult result = Command(number, payload, frames);
+    if (!result.done)
+        qCDebug(lcWriter) << "command" << number << "failed:" << result.reason;
+    frames.append(EncodeFrame(kAnswer, AnswerPayload(result.done, result.reason)));
     return frames;
 }
 
-bool CWriterDispatcher::OpenStore(const QByteArray& record, QString* reason)
+WriterResult CWriterDispatcher::Command(quint32 number, const QByteArray& payload, QList<QByteArray>& replies)
+{
+    const int expected = RecordSize(number);
+    if (m_finished)
+        return WriterResult::Failed(QStringLiteral("The writer has been closed"));
+    if (expected < 0)
+        return WriterResult::Failed(QStringLiteral("Unknown command %1").arg(number));
+    if (payload.size() != expected)
+        return WriterResult::Failed(QStringLiteral("The record of command %1 has %2 bytes, not %3")
+                                        .arg(number)
+                                        .arg(payload.size())
+                                        .arg(expected));
+    if (number == kOpenStore)
+        return OpenStore(payload);
+    if (number == kSelectFolder)
+        return SelectFolder(payload);
+    return SaveItem(payload, replies);
+}
+
+WriterResult CWriterDispatcher::OpenStore(const QByteArray& record)
 {
     return m_store->OpenStore(GetText(record, OpenStore::kFolderOffset, OpenStore::kFolderUnits),
-                              GetText(record, OpenStore::kFileNameOffset, OpenStore::kFileNameUnits),
-                              GetText(record, OpenStore::kThirdOffset, OpenStore::kThirdUnits),
-                              GetText(record, OpenStore::kFourthOffset, OpenStore::kFourthUnits),
-                              quint8(record.at(OpenStore::kFlagOffset)), reason);
+                              GetText(record, OpenStore::kFileNameOffset, OpenStore::kFileNameUnits));
 }
 
-bool CWriterDispatcher::SelectFolder(const QByteArray& record, QString* reason)
+WriterResult CWriterDispatcher::SelectFolder(const QByteArray& record)
 {
     return m_store->SelectFolder(GetText(record, SelectFolder::kPathOffset, SelectFolder::kPathUnits),
-                                 int(GetUInt32(record, SelectFolder::kKindOffset)), reason);
+                                 int(GetUInt32(record, SelectFolder::kKindOffset)));
 }
 
-bool CWriterDispatcher::SaveItem(const QByteArray& record, QList<QByteArray>& replies, QString* reason)
+WriterResult CWriterDispatcher::SaveItem(const QByteArray& record, QList<QByteArray>& replies)
 {
     const QString folder = GetText(record, SaveItem::kFolderOffset, SaveItem::kFolderUnits);
     const QString target = GetText(record, SaveItem::kTargetOffset, SaveItem::kTargetUnits);
     const int format = int(GetUInt32(record, SaveItem::kFormatOffset));
-    if (folder.isEmpty()) {
-        *reason = QStringLiteral("The save-item record names no conversion folder");
-        return false;
-    }
+    if (folder.isEmpty())
+        return WriterResult::Failed(QStringLiteral("The save-item record names no conversion folder"));
     if (target.isEmpty())
-        return StoreItem(folder, replies, reason);
-    return CWriterConversion::Convert(folder, m_statusFile, target, format, reason);
+        return StoreItem(folder, replies);
+    QString reason;
+    if (!CWriterConversion::Convert(folder, m_statusFile, target, format, &reason))
+        return WriterResult::Failed(reason);
+    return WriterResult::Done();
 }
 
 // The one place that stores an item and reports the store's size and names.
-bool CWriterDispatcher::StoreItem(const QString& conversionFolder, QList<QByteArray>& replies, QString* reason)
+WriterResult CWriterDispatcher::StoreItem(const QString& conversionFolder, QList<QByteArray>& replies)
 {
-    CWriterStatus status;
-    if (!status.Load(m_statusFile, reason))
-        return false;
-    const std::unique_ptr<CWriterMessage> message = CWriterConversion::ReadMessage(conversionFolder, reason);
-    if (!message || !m_store->SaveItem(*message, status, reason))
-        return false;
+    const StatusReading status = ReadStatusFile(m_statusFile);
+    if (!status.read)
+        return WriterResult::Failed(status.problem);
+    QString reason;
+    const std::unique_ptr<CWriterMessage> message = CWriterConversion::ReadMessage(conversionFolder, &reason);
+    if (!message)
+        return WriterResult::Failed(reason);
+    const WriterResult stored = m_store->SaveItem(*message, status.record);
+    if (!stored.done)
+        return stored;
     replies.append(StoreSizeReply(m_store->Size()));
     const QPair<QString, QString> names = m_store->StoredItemNames();
     if (!names.first.isEmpty() || !names.second.isEmpty()) {
@@ -135,5 +135,5 @@ bool CWriterDispatcher::StoreItem(const QString& conversionFolder, QList<QByteAr
         PutText(payload, Names::kSecondOffset, Names::kSecondUnits, names.second.left(Names::kSecondUnits - 1));
         replies.append(EncodeFrame(kReplyNames, payload));
     }
-    return true;
+    return WriterResult::Done();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriterResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,10 +26,11 @@ public:
     void Finish();
 
 private:
-    bool OpenStore(const QByteArray& record, QString* reason);
-    bool SelectFolder(const QByteArray& record, QString* reason);
-    bool SaveItem(const QByteArray& record, QList<QByteArray>& replies, QString* reason);
-    bool StoreItem(const QString& conversionFolder, QList<QByteArray>& replies, QString* reason);
+    WriterResult Command(quint32 number, const QByteArray& payload, QList<QByteArray>& replies);
+    WriterResult OpenStore(const QByteArray& record);
+    WriterResult SelectFolder(const QByteArray& record);
+    WriterResult SaveItem(const QByteArray& record, QList<QByteArray>& replies);
+    WriterResult StoreItem(const QString& conversionFolder, QList<QByteArray>& replies);
 
     std::unique_ptr<CWriterStore> m_store;
     QString m_statusFile;

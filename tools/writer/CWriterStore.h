@@ -1,12 +1,14 @@
 #pragma once
 
+#include "WriterLinkProtocol.h"
+#include "WriterResult.h"
+
 #include <QPair>
 #include <QString>
 
 #include <memory>
 
 class CWriterMessage;
-class CWriterStatus;
 
 // The store the writer puts items into (open-store, select-folder, save-item with an empty
 // target). The writer owns one for its life; the dispatcher sends the size reply after every
@@ -16,14 +18,14 @@ class CWriterStore
 public:
     virtual ~CWriterStore() = default;
 
-    // Opens (creating) the store fileName in folder; third, fourth and flag as the viewer sent them.
-    virtual bool OpenStore(const QString& folder, const QString& fileName, const QString& third, const QString& fourth,
-                           quint8 flag, QString* reason) = 0;
+    // Opens (creating) the store storeFileName in destinationFolder. The open-store record's
+    // other fields (two texts and a flag byte) are sent empty and 0 and mean nothing to a store.
+    virtual WriterResult OpenStore(const QString& destinationFolder, const QString& storeFileName) = 0;
     // Makes the folder (and its parents) when missing and makes it the one items go into.
-    // kind: 1 mail, 2 tasks, 3 contacts, 4 calendar, 5 notes, 6 journal.
-    virtual bool SelectFolder(const QString& folderPath, int kind, QString* reason) = 0;
+    // folderKind: 1 mail, 2 tasks, 3 contacts, 4 calendar, 5 notes, 6 journal.
+    virtual WriterResult SelectFolder(const QString& folderPath, int folderKind) = 0;
     // Stores one item, its message (Raw holds the file as it stands) and its status record.
-    virtual bool SaveItem(const CWriterMessage& message, const CWriterStatus& status, QString* reason) = 0;
+    virtual WriterResult SaveItem(const CWriterMessage& message, const WriterLink::StatusRecord& status) = 0;
     // Bytes of the open store, as the file on disk will have them.
     virtual qint64 Size() const = 0;
     // The two texts of the names reply for the item stored last; both empty: no reply.

@@ -1,8 +1,8 @@
 #include "DocumentFormats.h"
 
 #include "CWriterMessage.h"
-#include "CWriterStatus.h"
 #include "HtmlToText.h"
+#include "WriterLinkProtocol.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -21,7 +21,7 @@ QString Joined(const QList<CWriterAddress>& addresses)
     return parts.join(QStringLiteral("; "));
 }
 
-QDateTime SentTime(const CWriterMessage& message, const CWriterStatus& status)
+QDateTime SentTime(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     if (message.Date.isValid())
         return message.Date;
@@ -50,7 +50,7 @@ const char kHeaderBlockStyle[] =
 const char kHeaderPartStyle[] = "all:revert!important;font:inherit!important;color:inherit!important;"
                                 "visibility:inherit!important";
 
-QString HeaderTableHtml(const CWriterMessage& message, const CWriterStatus& status)
+QString HeaderTableHtml(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     const QString part = QString::fromLatin1(kHeaderPartStyle);
     QString html = QStringLiteral("<div style=\"%1\"><table style=\"%2;border-collapse:collapse!important\">\n")
@@ -188,12 +188,12 @@ QString DocumentHtmlBody(const CWriterMessage& message)
     return LooksLikeHtml(message.TextBody) ? DeclaredAsUtf8(message.TextBody) : QString();
 }
 
-QString DocumentSubject(const CWriterMessage& message, const CWriterStatus& status)
+QString DocumentSubject(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     return message.Subject.isEmpty() ? status.Subject : message.Subject;
 }
 
-QList<QPair<QString, QString>> HeaderBlock(const CWriterMessage& message, const CWriterStatus& status)
+QList<QPair<QString, QString>> HeaderBlock(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     QList<QPair<QString, QString>> lines;
     lines.append({QStringLiteral("From"), message.From.Display()});
@@ -211,7 +211,7 @@ QList<QPair<QString, QString>> HeaderBlock(const CWriterMessage& message, const 
     return lines;
 }
 
-QString PlainBody(const CWriterMessage& message, const CWriterStatus& status)
+QString PlainBody(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     if (!message.TextBody.isEmpty())
         return LooksLikeHtml(message.TextBody) ? HtmlToText(message.TextBody) : message.TextBody;
@@ -220,7 +220,7 @@ QString PlainBody(const CWriterMessage& message, const CWriterStatus& status)
     return status.Text;
 }
 
-QByteArray MakeTextDocument(const CWriterMessage& message, const CWriterStatus& status)
+QByteArray MakeTextDocument(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     QString text;
     for (const auto& [label, value] : HeaderBlock(message, status))
@@ -265,7 +265,7 @@ QByteArray RtfEscape(const QString& text)
     return out;
 }
 
-QByteArray MakeRtfDocument(const CWriterMessage& message, const CWriterStatus& status)
+QByteArray MakeRtfDocument(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
                      "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"
@@ -276,7 +276,7 @@ QByteArray MakeRtfDocument(const CWriterMessage& message, const CWriterStatus& s
     return rtf;
 }
 
-QByteArray MakeHtmlPage(const CWriterMessage& message, const CWriterStatus& status, bool embedImages)
+QByteArray MakeHtmlPage(const CWriterMessage& message, const WriterLink::StatusRecord& status, bool embedImages)
 {
     const QString header = HeaderTableHtml(message, status);
     QString html = DocumentHtmlBody(message);

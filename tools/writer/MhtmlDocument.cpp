@@ -40,7 +40,7 @@ void AddMailboxes(GMimeMessage* out, GMimeAddressType type, const QList<CWriterA
         g_mime_message_add_mailbox(out, type, address.name.toUtf8().constData(), address.address.toUtf8().constData());
 }
 
-void SetHeaders(GMimeMessage* out, const CWriterMessage& message, const CWriterStatus& status)
+void SetHeaders(GMimeMessage* out, const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     g_mime_message_set_subject(out, DocumentSubject(message, status).toUtf8().constData(), "utf-8");
     if (!message.From.address.isEmpty() || !message.From.name.isEmpty())
@@ -60,7 +60,7 @@ void SetHeaders(GMimeMessage* out, const CWriterMessage& message, const CWriterS
 
 } // namespace
 
-QByteArray MakeMhtmlDocument(const CWriterMessage& message, const CWriterStatus& status)
+QByteArray MakeMhtmlDocument(const CWriterMessage& message, const WriterLink::StatusRecord& status)
 {
     GRef<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(related.get()), "type", "text/html");

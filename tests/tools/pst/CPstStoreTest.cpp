@@ -163,12 +163,14 @@ std::string AttachmentTree(const MimeMail& mail, bool nested = true)
 }
 
 // The status record the viewer writes for a mail item, received 2011-07-08 20:45:10 UTC.
-QString MailStatus(const QString& subject, int readState, int priority)
+WriterLink::StatusRecord MailStatus(const QString& subject, int readState, int priority)
 {
-    return QStringLiteral("EMAIL\r\nNO\r\n129546315100000000\r\nIPM.Note<SUBJECT>%1\r\n%2\r\n0\r\n%3\r\n")
-        .arg(subject)
-        .arg(readState)
-        .arg(priority);
+    WriterLink::StatusRecord status;
+    status.ItemTime = 129546315100000000;
+    status.Subject = subject;
+    status.ReadState = readState;
+    status.Priority = priority;
+    return status;
 }
 
 const QString kTop = QStringLiteral("/Top of Personal Folders");
@@ -282,7 +284,7 @@ TEST_F(PstStoreTest, LargeBodiesAndAttachmentsSurviveByteForByte)
     CPstStore store;
     ASSERT_TRUE(store.Create(PathOf(QStringLiteral("large.pst")), QStringLiteral("Archive")));
     ASSERT_TRUE(store.SelectFolder(QStringLiteral("Inbox"), CPstStore::KindMail));
-    ASSERT_TRUE(store.SaveItem(Mime(mail), QString()));
+    ASSERT_TRUE(store.SaveItem(Mime(mail)));
     ASSERT_TRUE(store.Close());
     EXPECT_GT(QFileInfo(PathOf(QStringLiteral("large.pst"))).size(), huge.size());
 
@@ -342,7 +344,7 @@ TEST_F(PstStoreTest, EveryAttachmentKeepsItsBytesInEveryReader)
     ASSERT_TRUE(store.Create(path, QStringLiteral("Archive")));
     ASSERT_TRUE(store.SelectFolder(QStringLiteral("Inbox"), CPstStore::KindMail));
     for (const MimeMail& mail : mails)
-        ASSERT_TRUE(store.SaveItem(Mime(mail), QString()));
+        ASSERT_TRUE(store.SaveItem(Mime(mail)));
     ASSERT_TRUE(store.Close());
 
     if (qEnvironmentVariableIsSet("PST_KEEP"))
@@ -430,9 +432,12 @@ TEST_F(PstStoreTest, KindsGiveTheirContainerClassesAndItemsTheirStatusClass)
     ASSERT_TRUE(store.SelectFolder(QStringLiteral("Kind IPF.Contact"), CPstStore::KindContacts));
     MimeMail contact;
     contact.subject = QStringLiteral("Jane Roe");
-    ASSERT_TRUE(store.SaveItem(Mime(contact),
-                               QStringLiteral("CONTACT\r\nNO\r\n0\r\nIPM.Contact<SUBJECT>Jane Roe\r\n0\r\n0\r\n0\r\n"
-                                              "<ITEM>Name : Jane Roe</ITEM>")));
+    WriterLink::StatusRecord status;
+    status.Type = QStringLiteral("CONTACT");
+    status.MessageClass = QStringLiteral("IPM.Contact");
+    status.Subject = contact.subject;
+    status.Text = QStringLiteral("<ITEM>Name : Jane Roe</ITEM>");
+    ASSERT_TRUE(store.SaveItem(Mime(contact), status));
     ASSERT_TRUE(store.Close());
     QJsonObject pypff;
     ExpectReadable(PathOf(QStringLiteral("kinds.pst")), &pypff);
@@ -449,9 +454,9 @@ TEST_F(PstStoreTest, SaveItemWithoutAFolderOrWithoutAMessageFails)
     CPstStore store;
     EXPECT_FALSE(store.SelectFolder(QStringLiteral("Inbox"), 1)) << "no store open";
     ASSERT_TRUE(store.Create(PathOf(QStringLiteral("f.pst")), QStringLiteral("Archive")));
-    EXPECT_FALSE(store.SaveItem(Mime(MimeMail{}), QString())) << "no folder selected";
+    EXPECT_FALSE(store.SaveItem(Mime(MimeMail{}))) << "no folder selected";
     ASSERT_TRUE(store.SelectFolder(QStringLiteral("Inbox"), 1));
-    EXPECT_FALSE(store.SaveItemFile(PathOf(QStringLiteral("missing.eml")), QString()));
+    EXPECT_FALSE(store.SaveItemFile(PathOf(QStringLiteral("missing.eml"))));
     EXPECT_EQ(store.ItemCount(), 0);
     ASSERT_TRUE(store.Close());
     ExpectReadable(PathOf(QStringLiteral("f.pst")));
@@ -471,7 +476,7 @@ TEST_F(PstStoreTest, AWriterKilledDuringAnItemLeavesTheItemsBefore)
             MimeMail mail;
             mail.subject = QStringLiteral("Kept %1").arg(i);
             mail.attachments = {{QStringLiteral("k.bin"), Pattern(30000, i)}};
-            if (!store.SaveItem(Mime(mail), QString()))
+            if (!store.SaveItem(Mime(mail)))
                 _exit(3);
         }
         // The next item's blocks are written, its header is not.
@@ -479,7 +484,7 @@ TEST_F(PstStoreTest, AWriterKilledDuringAnItemLeavesTheItemsBefore)
         MimeMail lost;
         lost.subject = QStringLiteral("Lost");
         lost.attachments = {{QStringLiteral("l.bin"), Pattern(300000, 99)}};
-        store.SaveItem(Mime(lost), QString());
+        store.SaveItem(Mime(lost));
         _exit(4);
     }
     int status = 0;
@@ -525,12 +530,12 @@ TEST_F(PstStoreTest, AFullDiskFailsTheItemAndKeepsTheItemsBefore)
             MimeMail mail;
             mail.subject = QStringLiteral("Full %1").arg(saved);
             mail.attachments = {{QStringLiteral("f.bin"), Pattern(50000, saved)}};
-            if (!store.SaveItem(Mime(mail), QString()))
+            if (!store.SaveItem(Mime(mail)))
                 break;
         }
         MimeMail after;
         after.subject = QStringLiteral("After");
-        const bool refused = !store.SaveItem(Mime(after), QString()) && !store.Close();
+        const bool refused = !store.SaveItem(Mime(after)) && !store.Close();
         _exit(refused && saved < 200 ? saved : 251);
     }
     int status = 0;
@@ -566,7 +571,7 @@ TEST_F(PstStoreTest, StoresClosedAtASizeLimitAreEachWholeAndHoldEveryItemOnce)
         mail.subject = QStringLiteral("Split %1").arg(i, 2, 10, QLatin1Char('0'));
         mail.attachments = {{QStringLiteral("s.bin"), Pattern(40000, i)}};
         subjects << mail.subject;
-        ASSERT_TRUE(store->SaveItem(Mime(mail), QString()));
+        ASSERT_TRUE(store->SaveItem(Mime(mail)));
         if (store->FileSize() >= kLimit && i + 1 < kItems) {
             ASSERT_TRUE(store->Close());
             store = std::make_unique<CPstStore>();

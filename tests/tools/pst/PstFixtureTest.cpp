@@ -4,6 +4,7 @@
 #include "ItemEmlTestSupport.h"
 #include "OlmFolderClass.h"
 #include "PstJudge.h"
+#include "WriterLinkProtocol.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -36,8 +37,10 @@ protected:
                 EXPECT_TRUE(file.open(QIODevice::ReadOnly));
                 const QString pstFolder = PstFolderOf(folder);
                 EXPECT_TRUE(store.SelectFolder(pstFolder, kind)) << folder.toStdString();
-                const QString status = engine.m_status.Format();
-                EXPECT_TRUE(store.SaveItem(file.readAll(), status)) << store.ErrorString().toStdString();
+                // The record as the writer reads it back from the viewer's status file.
+                const WriterLink::StatusReading status = WriterLink::DecodeStatusText(engine.m_status.Format());
+                EXPECT_TRUE(status.read) << status.problem.toStdString();
+                EXPECT_TRUE(store.SaveItem(file.readAll(), status.record)) << store.ErrorString().toStdString();
                 const QString messageClass = engine.m_status.MessageClass;
                 stored.append({pstFolder, messageClass.isEmpty() ? QStringLiteral("IPM.Note") : messageClass});
             }

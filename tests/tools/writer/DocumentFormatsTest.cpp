@@ -15,7 +15,8 @@
 
 namespace {
 
-QByteArray Render(int format, const QByteArray& eml = RichMessage::Bytes(), const CWriterStatus& status = MailStatus())
+QByteArray Render(int format, const QByteArray& eml = RichMessage::Bytes(),
+                  const WriterLink::StatusRecord& status = MailStatus())
 {
     QString reason;
     const auto message = CWriterMessage::Parse(eml, &reason);
@@ -34,7 +35,7 @@ QByteArray TextOnlyMessage(const QByteArray& body)
 
 TEST(DocumentFormatsTest, TextFileHoldsTheHeaderBlockThenTheBody)
 {
-    const QByteArray bytes = Render(WriterFormat::kTxt);
+    const QByteArray bytes = Render(WriterLink::Format::kTxt);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(bytes.mid(3));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
@@ -52,7 +53,7 @@ TEST(DocumentFormatsTest, TextFileHoldsTheHeaderBlockThenTheBody)
 
 TEST(DocumentFormatsTest, HtmlFileEscapesTheHeaderValuesAndEmbedsTheInlineImage)
 {
-    const QByteArray bytes = Render(WriterFormat::kHtml);
+    const QByteArray bytes = Render(WriterLink::Format::kHtml);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte-order mark outranks the body's own charset";
     const QString html = QString::fromUtf8(bytes.mid(3));
     EXPECT_TRUE(html.contains(QStringLiteral("Quarterly &lt;report&gt; &amp; ")));
@@ -68,16 +69,16 @@ TEST(DocumentFormatsTest, HtmlFileEscapesTheHeaderValuesAndEmbedsTheInlineImage)
 
 TEST(DocumentFormatsTest, HtmlFileOfAPlainMessageEscapesTheBody)
 {
-    const QString html =
-        QString::fromUtf8(Render(WriterFormat::kHtml, TextOnlyMessage("<script>alert(1)</script> & more")).mid(3));
+    const QString html = QString::fromUtf8(
+        Render(WriterLink::Format::kHtml, TextOnlyMessage("<script>alert(1)</script> & more")).mid(3));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt; &amp; more")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
 }
 
 TEST(DocumentFormatsTest, RtfAndDocKeepEveryScriptForRtfReaders)
 {
-    const QByteArray rtf = Render(WriterFormat::kRtf);
-    EXPECT_EQ(Render(WriterFormat::kDoc), rtf);
+    const QByteArray rtf = Render(WriterLink::Format::kRtf);
+    EXPECT_EQ(Render(WriterLink::Format::kDoc), rtf);
     for (const char c : rtf)
         ASSERT_TRUE(uchar(c) < 0x80) << "non-ASCII text is written as \\u escapes";
     const QString text = RtfToPlainText(rtf);
@@ -96,7 +97,7 @@ TEST(DocumentFormatsTest, RtfAndDocKeepEveryScriptForRtfReaders)
 
 TEST(DocumentFormatsTest, MhtmlIsARelatedMultipartWithTheImageAtItsLocation)
 {
-    const QByteArray mhtml = Render(WriterFormat::kMhtml);
+    const QByteArray mhtml = Render(WriterLink::Format::kMhtml);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("m.mht"));
     QFile file(path);
@@ -122,7 +123,7 @@ TEST(DocumentFormatsTest, MhtmlIsARelatedMultipartWithTheImageAtItsLocation)
 
 TEST(DocumentFormatsTest, EmlIsTheMessageAsItStands)
 {
-    EXPECT_EQ(Render(WriterFormat::kEml), RichMessage::Bytes());
+    EXPECT_EQ(Render(WriterLink::Format::kEml), RichMessage::Bytes());
 }
 
 TEST(DocumentFormatsTest, HtmlBodiesBecomeReadableText)
@@ -148,8 +149,8 @@ TEST(DocumentFormatsTest, HtmlBodiesBecomeReadableText)
 TEST(DocumentFormatsTest, APlainBodyThatHoldsMarkupIsTreatedAsHtml)
 {
     const QByteArray eml = TextOnlyMessage("<html><body><p>Hello <b>there</b></p></body></html>");
-    const QString text = QString::fromUtf8(Render(WriterFormat::kTxt, eml).mid(3));
+    const QString text = QString::fromUtf8(Render(WriterLink::Format::kTxt, eml).mid(3));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nHello there\r\n"))) << qPrintable(text);
-    const QString html = QString::fromUtf8(Render(WriterFormat::kHtml, eml).mid(3));
+    const QString html = QString::fromUtf8(Render(WriterLink::Format::kHtml, eml).mid(3));
     EXPECT_TRUE(html.contains(QStringLiteral("<p>Hello <b>there</b></p>")));
 }

@@ -82,7 +82,7 @@ TEST(MhtmlBrowserTest, TheBrowserShowsTheInlineImageOfTheArchive)
         PngOfSize(23, 17).toBase64() + "\r\n--r--\r\n";
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("1.mht"));
-    ASSERT_TRUE(WriteOutput(message, WriterFormat::kMhtml, path));
+    ASSERT_TRUE(WriteOutput(message, WriterLink::Format::kMhtml, path));
     QWebEngineView view;
     ASSERT_TRUE(Show(view, path));
     EXPECT_EQ(view.title(), QStringLiteral("with image"));
@@ -122,7 +122,7 @@ TEST(MhtmlBrowserTest, ScriptsRefreshesAndRemoteContentOfTheMailStayInactive)
         remote + "/tracker.js\"></script></body></html>\r\n";
     QTemporaryDir folder;
     for (const auto& [format, name] :
-         {std::pair{WriterFormat::kHtml, "1.HTML"}, std::pair{WriterFormat::kMhtml, "1.mht"}}) {
+         {std::pair{WriterLink::Format::kHtml, "1.HTML"}, std::pair{WriterLink::Format::kMhtml, "1.mht"}}) {
         SCOPED_TRACE(name);
         const QString path = folder.filePath(QLatin1String(name));
         ASSERT_TRUE(WriteOutput(message, format, path));

@@ -30,7 +30,8 @@ class MsgFileTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
-    QString WriteMsg(const QByteArray& eml, const CWriterStatus& status, const QString& name = QStringLiteral("m.msg"))
+    QString WriteMsg(const QByteArray& eml, const WriterLink::StatusRecord& status,
+                     const QString& name = QStringLiteral("m.msg"))
     {
         QString reason;
         const auto message = CWriterMessage::Parse(eml, &reason);
@@ -152,7 +153,7 @@ TEST_F(MsgFileTest, MsgconvertTurnsTheFileBackIntoTheMessage)
 
 TEST_F(MsgFileTest, ItemClassAndReadStateComeFromTheStatusRecord)
 {
-    CWriterStatus status = MailStatus();
+    WriterLink::StatusRecord status = MailStatus();
     status.MessageClass = QStringLiteral("IPM.Contact");
     status.ReadState = 1;
     status.Priority = 5;

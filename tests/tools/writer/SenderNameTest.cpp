@@ -57,10 +57,11 @@ protected:
 TEST_F(SenderNameTest, ASenderWithoutAnAddressKeepsItsNameInEveryOutput)
 {
     std::unique_ptr<CWriterStore> store = MakeWriterStore();
+    const WriterResult opened = store->OpenStore(m_folder.path(), QStringLiteral("names.pst"));
+    ASSERT_TRUE(opened.done) << qPrintable(opened.reason);
+    const WriterResult selected = store->SelectFolder(QStringLiteral("Inbox"), 1);
+    ASSERT_TRUE(selected.done) << qPrintable(selected.reason);
     QString reason;
-    ASSERT_TRUE(store->OpenStore(m_folder.path(), QStringLiteral("names.pst"), {}, {}, 0, &reason))
-        << qPrintable(reason);
-    ASSERT_TRUE(store->SelectFolder(QStringLiteral("Inbox"), 1, &reason)) << qPrintable(reason);
     for (int i = 0; i < int(std::size(kCases)); ++i) {
         const SenderCase& c = kCases[i];
         SCOPED_TRACE(c.field);
@@ -70,19 +71,21 @@ TEST_F(SenderNameTest, ASenderWithoutAnAddressKeepsItsNameInEveryOutput)
             return CWriterConversion::Render(format, *message, MailStatus(), &reason);
         };
 
-        const QString text = QString::fromUtf8(render(WriterFormat::kTxt).mid(3));
+        const QString text = QString::fromUtf8(render(WriterLink::Format::kTxt).mid(3));
         EXPECT_TRUE(text.startsWith(QStringLiteral("From: ") + c.name + QStringLiteral("\r\n"))) << qPrintable(text);
-        EXPECT_TRUE(ReadRtfWithUnrtf(Write(QStringLiteral("n.rtf"), render(WriterFormat::kRtf))).contains(c.name));
-        EXPECT_TRUE(QString::fromUtf8(render(WriterFormat::kHtml)).contains(c.name.toHtmlEscaped()));
+        EXPECT_TRUE(
+            ReadRtfWithUnrtf(Write(QStringLiteral("n.rtf"), render(WriterLink::Format::kRtf))).contains(c.name));
+        EXPECT_TRUE(QString::fromUtf8(render(WriterLink::Format::kHtml)).contains(c.name.toHtmlEscaped()));
         const QJsonObject mhtml =
-            PythonMimeParser::Parse(Write(QStringLiteral("n.mht"), render(WriterFormat::kMhtml)), &reason);
+            PythonMimeParser::Parse(Write(QStringLiteral("n.mht"), render(WriterLink::Format::kMhtml)), &reason);
         EXPECT_EQ(mhtml[QStringLiteral("from")].toArray().first()[QStringLiteral("name")].toString(), c.name);
         EXPECT_TRUE(mhtml[QStringLiteral("html")].toString().contains(c.name.toHtmlEscaped()));
-        const QJsonObject msg = ReadMsgWithOlefile(Write(QStringLiteral("n.msg"), render(WriterFormat::kMsg)));
+        const QJsonObject msg = ReadMsgWithOlefile(Write(QStringLiteral("n.msg"), render(WriterLink::Format::kMsg)));
         EXPECT_EQ(msg[QStringLiteral("props")][QStringLiteral("0C1A001F")].toString(), c.name);
         EXPECT_EQ(msg[QStringLiteral("props")][QStringLiteral("0042001F")].toString(), c.name);
 
-        ASSERT_TRUE(store->SaveItem(*message, MailStatus(), &reason)) << qPrintable(reason);
+        const WriterResult saved = store->SaveItem(*message, MailStatus());
+        ASSERT_TRUE(saved.done) << qPrintable(saved.reason);
     }
     store->Close();
     const QJsonObject pst = PstJudge::Pypff(m_folder.filePath(QStringLiteral("names.pst")));

@@ -2,7 +2,7 @@
 // reason, and no file named as the target.
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
-#include "CWriterStatus.h"
+#include "WriterLinkProtocol.h"
 #include "WriterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(m_folder.isValid());
         WriteFile(QStringLiteral("EmlFile.Eml"), RichMessage::Bytes());
-        WriteFile(QStringLiteral("status.t"), StatusFileBytes(MailStatus()));
+        WriteFile(QStringLiteral("status.t"), WriterLink::EncodeStatus(MailStatus()));
     }
 
     QString PathOf(const QString& name) const { return m_folder.filePath(name); }
@@ -49,58 +49,13 @@ protected:
     QTemporaryDir m_folder;
 };
 
-QByteArray Utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
 } // namespace
-
-TEST_F(WriterInputTest, StatusFileReadsBackWithTheItemTextOverSeveralLines)
-{
-    CWriterStatus written = MailStatus();
-    written.Subject = QStringLiteral("a <SUBJECT> in the subject");
-    written.Text = QStringLiteral("line one\r\nline two\r\n");
-    CWriterStatus read;
-    QString reason;
-    ASSERT_TRUE(read.Parse(StatusFileBytes(written), &reason)) << qPrintable(reason);
-    EXPECT_EQ(read.MessageClass, QStringLiteral("IPM.Note"));
-    EXPECT_EQ(read.Subject, written.Subject);
-    EXPECT_EQ(read.ItemTime, written.ItemTime);
-    EXPECT_EQ(read.ReadState, 2);
-    EXPECT_EQ(read.Priority, 2);
-    EXPECT_EQ(read.Text, written.Text);
-}
-
-TEST_F(WriterInputTest, BadStatusFilesAreRefusedWithAReason)
-{
-    const QString crlf = QStringLiteral("\r\n");
-    const struct
-    {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
-        {"empty", QByteArray()},
-        {"odd byte count", StatusFileBytes(MailStatus()) + 'x'},
-        {"seven lines", Utf16(QStringLiteral("EMAIL\r\nNO\r\n0\r\nIPM.Note<SUBJECT>s\r\n0\r\n0\r\n"))},
-        {"no subject mark", Utf16(QStringLiteral("EMAIL\r\nNO\r\n0\r\nIPM.Note\r\n0\r\n0\r\n0\r\n"))},
-        {"time not a number", Utf16(QStringLiteral("EMAIL\r\nNO\r\nnoon\r\nIPM.Note<SUBJECT>s\r\n0\r\n0\r\n0\r\n"))},
-        {"8-bit text", QByteArray("EMAIL\r\nNO\r\n0\r\nIPM.Note<SUBJECT>s\r\n0\r\n0\r\n0\r\nbody")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CWriterStatus status;
-        QString reason;
-        EXPECT_FALSE(status.Parse(c.bytes, &reason));
-        EXPECT_TRUE(reason.startsWith(QStringLiteral("The status file"))) << qPrintable(reason);
-    }
-}
 
 TEST_F(WriterInputTest, AMissingStatusFileMeansAMailItem)
 {
     QFile::remove(PathOf(QStringLiteral("status.t")));
     QString reason;
-    ASSERT_TRUE(Convert(PathOf(QStringLiteral("1.txt")), WriterFormat::kTxt, &reason)) << qPrintable(reason);
+    ASSERT_TRUE(Convert(PathOf(QStringLiteral("1.txt")), WriterLink::Format::kTxt, &reason)) << qPrintable(reason);
 }
 
 TEST_F(WriterInputTest, BadInputFailsWithAReasonAndLeavesNoTarget)
@@ -112,17 +67,17 @@ TEST_F(WriterInputTest, BadInputFailsWithAReasonAndLeavesNoTarget)
         QByteArray status;
         const char* reason;
     } cases[] = {
-        {"empty conversion file", QByteArray(), StatusFileBytes(MailStatus()), "The message file is empty"},
-        {"binary conversion file", QByteArray("\x00\x01\x02\xff\xfe", 5).repeated(200), StatusFileBytes(MailStatus()),
-         "The message file "},
-        {"status file of odd size", RichMessage::Bytes(), StatusFileBytes(MailStatus()).chopped(1),
+        {"empty conversion file", QByteArray(), WriterLink::EncodeStatus(MailStatus()), "The message file is empty"},
+        {"binary conversion file", QByteArray("\x00\x01\x02\xff\xfe", 5).repeated(200),
+         WriterLink::EncodeStatus(MailStatus()), "The message file "},
+        {"status file of odd size", RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()).chopped(1),
          "The status file has an odd number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(QStringLiteral("EmlFile.Eml"), c.message);
         WriteFile(QStringLiteral("status.t"), c.status);
-        for (const int format : {WriterFormat::kMsg, WriterFormat::kTxt, WriterFormat::kEml}) {
+        for (const int format : {WriterLink::Format::kMsg, WriterLink::Format::kTxt, WriterLink::Format::kEml}) {
             QString reason;
             EXPECT_FALSE(Convert(PathOf(QStringLiteral("out")), format, &reason));
             EXPECT_TRUE(reason.startsWith(QLatin1String(c.reason))) << qPrintable(reason);
@@ -135,9 +90,9 @@ TEST_F(WriterInputTest, MissingConversionFileAndUnknownFormatFail)
 {
     QString reason;
     EXPECT_FALSE(CWriterConversion::Convert(PathOf(QStringLiteral("nowhere")), PathOf(QStringLiteral("status.t")),
-                                            PathOf(QStringLiteral("out.msg")), WriterFormat::kMsg, &reason));
+                                            PathOf(QStringLiteral("out.msg")), WriterLink::Format::kMsg, &reason));
     EXPECT_TRUE(reason.startsWith(QStringLiteral("The conversion file cannot be read"))) << qPrintable(reason);
-    EXPECT_FALSE(Convert(PathOf(QStringLiteral("out.pst")), WriterFormat::kPstStore, &reason));
+    EXPECT_FALSE(Convert(PathOf(QStringLiteral("out.pst")), WriterLink::Format::kPstStore, &reason));
     EXPECT_EQ(reason, QStringLiteral("Unknown output format 3"));
     ExpectNothingNamed(QStringLiteral("out"));
 }
@@ -146,9 +101,9 @@ TEST_F(WriterInputTest, UnwritableTargetFailsWithAReason)
 {
     WriteFile(QStringLiteral("plain-file"), "x");
     QString reason;
-    EXPECT_FALSE(Convert(PathOf(QStringLiteral("missing-folder/1.msg")), WriterFormat::kMsg, &reason));
+    EXPECT_FALSE(Convert(PathOf(QStringLiteral("missing-folder/1.msg")), WriterLink::Format::kMsg, &reason));
     EXPECT_TRUE(reason.startsWith(QStringLiteral("The target file cannot be written"))) << qPrintable(reason);
-    EXPECT_FALSE(Convert(PathOf(QStringLiteral("plain-file/1.msg")), WriterFormat::kMsg, &reason));
+    EXPECT_FALSE(Convert(PathOf(QStringLiteral("plain-file/1.msg")), WriterLink::Format::kMsg, &reason));
     EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("missing-folder"))));
 }
 
@@ -163,7 +118,7 @@ TEST_F(WriterInputTest, AWriteThatRunsOutOfSpaceLeavesNoTargetAndAnOlderOneUntou
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString reason;
-    const bool converted = Convert(PathOf(QStringLiteral("1.msg")), WriterFormat::kMsg, &reason);
+    const bool converted = Convert(PathOf(QStringLiteral("1.msg")), WriterLink::Format::kMsg, &reason);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(converted);
@@ -191,5 +146,5 @@ TEST_F(WriterInputTest, AttachedMessagesNestOnlySoDeep)
         ++depth;
     EXPECT_EQ(depth, CWriterMessage::kMaxMessageDepth + 1);
     WriteFile(QStringLiteral("EmlFile.Eml"), message);
-    EXPECT_TRUE(Convert(PathOf(QStringLiteral("deep.msg")), WriterFormat::kMsg, &reason)) << qPrintable(reason);
+    EXPECT_TRUE(Convert(PathOf(QStringLiteral("deep.msg")), WriterLink::Format::kMsg, &reason)) << qPrintable(reason);
 }

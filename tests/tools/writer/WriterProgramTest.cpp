@@ -111,7 +111,7 @@ protected:
     void HandOver(const QByteArray& eml, const QByteArray& status) const
     {
         const QString messagePath = ConversionFolder() + QStringLiteral("/EmlFile.Eml");
-        const QString statusPath = GetTempFolderPath() + QString::fromLatin1(kWriterStatusFileName);
+        const QString statusPath = GetTempFolderPath() + WriterLink::StatusFileName();
         for (const auto& [path, bytes] : {std::pair{messagePath, eml}, std::pair{statusPath, status}}) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
@@ -136,10 +136,10 @@ TEST_F(WriterProgramTest, ConvertsEngineBuiltMessagesIntoEveryFormat)
     WriterClient client;
     ASSERT_TRUE(client.Start(NewTitle()));
     const QList<QPair<int, QString>> formats = {
-        {WriterFormat::kMsg, QStringLiteral("msg")},   {WriterFormat::kTxt, QStringLiteral("txt")},
-        {WriterFormat::kRtf, QStringLiteral("rtf")},   {WriterFormat::kDoc, QStringLiteral("doc")},
-        {WriterFormat::kHtml, QStringLiteral("HTML")}, {WriterFormat::kMhtml, QStringLiteral("mht")},
-        {WriterFormat::kEml, QStringLiteral("eml")}};
+        {WriterLink::Format::kMsg, QStringLiteral("msg")},   {WriterLink::Format::kTxt, QStringLiteral("txt")},
+        {WriterLink::Format::kRtf, QStringLiteral("rtf")},   {WriterLink::Format::kDoc, QStringLiteral("doc")},
+        {WriterLink::Format::kHtml, QStringLiteral("HTML")}, {WriterLink::Format::kMhtml, QStringLiteral("mht")},
+        {WriterLink::Format::kEml, QStringLiteral("eml")}};
     for (int n = 0; n < items.size(); ++n) {
         SCOPED_TRACE(qPrintable(items[n].subject));
         HandOver(items[n].eml, items[n].status);
@@ -179,10 +179,10 @@ TEST_F(WriterProgramTest, StoreCommandsPutTheItemIntoANewStoreAndReplyItsSize)
     QByteArray select(kSelectFolderSize, '\0');
     PutText(select, SelectFolder::kPathOffset, SelectFolder::kPathUnits, QStringLiteral("local\\inbox\\"));
     PutUInt32(select, SelectFolder::kKindOffset, 1);
-    HandOver(RichMessage::Bytes(), StatusFileBytes(MailStatus()));
+    HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()));
     for (const auto& [number, record] :
          {std::pair{kOpenStore, open}, std::pair{kSelectFolder, select},
-          std::pair{kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, 3)}}) {
+          std::pair{kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, WriterLink::Format::kPstStore)}}) {
         const auto answer = client.Command(number, record);
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->done) << number << " " << answer->reason.toStdString();
@@ -194,6 +194,15 @@ TEST_F(WriterProgramTest, StoreCommandsPutTheItemIntoANewStoreAndReplyItsSize)
             EXPECT_EQ(size, QFileInfo(OutFolder() + QStringLiteral("/ARCHIVE.PST")).size());
         }
     }
+
+    // A status file that does not read whole stores nothing and says what it could not read.
+    HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()).left(10));
+    const auto refused =
+        client.Command(kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), {}, WriterLink::Format::kPstStore));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->done);
+    EXPECT_EQ(refused->reason, QStringLiteral("The status file has fewer than eight lines"));
+    EXPECT_TRUE(refused->replies.isEmpty());
 }
 
 TEST_F(WriterProgramTest, BadInputIsAnsweredAndTheWriterKeepsServing)
@@ -211,25 +220,25 @@ TEST_F(WriterProgramTest, BadInputIsAnsweredAndTheWriterKeepsServing)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->reason, QStringLiteral("The record of command 1126 has 1200 bytes, not 1204"));
 
-    HandOver(QByteArray(), StatusFileBytes(MailStatus()));
-    answer = Save(client, target, WriterFormat::kMsg);
+    HandOver(QByteArray(), WriterLink::EncodeStatus(MailStatus()));
+    answer = Save(client, target, WriterLink::Format::kMsg);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->done);
     EXPECT_EQ(answer->reason, QStringLiteral("The message file is empty"));
 
-    HandOver(RichMessage::Bytes(), StatusFileBytes(MailStatus()).left(9));
-    answer = Save(client, target, WriterFormat::kMsg);
+    HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()).left(9));
+    answer = Save(client, target, WriterLink::Format::kMsg);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The status file"))) << qPrintable(answer->reason);
 
-    HandOver(RichMessage::Bytes(), StatusFileBytes(MailStatus()));
-    answer = Save(client, OutFolder() + QStringLiteral("/no/such/folder/1.msg"), WriterFormat::kMsg);
+    HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()));
+    answer = Save(client, OutFolder() + QStringLiteral("/no/such/folder/1.msg"), WriterLink::Format::kMsg);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The target file cannot be written")))
         << qPrintable(answer->reason);
     EXPECT_FALSE(QFile::exists(target));
 
-    answer = Save(client, target, WriterFormat::kMsg);
+    answer = Save(client, target, WriterLink::Format::kMsg);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->done) << qPrintable(answer->reason);
     EXPECT_TRUE(QFile::exists(target));
@@ -239,7 +248,7 @@ TEST_F(WriterProgramTest, StoresAndTargetsOutsideTheFolderTheyNameAreRefused)
 {
     WriterClient client;
     ASSERT_TRUE(client.Start(NewTitle()));
-    HandOver(RichMessage::Bytes(), StatusFileBytes(MailStatus()));
+    HandOver(RichMessage::Bytes(), WriterLink::EncodeStatus(MailStatus()));
     for (const QString& name : {QStringLiteral("../OUTSIDE.pst"), QStringLiteral("sub/../../OUTSIDE.pst"),
                                 QStringLiteral(".."), QStringLiteral("/tmp/OUTSIDE.pst")}) {
         SCOPED_TRACE(name.toStdString());
@@ -256,7 +265,7 @@ TEST_F(WriterProgramTest, StoresAndTargetsOutsideTheFolderTheyNameAreRefused)
          QStringList{OutFolder() + QStringLiteral("/../OUTSIDE.msg"), OutFolder() + QStringLiteral("/./../OUTSIDE.msg"),
                      QStringLiteral("OUTSIDE.msg"), QStringLiteral("../OUTSIDE.msg")}) {
         SCOPED_TRACE(target.toStdString());
-        const auto answer = Save(client, target, WriterFormat::kMsg);
+        const auto answer = Save(client, target, WriterLink::Format::kMsg);
         ASSERT_TRUE(answer);
         EXPECT_FALSE(answer->done);
         EXPECT_TRUE(answer->reason.startsWith(QStringLiteral("The target is not a file in the folder it names")))
@@ -264,7 +273,7 @@ TEST_F(WriterProgramTest, StoresAndTargetsOutsideTheFolderTheyNameAreRefused)
     }
     EXPECT_EQ(QDir(Base()).entryList({QStringLiteral("OUTSIDE*")}), QStringList());
     EXPECT_EQ(QDir(OutFolder()).entryList(QDir::Files), QStringList());
-    const auto inside = Save(client, OutFolder() + QStringLiteral("/1.msg"), WriterFormat::kMsg);
+    const auto inside = Save(client, OutFolder() + QStringLiteral("/1.msg"), WriterLink::Format::kMsg);
     ASSERT_TRUE(inside);
     EXPECT_TRUE(inside->done) << qPrintable(inside->reason);
 }
@@ -314,7 +323,7 @@ TEST_F(WriterProgramTest, AWriterKilledInTheMiddleLeavesNoTarget)
     const QByteArray eml = "From: a@example.com\r\nSubject: large\r\nMIME-Version: 1.0\r\n"
                            "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
                            large.toBase64() + "\r\n";
-    HandOver(eml, StatusFileBytes(MailStatus()));
+    HandOver(eml, WriterLink::EncodeStatus(MailStatus()));
     const QString target = OutFolder() + QStringLiteral("/1.eml");
     bool caught = false;
     for (int attempt = 0; attempt < 5 && !caught; ++attempt) {

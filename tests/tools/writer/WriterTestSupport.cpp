@@ -74,9 +74,9 @@ QByteArray Bytes()
 
 } // namespace RichMessage
 
-CWriterStatus MailStatus()
+WriterLink::StatusRecord MailStatus()
 {
-    CWriterStatus status;
+    WriterLink::StatusRecord status;
     status.Type = QStringLiteral("EMAIL");
     status.Name = QStringLiteral("NO");
     status.ItemTime = 128099774400000000LL; // 2006-12-07 15:04:00 UTC
@@ -86,15 +86,6 @@ CWriterStatus MailStatus()
     status.Priority = 2;
     status.Text = RichMessage::kPlainBody;
     return status;
-}
-
-QByteArray StatusFileBytes(const CWriterStatus& s)
-{
-    const QString crlf = QStringLiteral("\r\n");
-    const QString text = s.Type + crlf + s.Name + crlf + QString::number(s.ItemTime) + crlf + s.MessageClass +
-                         QStringLiteral("<SUBJECT>") + s.Subject + crlf + QString::number(s.ReadState) + crlf +
-                         QString::number(s.Counter) + crlf + QString::number(s.Priority) + crlf + s.Text;
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CWriterStatus.h"
+#include "WriterLinkProtocol.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -28,9 +28,7 @@ inline const QString kInnerSubject = QStringLiteral("Inner message");
 } // namespace RichMessage
 
 // The status record the viewer writes for a mail item.
-CWriterStatus MailStatus();
-// The status file's bytes for a record (UTF-16LE, eight CR LF lines).
-QByteArray StatusFileBytes(const CWriterStatus& status);
+WriterLink::StatusRecord MailStatus();
 
 // Runs a program to its end; its exit code (-1 when it did not run), standard output in *out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 60000);

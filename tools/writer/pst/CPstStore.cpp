@@ -1,5 +1,6 @@
 #include "CPstStore.h"
 
+#include "CPstFile.h"
 #include "CPstMessageWriter.h"
 #include "CPstMimeReader.h"
 #include "CPstPropertyContext.h"
@@ -50,7 +51,8 @@ struct CPstStore::Folder
     std::unique_ptr<CPstTable> associated;
 };
 
-CPstStore::CPstStore() = default;
+CPstStore::CPstStore() : m_file(std::make_unique<CPstFile>()) {}
+
 CPstStore::~CPstStore() = default;
 
 bool CPstStore::Fail(const QString& error)
@@ -61,9 +63,19 @@ bool CPstStore::Fail(const QString& error)
     return false;
 }
 
+bool CPstStore::IsOpen() const
+{
+    return m_file->IsOpen();
+}
+
+quint64 CPstStore::FileSize() const
+{
+    return m_file->FileSize();
+}
+
 QString CPstStore::ErrorString() const
 {
-    return m_error.isEmpty() ? m_file.ErrorString() : m_error;
+    return m_error.isEmpty() ? m_file->ErrorString() : m_error;
 }
 
 QString CPstStore::FreeFileName(const QString& path)
@@ -112,14 +124,14 @@ QByteArray CPstStore::EntryId(quint32 nid) const
 
 bool CPstStore::Create(const QString& path, const QString& displayName)
 {
-    if (m_file.IsOpen())
+    if (m_file->IsOpen())
         return Fail(QStringLiteral("a store is already open"));
     // The file is opened "new only": a name taken in the meantime fails instead of being replaced.
     m_path = FreeFileName(path);
     if (m_path.isEmpty())
         return Fail(QStringLiteral("no free file name for %1").arg(path));
-    if (!m_file.Create(m_path))
-        return Fail(m_file.ErrorString());
+    if (!m_file->Create(m_path))
+        return Fail(m_file->ErrorString());
     m_storeId = QUuid::createUuid().toRfc4122();
     WriteStoreProperties(displayName);
     WriteTemplates();
@@ -127,9 +139,9 @@ bool CPstStore::Create(const QString& path, const QString& displayName)
     AddFolder(Pst::kNidIpmSubtree, Pst::kNidRootFolder, QStringLiteral("Top of Personal Folders"), QString());
     AddFolder(Pst::kNidSearchRoot, Pst::kNidRootFolder, QStringLiteral("Search Root"), QString());
     AddFolder(Pst::kNidDeletedItems, Pst::kNidIpmSubtree, QStringLiteral("Deleted Items"), QStringLiteral("IPF.Note"));
-    if (!m_file.Commit()) {
-        Fail(m_file.ErrorString());
-        m_file.Discard();
+    if (!m_file->Commit()) {
+        Fail(m_file->ErrorString());
+        m_file->Discard();
         return false;
     }
     return true;
@@ -147,7 +159,7 @@ void CPstStore::WriteStoreProperties(const QString& displayName)
     store.SetLong(PstTag::PstPassword, 0);
     std::vector<PstSubnode> subnodes;
     quint32 next = 0x20;
-    m_file.PutNode(Pst::kNidMessageStore, store.Write(m_file, subnodes, next), m_file.WriteSubnodeTree(subnodes), 0);
+    m_file->PutNode(Pst::kNidMessageStore, store.Write(*m_file, subnodes, next), m_file->WriteSubnodeTree(subnodes), 0);
 
     CPstPropertyContext names;
     names.SetLong(PstTag::NameidBucketCount, 251);
@@ -164,15 +176,15 @@ void CPstStore::WriteStoreProperties(const QString& displayName)
     const quint32 bucket = 0x1000 + (kCommonStart ^ kFirstStreamGuid) % 251;
     names.SetBinary((bucket << 16) | 0x0102, entry);
     subnodes.clear();
-    m_file.PutNode(Pst::kNidNameToIdMap, names.Write(m_file, subnodes, next), 0, 0);
+    m_file->PutNode(Pst::kNidNameToIdMap, names.Write(*m_file, subnodes, next), 0, 0);
 }
 
 void CPstStore::WriteTemplates()
 {
     auto writeEmpty = [this](quint32 nid, std::vector<quint32> columns) {
         CPstTable table(std::move(columns));
-        const CPstTable::Written written = table.Flush(m_file);
-        m_file.PutNode(nid, written.bidData, written.bidSub, 0);
+        const CPstTable::Written written = table.Flush(*m_file);
+        m_file->PutNode(nid, written.bidData, written.bidSub, 0);
     };
     const std::vector<quint32> hierarchy{PstTag::DisplayName, PstTag::ContentCount, PstTag::ContentUnreadCount,
                                          PstTag::Subfolders, PstTag::ContainerClass};
@@ -198,8 +210,8 @@ CPstStore::Folder& CPstStore::AddFolder(quint32 nid, quint32 parent, const QStri
     WriteFolderProperties(added);
     WriteHierarchyTable(added);
     WriteContentsTable(added);
-    const CPstTable::Written associated = added.associated->Flush(m_file);
-    m_file.PutNode(Pst::NidOfType(nid, Pst::NidTypeAssocContentsTable), associated.bidData, associated.bidSub, 0);
+    const CPstTable::Written associated = added.associated->Flush(*m_file);
+    m_file->PutNode(Pst::NidOfType(nid, Pst::NidTypeAssocContentsTable), associated.bidData, associated.bidSub, 0);
     if (parent != nid) {
         Folder& up = *m_folders.at(parent);
         up.children.push_back(nid);
@@ -220,16 +232,16 @@ void CPstStore::WriteFolderProperties(Folder& folder)
     std::vector<PstSubnode> subnodes;
     quint32 next = 0x20;
     if (folder.propertiesBid != 0)
-        m_file.ReleaseTree(folder.propertiesBid);
-    folder.propertiesBid = pc.Write(m_file, subnodes, next);
-    m_file.PutNode(folder.nid, folder.propertiesBid, 0, folder.parent);
+        m_file->ReleaseTree(folder.propertiesBid);
+    folder.propertiesBid = pc.Write(*m_file, subnodes, next);
+    m_file->PutNode(folder.nid, folder.propertiesBid, 0, folder.parent);
 }
 
 void CPstStore::WriteHierarchyTable(Folder& folder)
 {
     // Few rows whose counts change: the table is written anew each time.
     if (folder.hierarchy)
-        folder.hierarchy->Release(m_file);
+        folder.hierarchy->Release(*m_file);
     folder.hierarchy = std::make_unique<CPstTable>(std::vector<quint32>{PstTag::DisplayName, PstTag::ContentCount,
                                                                         PstTag::ContentUnreadCount, PstTag::Subfolders,
                                                                         PstTag::ContainerClass});
@@ -243,14 +255,14 @@ void CPstStore::WriteHierarchyTable(Folder& folder)
         row.SetString(PstTag::ContainerClass, child.containerClass);
         folder.hierarchy->AddRow(childNid, row.Values());
     }
-    const CPstTable::Written written = folder.hierarchy->Flush(m_file);
-    m_file.PutNode(Pst::NidOfType(folder.nid, Pst::NidTypeHierarchyTable), written.bidData, written.bidSub, 0);
+    const CPstTable::Written written = folder.hierarchy->Flush(*m_file);
+    m_file->PutNode(Pst::NidOfType(folder.nid, Pst::NidTypeHierarchyTable), written.bidData, written.bidSub, 0);
 }
 
 void CPstStore::WriteContentsTable(Folder& folder)
 {
-    const CPstTable::Written written = folder.contents->Flush(m_file);
-    m_file.PutNode(Pst::NidOfType(folder.nid, Pst::NidTypeContentsTable), written.bidData, written.bidSub, 0);
+    const CPstTable::Written written = folder.contents->Flush(*m_file);
+    m_file->PutNode(Pst::NidOfType(folder.nid, Pst::NidTypeContentsTable), written.bidData, written.bidSub, 0);
 }
 
 CPstStore::Folder* CPstStore::FindChild(const Folder& parent, const QString& name)
@@ -265,7 +277,7 @@ CPstStore::Folder* CPstStore::FindChild(const Folder& parent, const QString& nam
 
 bool CPstStore::SelectFolder(const QString& path, int kind)
 {
-    if (!m_file.IsOpen())
+    if (!m_file->IsOpen())
         return Fail(QStringLiteral("no store is open"));
     const QStringList levels = FolderLevels(path);
     Folder* folder = m_folders.at(Pst::kNidIpmSubtree).get();
@@ -275,63 +287,58 @@ bool CPstStore::SelectFolder(const QString& path, int kind)
             folder = child;
             continue;
         }
-        folder = &AddFolder(m_file.NewNid(Pst::NidTypeNormalFolder), folder->nid, level, ContainerClassForKind(kind));
+        folder = &AddFolder(m_file->NewNid(Pst::NidTypeNormalFolder), folder->nid, level, ContainerClassForKind(kind));
         made = true;
     }
     m_selected = folder->nid;
-    if (made && !m_file.Commit())
-        return Fail(m_file.ErrorString());
+    if (made && !m_file->Commit())
+        return Fail(m_file->ErrorString());
     return true;
 }
 
-void CPstStore::ApplyStatus(PstMessageData& message, const PstItemStatus& status)
+void CPstStore::ApplyStatus(PstMessageData& message, const WriterLink::StatusRecord& status)
 {
-    if (!status.messageClass.isEmpty())
-        message.messageClass = status.messageClass;
+    if (!status.MessageClass.isEmpty())
+        message.messageClass = status.MessageClass;
     if (message.subject.isEmpty())
-        message.subject = status.subject;
-    if (status.itemTime > 0) {
+        message.subject = status.Subject;
+    if (status.ItemTime > 0) {
         // 100-ns intervals since 1601 to milliseconds since 1970.
         message.received =
-            QDateTime::fromMSecsSinceEpoch((status.itemTime - 116444736000000000LL) / 10000, QTimeZone::utc());
+            QDateTime::fromMSecsSinceEpoch((status.ItemTime - 116444736000000000LL) / 10000, QTimeZone::utc());
         if (!message.sent.isValid())
             message.sent = message.received;
     }
-    if (status.readState == 2)
+    if (status.ReadState == 2)
         message.read = false;
-    else if (status.readState == 1)
+    else if (status.ReadState == 1)
         message.read = true;
     // Priority numbers run from 1 (highest) to 5 (lowest); archives write 2 for high and 4 for low.
-    if (status.priority == 1 || status.priority == 2)
+    if (status.Priority == 1 || status.Priority == 2)
         message.importance = 2;
-    else if (status.priority == 4 || status.priority == 5)
+    else if (status.Priority == 4 || status.Priority == 5)
         message.importance = 0;
     if (message.bodyText.isEmpty() && message.bodyHtml.isEmpty())
-        message.bodyText = status.text;
+        message.bodyText = status.Text;
 }
 
-bool CPstStore::SaveItem(const QByteArray& mime, const QString& statusText)
+bool CPstStore::SaveItem(const QByteArray& mime, const WriterLink::StatusRecord& status)
 {
-    return SaveItem(mime, PstItemStatus::Parse(statusText));
-}
-
-bool CPstStore::SaveItem(const QByteArray& mime, const PstItemStatus& status)
-{
-    if (!m_file.IsOpen())
+    if (!m_file->IsOpen())
         return Fail(QStringLiteral("no store is open"));
     if (m_selected == 0)
         return Fail(QStringLiteral("no folder is selected"));
-    if (m_file.HasFailed())
-        return Fail(m_file.ErrorString());
+    if (m_file->HasFailed())
+        return Fail(m_file->ErrorString());
     std::unique_ptr<PstMessageData> message = CPstMimeReader::Read(mime);
     if (!message)
         return Fail(QStringLiteral("the item is not a MIME message"));
     ApplyStatus(*message, status);
 
     Folder& folder = *m_folders.at(m_selected);
-    const quint32 nid = m_file.NewNid(Pst::NidTypeNormalMessage);
-    const CPstMessageWriter::Node node = CPstMessageWriter::Write(m_file, *message);
-    m_file.PutNode(nid, node.bidData, node.bidSub, folder.nid);
+    const quint32 nid = m_file->NewNid(Pst::NidTypeNormalMessage);
+    const CPstMessageWriter::Node node = CPstMessageWriter::Write(*m_file, *message);
+    m_file->PutNode(nid, node.bidData, node.bidSub, folder.nid);
     folder.contents->AddRow(nid, CPstMessageWriter::ContentsRow(*message));
     WriteContentsTable(folder);
     ++folder.count;
@@ -341,25 +348,25 @@ bool CPstStore::SaveItem(const QByteArray& mime, const PstItemStatus& status)
     WriteHierarchyTable(*m_folders.at(folder.parent));
     if (m_beforeCommit)
         m_beforeCommit();
-    if (!m_file.Commit())
-        return Fail(m_file.ErrorString());
+    if (!m_file->Commit())
+        return Fail(m_file->ErrorString());
     ++m_items;
     return true;
 }
 
-bool CPstStore::SaveItemFile(const QString& mimePath, const QString& statusText)
+bool CPstStore::SaveItemFile(const QString& mimePath, const WriterLink::StatusRecord& status)
 {
     QFile file(mimePath);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot read %1: %2").arg(mimePath, file.errorString()));
-    return SaveItem(file.readAll(), statusText);
+    return SaveItem(file.readAll(), status);
 }
 
 bool CPstStore::Close()
 {
-    if (!m_file.IsOpen())
+    if (!m_file->IsOpen())
         return m_error.isEmpty();
-    if (!m_file.Close())
-        return Fail(m_file.ErrorString());
+    if (!m_file->Close())
+        return Fail(m_file->ErrorString());
     return true;
 }

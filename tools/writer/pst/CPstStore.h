@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CPstFile.h"
-#include "PstItemStatus.h"
+#include "WriterLinkProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CPstFile;
 class CPstTable;
 struct PstMessageData;
 
@@ -41,18 +41,17 @@ public:
     // file of that name exists; Path() tells which.
     bool Create(const QString& path, const QString& displayName);
     QString Path() const { return m_path; }
-    bool IsOpen() const { return m_file.IsOpen(); }
+    bool IsOpen() const;
 
     // Selects the folder at this path below the top of the store ("\" or "/" between levels),
     // making the missing levels with the container class of the kind.
     bool SelectFolder(const QString& path, int kind);
     // Stores a MIME message into the selected folder; the status record gives class, read
-    // state, time and priority where it has them.
-    bool SaveItem(const QByteArray& mime, const PstItemStatus& status);
-    bool SaveItem(const QByteArray& mime, const QString& statusText);
-    bool SaveItemFile(const QString& mimePath, const QString& statusText);
+    // state, time and priority where it has them (the default record: a mail item, nothing more).
+    bool SaveItem(const QByteArray& mime, const WriterLink::StatusRecord& status = {});
+    bool SaveItemFile(const QString& mimePath, const WriterLink::StatusRecord& status = {});
 
-    quint64 FileSize() const { return m_file.FileSize(); }
+    quint64 FileSize() const;
     int ItemCount() const { return m_items; }
     bool Close();
     QString ErrorString() const;
@@ -73,11 +72,11 @@ private:
     void WriteHierarchyTable(Folder& folder);
     void WriteContentsTable(Folder& folder);
     Folder* FindChild(const Folder& parent, const QString& name);
-    static void ApplyStatus(PstMessageData& message, const PstItemStatus& status);
+    static void ApplyStatus(PstMessageData& message, const WriterLink::StatusRecord& status);
     QByteArray EntryId(quint32 nid) const;
     bool Fail(const QString& error);
 
-    CPstFile m_file;
+    std::unique_ptr<CPstFile> m_file;
     QString m_path;
     QString m_error;
     QByteArray m_storeId;

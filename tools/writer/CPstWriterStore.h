@@ -14,13 +14,15 @@ public:
     CPstWriterStore();
     ~CPstWriterStore() override;
 
-    bool OpenStore(const QString& folder, const QString& fileName, const QString& third, const QString& fourth,
-                   quint8 flag, QString* reason) override;
-    bool SelectFolder(const QString& folderPath, int kind, QString* reason) override;
-    bool SaveItem(const CWriterMessage& message, const CWriterStatus& status, QString* reason) override;
+    WriterResult OpenStore(const QString& destinationFolder, const QString& storeFileName) override;
+    WriterResult SelectFolder(const QString& folderPath, int folderKind) override;
+    WriterResult SaveItem(const CWriterMessage& message, const WriterLink::StatusRecord& status) override;
     qint64 Size() const override;
     void Close() override;
 
 private:
+    // The store's own failure, or that none is open.
+    WriterResult StoreFailure() const;
+
     std::unique_ptr<CPstStore> m_store;
 };
