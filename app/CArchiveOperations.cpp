@@ -49,6 +49,15 @@ const QString kLoadingText =
 
 const QString CArchiveOperations::kSomeError = QStringLiteral("Some Error");
 const QString CArchiveOperations::kStopFirst = QStringLiteral("Please stop the current process.");
+const QString CArchiveOperations::kNoOlmEntries = QStringLiteral(
+    "No entries of an OLM archive were found in this file. It is not an OLM archive, or it is too damaged to be read.");
+
+QString CArchiveOperations::DamagedArchiveText(qint64 recovered)
+{
+    return QStringLiteral("The archive is damaged. %1 %2 recovered from it.")
+        .arg(recovered)
+        .arg(recovered == 1 ? QStringLiteral("entry was") : QStringLiteral("entries were"));
+}
 
 CArchiveOperations::CArchiveOperations(CMainFrame& frame) : m_frame(frame) {}
 
@@ -267,6 +276,7 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     PumpFullyAtNextStep();
 
     bool opened = false;
+    QString damage;
     if (scanMode >= 0 && scanMode <= 2) {
         auto engine = std::make_unique<COlmEngine>(workFolder);
         engine->m_hRootItem = root;
@@ -279,12 +289,15 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
         engine->m_pFrame = this;
         engine->m_pProgressBar = dialog->ProgressTarget();
         COlmEngine& added = *m_engines.emplace_back(std::move(engine));
-        opened = restored != 0 || OpenEngine(added, archivePath, root, scanMode);
+        const OpenResult result = restored != 0 ? OpenResult::Opened : OpenEngine(added, archivePath, root, scanMode);
+        opened = result == OpenResult::Opened;
         if (!opened) {
             if (silent == 0)
-                CMessageBox::Show(&m_frame, kSomeError);
+                CMessageBox::Show(&m_frame, result == OpenResult::NoOlmEntries ? kNoOlmEntries : kSomeError);
             RemoveEngine(&added);
             tree->DeleteItem(root);
+        } else if (restored == 0 && m_bStop == 0 && added.IsDamaged()) {
+            damage = DamagedArchiveText(added.RecoveredEntryCount());
         }
     }
 
@@ -294,22 +307,34 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     // A failed open has removed its root.
     if (opened)
         FolderView()->CheckDescendants(root, true);
+    // What was recovered stays open; the preview says what happened instead of the ready page.
+    if (!damage.isEmpty()) {
+        if (CQuensoMailPreviewView* preview = PreviewView())
+            preview->GetBodyDlg()->ShowStatusText(damage);
+        if (silent == 0)
+            CMessageBox::Show(&m_frame, damage);
+    }
     --m_nOpening;
     return true;
 }
 
-bool CArchiveOperations::OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root, int scanMode)
+CArchiveOperations::OpenResult CArchiveOperations::OpenEngine(COlmEngine& engine, const QString& archivePath,
+                                                              TreeItem root, int scanMode)
 {
     if (!engine.OpenArchive(archivePath)) {
         qCInfo(lcArchiveOps) << "cannot open" << archivePath;
-        return false;
+        return OpenResult::CannotOpen;
     }
     CFolderTreeCtrl* tree = FolderView()->Tree();
-    engine.ScanArchive(tree, scanMode != 0);
+    bool scanned = engine.ScanArchive(tree, scanMode != 0);
     // Records that lead nowhere: walk the file by its signatures instead.
     if (tree->FirstChild(root) == 0)
-        engine.ScanArchive(tree, true);
-    return true;
+        scanned = engine.ScanArchive(tree, true);
+    // A stopped open keeps whatever it found.
+    if (!scanned || m_bStop != 0 || engine.HasOlmEntries())
+        return OpenResult::Opened;
+    qCInfo(lcArchiveOps) << "no entries of an OLM archive in" << archivePath;
+    return OpenResult::NoOlmEntries;
 }
 
 void CArchiveOperations::CloseAllArchives()

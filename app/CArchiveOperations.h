@@ -30,6 +30,9 @@ class CArchiveOperations : public CStopRequestSource
 public:
     static const QString kSomeError;
     static const QString kStopFirst;
+    static const QString kNoOlmEntries;
+    // What an open says about a damaged archive and the entries it recovered.
+    static QString DamagedArchiveText(qint64 recovered);
 
     explicit CArchiveOperations(CMainFrame& frame);
     ~CArchiveOperations() override;
@@ -122,7 +125,13 @@ private:
     void RestorePlaceholder(TreeItem root);
     QString WorkBaseOfRoot(TreeItem root) const;
     void ForgetPendingRoot(TreeItem root);
-    bool OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root, int scanMode);
+    enum class OpenResult
+    {
+        Opened,
+        CannotOpen,
+        NoOlmEntries,
+    };
+    OpenResult OpenEngine(COlmEngine& engine, const QString& archivePath, TreeItem root, int scanMode);
     void RemoveEngine(COlmEngine* engine);
     void LayOutListView(unsigned char listing);
     COlmEngine* PreviewEngine(const PreviewItemRecord& record) const;

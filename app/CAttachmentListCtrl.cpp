@@ -2,6 +2,8 @@
 
 #include "CSysIconList.h"
 
+#include <QColor>
+
 CAttachmentListCtrl::CAttachmentListCtrl(QWidget* parent) : QListWidget(parent)
 {
     setViewMode(QListView::ListMode);
@@ -19,10 +21,16 @@ CAttachmentListCtrl::CAttachmentListCtrl(QWidget* parent) : QListWidget(parent)
     });
 }
 
-void CAttachmentListCtrl::InsertName(const QString& shownName, const QString& givenName, int iconIndex)
+void CAttachmentListCtrl::InsertName(const QString& shownName, const QString& givenName, int iconIndex, bool damaged)
 {
     auto* item = new QListWidgetItem(CSysIconList::Icon(iconIndex), shownName);
     item->setData(kGivenNameRole, givenName);
     item->setToolTip(shownName);
+    if (damaged) {
+        item->setText(shownName + QStringLiteral(" (damaged)"));
+        item->setForeground(QColor(192, 0, 0));
+        item->setToolTip(shownName + QStringLiteral(": the data of this attachment is damaged in the archive. Only "
+                                                    "the part that could be read is kept."));
+    }
     insertItem(0, item);
 }

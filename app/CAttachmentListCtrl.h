@@ -14,8 +14,9 @@ public:
 
     explicit CAttachmentListCtrl(QWidget* parent = nullptr);
 
-    // Inserts the name at the front, with the icon of its file type.
-    void InsertName(const QString& shownName, const QString& givenName, int iconIndex);
+    // Inserts the name at the front, with the icon of its file type. A damaged attachment is
+    // marked as such in its text, colour and tip.
+    void InsertName(const QString& shownName, const QString& givenName, int iconIndex, bool damaged = false);
 
 Q_SIGNALS:
     void OpenRequested(const QString& givenName, const QString& shownName);

@@ -142,12 +142,13 @@ void CQuensoMailPreviewView::SetDate(const QString& text)
     update();
 }
 
-void CQuensoMailPreviewView::SetAttachmentList(const QStringList& names)
+void CQuensoMailPreviewView::SetAttachmentList(const QStringList& names, const QStringList& damaged)
 {
     m_attachList->clear();
+    QStringList damagedLeft = damaged;
     for (const QString& name : names) {
         const QString shown = name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".msg");
-        m_attachList->InsertName(shown, name, CSysIconList::GetIconIndex(shown));
+        m_attachList->InsertName(shown, name, CSysIconList::GetIconIndex(shown), damagedLeft.removeOne(name));
     }
     m_bAttachmentsShown = names.isEmpty() ? 0 : 1;
     LayoutControls(m_bAttachmentsShown != 0);

@@ -43,7 +43,7 @@ public:
     void SetHeader(const QString& from, const QString& subject, int itemType, const QString& key2);
     void SetRecipients(const QString& to, const QString& cc, const QString& bcc) override;
     void SetDate(const QString& text);
-    void SetAttachmentList(const QStringList& names) override;
+    void SetAttachmentList(const QStringList& names, const QStringList& damaged = {}) override;
     void ShowPage(const QString& path) override;
     CBodyPreviewDlg* GetBodyDlg() const { return m_bodyDlg; }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -41,10 +42,13 @@ std::vector<ListedFolder> ListFolders(COlmEngine& engine)
     return folders;
 }
 
+// Not QFile::copy: it syncs each copy to the disk, and on a busy disk that wait spills over into
+// the next message's timed build.
 bool CopyMessage(const QString& from, const QString& to)
 {
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    std::error_code error;
+    return std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                                      std::filesystem::copy_options::overwrite_existing, error);
 }
 
 } // namespace

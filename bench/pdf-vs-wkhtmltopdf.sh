@@ -14,8 +14,11 @@ data=build/bench-data/pdf
 rounds=${ROUNDS:-3}
 mkdir -p "$data"
 rm -rf "$data/run"
-# Everything the runs write stays in this run's folders.
-export TMPDIR=$PWD/$data/run/tmp XDG_DATA_HOME=$PWD/$data/run/data XDG_CONFIG_HOME=$PWD/$data/run/config
+# Everything the runs write stays in this run's folders. TMPDIR is a short path: the writer
+# program's socket lives below it, and a socket path has at most 107 bytes.
+TMPDIR=$(mktemp -d /var/tmp/olm-pdf-bench.XXXXXX)
+trap 'rm -rf "$TMPDIR"' EXIT
+export TMPDIR XDG_DATA_HOME=$PWD/$data/run/data XDG_CONFIG_HOME=$PWD/$data/run/config
 export XDG_RUNTIME_DIR=$PWD/$data/run/runtime
 mkdir -p "$TMPDIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

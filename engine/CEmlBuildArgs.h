@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// What CEmlBuilder::BuildEml makes a message from. The four lists are read at the same index;
-// AttachmentPaths gives the number of attachments.
+// What CEmlBuilder::BuildEml makes a message from. The attachment lists are read at the same
+// index; AttachmentPaths gives the number of attachments.
 struct CEmlBuildArgs
 {
     QString Folder;   // receives the header file and the message
@@ -13,6 +14,9 @@ struct CEmlBuildArgs
     QStringList AttachmentNames;
     QStringList ContentIds; // an empty id falls back to the attachment's name
     QStringList AttachmentPaths;
+    // True where the attachment's file holds only what could be read of data that is damaged in
+    // the archive; a missing value is false.
+    QList<bool> DamagedAttachments;
     QString DateText; // the item's time, "YYYY-MM-DD HH:MM:SS" in UTC; may be empty
     QString From;
     QString Subject;

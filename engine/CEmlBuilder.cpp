@@ -7,6 +7,7 @@
 #include "OlmDateText.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,6 +28,7 @@ CEmlBuilder::~CEmlBuilder() = default;
 QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
 {
     m_failedAttachments.clear();
+    m_damagedAttachments.clear();
     if (args.Folder.isEmpty())
         return {};
     CEmailMessage email;
@@ -99,6 +101,8 @@ void CEmlBuilder::AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args
         if (!name.isEmpty())
             email.AddAttachmentHeader(index, QStringLiteral("Content-Disposition"),
                                       QLatin1String("attachment; filename=") + QuotedParameter(name));
+        if (args.DamagedAttachments.value(i))
+            m_damagedAttachments << (name.isEmpty() ? QFileInfo(args.AttachmentPaths[i]).fileName() : name);
     }
 }
 

@@ -22,6 +22,9 @@ public:
 
     // Names of the attachments that the last build could not attach.
     const QStringList& FailedAttachments() const { return m_failedAttachments; }
+    // Names, as the message gives them, of the attachments the last build attached from damaged
+    // data.
+    const QStringList& DamagedAttachments() const { return m_damagedAttachments; }
 
     // A re-address build adds these recipient lists (comma-separated quoted form) and dates.
     QDateTime m_emailDate; // the date pass also keeps the item's parsed time here
@@ -38,4 +41,5 @@ private:
     void ApplyItemDate(CEmailMessage& email, const QString& dateText);
 
     QStringList m_failedAttachments;
+    QStringList m_damagedAttachments;
 };

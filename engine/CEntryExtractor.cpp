@@ -9,6 +9,7 @@
 #include "ZipRecords.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -158,7 +159,7 @@ bool CEntryExtractor::FindMatchingDescriptor(const ZipLocalEntry& entry, EntryDa
             data.crc = ReadLe32(descriptor + 4);
             data.compressedSize = qint64(distance);
             data.uncompressedSize = wide ? ReadLe64(descriptor + 16) : ReadLe32(descriptor + 12);
-            data.fromDescriptor = true;
+            data.rewriteHeader = true;
             return true;
         }
         if (read < kCopyBlock)
@@ -186,6 +187,24 @@ qint64 CEntryExtractor::FindNextSignature(qint64 from) const
 
 bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& entry, const QString& folder)
 {
+    return ExtractDeflated(name, entry, folder, nullptr);
+}
+
+bool CEntryExtractor::ExtractStoredEntry(QString& name, const ZipLocalEntry& entry, const QString& folder)
+{
+    return ExtractStored(name, entry, folder, nullptr);
+}
+
+bool CEntryExtractor::ExtractKeepingDamage(QString& name, const ZipLocalEntry& entry, const QString& folder,
+                                           bool& damaged)
+{
+    damaged = false;
+    return entry.header.method == kZipMethodDeflated ? ExtractDeflated(name, entry, folder, &damaged)
+                                                     : ExtractStored(name, entry, folder, &damaged);
+}
+
+bool CEntryExtractor::ExtractDeflated(QString& name, const ZipLocalEntry& entry, const QString& folder, bool* damaged)
+{
     if (folder.isEmpty() || entry.offset < 0 || m_oneEntryZipPath.isEmpty())
         return false;
     const QString target = WithSlash(folder) + name;
@@ -205,6 +224,7 @@ bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& e
         data.compressedSize = FindNextSignature(entry.offset) - entry.DataOffset();
         data.uncompressedSize = uncompressed;
         data.crc = entry.header.crc;
+        data.rewriteHeader = true;
         // Zeros there are a header that expects a descriptor (its flag lost): nothing to check by.
         if (data.compressedSize < 0 || (data.crc == 0 && data.uncompressedSize == 0))
             return false;
@@ -217,6 +237,11 @@ bool CEntryExtractor::ExtractDeflatedEntry(QString& name, const ZipLocalEntry& e
         return false;
     if (InflateOneEntryZip(zip, target))
         return true;
+    // The entry reader writes what it inflated before the stream broke off or its CRC-32 failed.
+    if (damaged && QFileInfo(target).size() > 0) {
+        *damaged = true;
+        return true;
+    }
     QFile::remove(target);
     return false;
 }
@@ -231,7 +256,7 @@ bool CEntryExtractor::WriteOneEntryZip(const ZipLocalEntry& entry, const EntryDa
         return false;
     if (!zip.CreateReadWrite(m_oneEntryZipPath) || !CopyFileRange(m_archive, entry.offset, length, zip))
         return false;
-    if (data.fromDescriptor) {
+    if (data.rewriteHeader) {
         QByteArray values;
         Append<quint32>(values, data.crc);
         Append<quint32>(values, quint32(data.compressedSize));
@@ -287,7 +312,7 @@ bool CEntryExtractor::InflateOneEntryZip(const CWin32Handle& zip, const QString&
     return ok;
 }
 
-bool CEntryExtractor::ExtractStoredEntry(QString& name, const ZipLocalEntry& entry, const QString& folder)
+bool CEntryExtractor::ExtractStored(QString& name, const ZipLocalEntry& entry, const QString& folder, bool* damaged)
 {
     const qint64 dataOffset = entry.DataOffset();
     if (folder.isEmpty() || dataOffset < 0)
@@ -302,14 +327,24 @@ bool CEntryExtractor::ExtractStoredEntry(QString& name, const ZipLocalEntry& ent
     }
     EntryData data;
     quint32 crc = 0;
-    bool ok = false;
-    if (LocateData(entry, data))
-        ok = CopyFileRange(m_archive, dataOffset, data.compressedSize, target, &crc) && crc == data.crc;
-    else if (!(entry.header.flags & kZipFlagDataDescriptor))
-        ok = CopyStoredUntilNextHeader(dataOffset, target, crc) && crc == entry.header.crc;
+    bool copied = false;
+    bool whole = false;
+    if (LocateData(entry, data)) {
+        copied = CopyFileRange(m_archive, dataOffset, data.compressedSize, target, &crc);
+        whole = crc == data.crc;
+    } else if (!(entry.header.flags & kZipFlagDataDescriptor)) {
+        // Data cut off by the end of the file is copied as far as it goes.
+        copied = CopyStoredUntilNextHeader(dataOffset, target, crc);
+        whole = crc == entry.header.crc;
+    }
+    const qint64 written = target.Size();
     target.Close();
+    // A copy that could not be written lost bytes here, not in the archive: that is no damage.
+    const bool ok = copied && (whole || (damaged && written > 0));
     if (!ok)
         QFile::remove(base + name);
+    else if (damaged)
+        *damaged = !whole;
     return ok;
 }
 

@@ -11,7 +11,8 @@ struct ZipLocalEntry;
 // directory: a stored entry is copied, a deflated one is copied with its header into a
 // one-entry ZIP that the entry reader inflates. The data is taken by the size the header
 // gives when it fits in the file, else up to the next signature; an extraction whose
-// data is cut off or whose CRC-32 does not match leaves no file and reports failure.
+// data is cut off or whose CRC-32 does not match leaves no file and reports failure, unless
+// the caller asks to keep what can be read of damaged data.
 class CEntryExtractor
 {
 public:
@@ -22,6 +23,11 @@ public:
     // name cannot be created.
     bool ExtractDeflatedEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);
     bool ExtractStoredEntry(QString& name, const ZipLocalEntry& entry, const QString& folder);
+    // Extracts the entry by its method, but keeps data that is damaged in the archive (a CRC-32
+    // that does not match, data cut off by the end of the file, a deflate stream that breaks
+    // off) as far as it can be read, and says so in `damaged`. False when not one byte can be
+    // read, or the file cannot be written.
+    bool ExtractKeepingDamage(QString& name, const ZipLocalEntry& entry, const QString& folder, bool& damaged);
 
     // Reads a stored entry whose size is known straight into memory, CRC-checked. False when
     // the entry is deflated, of unknown size or larger than maxBytes, or its data is damaged.
@@ -38,9 +44,14 @@ private:
         qint64 compressedSize = 0;
         quint64 uncompressedSize = 0;
         quint32 crc = 0;
-        bool fromDescriptor = false;
+        // The local header's CRC and sizes are not the data's: they come from a descriptor, or
+        // the data runs to the next signature (or the end of the file) instead.
+        bool rewriteHeader = false;
     };
 
+    // `damaged` null: only whole data is extracted.
+    bool ExtractDeflated(QString& name, const ZipLocalEntry& entry, const QString& folder, bool* damaged);
+    bool ExtractStored(QString& name, const ZipLocalEntry& entry, const QString& folder, bool* damaged);
     bool LocateData(const ZipLocalEntry& entry, EntryData& data) const;
     bool FindMatchingDescriptor(const ZipLocalEntry& entry, EntryData& data) const;
     qint64 FindNextSignature(qint64 from) const;

@@ -33,6 +33,13 @@ struct CExportCounts
         if (m_failures.size() < kMaxReasons)
             m_failures << reason;
     }
+    // A saved item that lost something on the way, such as an attachment whose data is damaged
+    // in the archive.
+    void AddWarning(const QString& reason)
+    {
+        ++m_nWarned;
+        AddReason(reason);
+    }
     // The items counted so far.
     int Done() const { return m_nSaved + m_nLeftOut + m_nEmpty + m_nFailed; }
     // Adds the counts of another run.

@@ -133,6 +133,7 @@ bool CItemConverter::PassesExportGate(const COlmItemReader& reader, std::optiona
 QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
 {
     m_engine.m_failedAttachments.clear();
+    m_engine.m_damagedAttachments.clear();
     m_engine.m_bItemLeftOut = false;
     m_bSourceKept = false;
     const CItemMessageParts parts = MessagePartsOf(reader);
@@ -181,10 +182,14 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
     CEmlBuilder builder;
     const QString eml = builder.BuildEml(args);
     m_engine.m_failedAttachments = builder.FailedAttachments();
+    m_engine.m_damagedAttachments = builder.DamagedAttachments();
     if (eml.isEmpty())
         qCDebug(lcEngine) << "item" << parts.Subject << "skipped: its message cannot be built";
-    else if (!m_engine.m_failedAttachments.isEmpty())
+    if (!eml.isEmpty() && !m_engine.m_failedAttachments.isEmpty())
         qCDebug(lcEngine) << "item" << parts.Subject << "built without attachments" << m_engine.m_failedAttachments;
+    if (!eml.isEmpty() && !m_engine.m_damagedAttachments.isEmpty())
+        qCDebug(lcEngine) << "item" << parts.Subject << "built with damaged attachments"
+                          << m_engine.m_damagedAttachments;
     return eml;
 }
 
@@ -242,16 +247,19 @@ void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args
         args.ContentIds << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentID"));
         args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
-        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset) : QString());
+        bool damaged = false;
+        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
+        args.DamagedAttachments << damaged;
     }
 }
 
-QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset)
+QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged)
 {
+    damaged = false;
     if (folder.isEmpty())
         return {};
     return m_engine.m_bUseCkZip ? m_engine.ExtractKitZipEntry(folder, offset)
-                                : m_engine.ReadEntryAt(folder, offset, COlmEngine::kExtractEntry);
+                                : m_engine.ReadEntryKeepingDamage(folder, offset, damaged);
 }
 
 QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocation& location)
@@ -346,7 +354,7 @@ void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& 
     if (!m_engine.m_pPreview)
         return;
     m_engine.m_pPreview->ShowPage(emlPath);
-    m_engine.m_pPreview->SetAttachmentList(attachmentNames);
+    m_engine.m_pPreview->SetAttachmentList(attachmentNames, m_engine.m_damagedAttachments);
     switch (kind) {
     case ItemKindMail:
         m_engine.m_pPreview->SetRecipients(m_engine.m_reader.m_strTo, m_engine.m_reader.m_strCc,

@@ -42,7 +42,8 @@ private:
     QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
     QString ResetItemFolders();
     bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
-    QString ExtractEntryFile(const QString& folder, qint64 offset);
+    // Damaged data is kept as far as it can be read, and said so in `damaged`.
+    QString ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged);
     QString BuildPlaceholderBody(const QString& folder);
     bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);

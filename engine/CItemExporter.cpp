@@ -465,18 +465,43 @@ bool CItemExporter::Dispatch(const QString& emlPath)
     const bool saved = settings.m_nSaveType == CExportSettings::kSaveTypeImap || settings.m_bPstSave
                            ? SaveConvertedItem(emlPath)
                            : FinishAndStoreEml(emlPath);
-    if (saved)
+    if (saved) {
         ++m_engine.m_exportCounts.m_nSaved;
-    else
+        WarnOfLostAttachments();
+    } else {
         BreakOutputIf(BrokenCause(m_strLastWhy));
+    }
     return saved;
+}
+
+void CItemExporter::WarnOfLostAttachments()
+{
+    QStringList why;
+    const auto quoted = [](const QStringList& names) -> QString {
+        return QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    };
+    if (!m_engine.m_damagedAttachments.isEmpty())
+        why << QStringLiteral("damaged in the archive, kept as far as they could be read: ") +
+                   quoted(m_engine.m_damagedAttachments);
+    if (!m_engine.m_failedAttachments.isEmpty())
+        why << QStringLiteral("not found or not readable in the archive, left out: ") +
+                   quoted(m_engine.m_failedAttachments);
+    if (why.isEmpty())
+        return;
+    const QString item = ItemName();
+    qCDebug(lcEngine) << "item" << item << "saved with attachments" << why;
+    m_engine.m_exportCounts.AddWarning(item + QStringLiteral(": attachments ") + why.join(QStringLiteral("; ")));
+}
+
+QString CItemExporter::ItemName() const
+{
+    return m_engine.m_export.m_strSaveFolderName +
+           (m_strItemTitle.isEmpty() ? QString() : QStringLiteral(" \"") + m_strItemTitle + QLatin1Char('"'));
 }
 
 bool CItemExporter::Fail(const QString& why)
 {
-    const QString item =
-        m_engine.m_export.m_strSaveFolderName +
-        (m_strItemTitle.isEmpty() ? QString() : QStringLiteral(" \"") + m_strItemTitle + QLatin1Char('"'));
+    const QString item = ItemName();
     qCDebug(lcEngine) << "item" << item << "not saved:" << why;
     m_strLastWhy = why;
     m_engine.m_exportCounts.AddFailure(item + QStringLiteral(": ") + why);

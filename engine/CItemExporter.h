@@ -62,9 +62,13 @@ public:
 
 private:
     bool Dispatch(const QString& emlPath);
+    // A saved item whose attachments are damaged or missing is counted with a warning.
+    void WarnOfLostAttachments();
     void CountConversionFailure(const QString& what);
     bool CountUntried(const COlmItemReader& reader);
     bool Fail(const QString& why);
+    // The save folder and the item's title, as reasons name the item.
+    QString ItemName() const;
     QString BrokenCause(const QString& why) const;
     void BreakOutputIf(const QString& cause);
     QString OutputFolder() const;

@@ -6,6 +6,7 @@
 #include "CEmailMessage.h"
 #include "CEmlBuildArgs.h"
 #include "CEmlBuilder.h"
+#include "CEntryClassifier.h"
 #include "CEntryExtractor.h"
 #include "CGridTarget.h"
 #include "CListViewTarget.h"
@@ -31,11 +32,13 @@
 #include "ZipRecords.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -115,10 +118,23 @@ bool COlmEngine::ScanSignatures()
 
 bool COlmEngine::ScanRecords()
 {
-    CSignatureScanner scanner(m_archiveFile, m_localHeaderOffsets, m_descriptorOffsets);
+    CSignatureScanner scanner(m_archiveFile, m_localHeaderOffsets, m_descriptorOffsets, &m_scannedEntries);
     scanner.SetPump(m_pfnPump, m_pFrame);
     scanner.SetProgress(m_pScanProgress);
-    return scanner.Run();
+    const bool ran = scanner.Run();
+    m_scanDamage = scanner.Damage();
+    return ran;
+}
+
+qint64 COlmEngine::RecoveredEntryCount() const
+{
+    const QSet<qint64> cut(m_scanDamage.m_cutEntries.cbegin(), m_scanDamage.m_cutEntries.cend());
+    qint64 count = 0;
+    for (qsizetype i = 0; i < m_folderIndex.Count(); ++i) {
+        for (qint64 offset : std::as_const(m_folderIndex.At(i).m_offsets))
+            count += cut.contains(offset) ? 0 : 1;
+    }
+    return count;
 }
 
 bool COlmEngine::StepZipRecord(const char* window, qint64 count, qint64 position, qint64& next)
@@ -141,23 +157,34 @@ void COlmEngine::ApplyDataDescriptor(qint64 offset, quint32& crc, quint32& compr
     }
 }
 
+struct COlmEngine::IndexState
+{
+    CEntryClassifier classifier;
+    QString lastPath; // the folder path of the entry filed last, and its key
+    TreeItem lastKey = 0;
+};
+
 bool COlmEngine::IndexEntries(const QString& /*scratchFolder: not used when indexing*/)
 {
     if (m_pScanProgress)
         m_pScanProgress->SetPos(0);
-    if (PumpSaysStop())
-        return false;
-    // Headers come in file order, so one read-ahead buffer serves the whole pass.
+    bool completed = !PumpSaysStop();
+    // Headers whose names the scan did not keep come in file order, so one read-ahead buffer
+    // serves the whole pass.
     CReadAhead reader(m_archiveFile, m_archiveSize);
+    IndexState state;
     const qint64 count = m_localHeaderOffsets.size();
-    for (qint64 i = 1; i <= count; ++i) {
-        if (m_pScanProgress)
-            m_pScanProgress->SetPos(int(i * 100 / count));
-        if (PumpSaysStop())
-            return false;
-        IndexEntryAt(reader, m_localHeaderOffsets[i - 1]);
+    int lastPercent = 0;
+    for (qint64 i = 1; completed && i <= count; ++i) {
+        const int percent = int(i * 100 / count);
+        if (m_pScanProgress && percent != std::exchange(lastPercent, percent))
+            m_pScanProgress->SetPos(percent);
+        completed = !PumpSaysStop();
+        if (completed)
+            IndexEntryAt(reader, m_localHeaderOffsets[i - 1], i - 1, state);
     }
-    return true;
+    m_scannedEntries.Clear();
+    return completed;
 }
 
 bool COlmEngine::ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const
@@ -179,25 +206,45 @@ QString COlmEngine::ReadEntryAt(const QString& folder, qint64 offset, quint8 mod
         return ReadLocalEntry(offset, entry) ? ExtractEntry(entry, folder) : QString();
     }
     CReadAhead reader(m_archiveFile, m_archiveSize, 512);
-    IndexEntryAt(reader, offset);
+    IndexState state;
+    IndexEntryAt(reader, offset, -1, state);
     return QString();
 }
 
-void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset)
+QString COlmEngine::ReadEntryKeepingDamage(const QString& folder, qint64 offset, bool& damaged)
 {
+    damaged = false;
+    ZipLocalEntry entry;
+    return ReadLocalEntry(offset, entry) ? ExtractEntry(entry, folder, &damaged) : QString();
+}
+
+void COlmEngine::IndexEntryAt(CReadAhead& reader, qint64 offset, qsizetype position, IndexState& state)
+{
+    // Taken first: what the scan kept is handed over position by position.
+    const EntryClassification* kept = m_scannedEntries.Take(position, offset);
     if (offset < 0 || offset + 32 > reader.FileSize())
         return;
-    ZipLocalHeader header;
-    qint64 available = 0;
-    const char* bytes = ReadLocalHeaderAt(reader, offset, header, available);
-    QString name;
-    qint64 dataOffset = offset;
-    if (!bytes || header.nameLength > kMaxEntryNameBytes || !ReadEntryName(name, dataOffset, bytes, available, header))
+    if (!kept) {
+        ZipLocalHeader header;
+        qint64 available = 0;
+        const char* bytes = ReadLocalHeaderAt(reader, offset, header, available);
+        if (!bytes || header.nameLength > kMaxEntryNameBytes)
+            return;
+        const QByteArrayView name(bytes + kZipLocalHeaderSize,
+                                  std::clamp<qint64>(available - kZipLocalHeaderSize, 0, header.nameLength));
+        kept = &state.classifier.Classify(name, header.flags & kZipFlagUtf8Name);
+    }
+    const EntryClassification& found = *kept;
+    if (!found.indexed)
         return;
-    const EntryClassification found = ClassifyEntryName(name);
-    if (found.indexed)
-        AddItemToFolder(FolderKeyOf(found.folderPath, found.kindText), offset, found.attachment, found.entryName,
-                        QString());
+    // The entries of one folder follow each other: the folder's key is looked up once, and a
+    // new folder gets room for the entries the scan found in it.
+    if (!SameText(found.folderPath, state.lastPath)) {
+        state.lastKey = FolderKeyOf(found.folderPath, found.kindText);
+        state.lastPath = found.folderPath;
+        m_folderIndex.AddFolder(state.lastKey, m_scannedEntries.CountInFolder(found.folderPath));
+    }
+    AddItemToFolder(state.lastKey, offset, found.attachment, found.entryName, QString());
 }
 
 // The key of a folder path, adding the path to the tree and the folder lists the first time.
@@ -228,13 +275,17 @@ bool COlmEngine::ParseItemAt(const QString& folder, qint64 offset)
     return parsed;
 }
 
-QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder)
+QString COlmEngine::ExtractEntry(const ZipLocalEntry& entry, const QString& folder, bool* damaged)
 {
     CEntryExtractor extractor = Extractor();
     QString name = NewGuidName();
-    const bool extracted = entry.header.method == kZipMethodDeflated
-                               ? extractor.ExtractDeflatedEntry(name, entry, folder)
-                               : extractor.ExtractStoredEntry(name, entry, folder);
+    bool extracted = false;
+    if (damaged)
+        extracted = extractor.ExtractKeepingDamage(name, entry, folder, *damaged);
+    else if (entry.header.method == kZipMethodDeflated)
+        extracted = extractor.ExtractDeflatedEntry(name, entry, folder);
+    else
+        extracted = extractor.ExtractStoredEntry(name, entry, folder);
     if (!extracted)
         return QString();
     return CDirUtil::FilePath(folder, name);

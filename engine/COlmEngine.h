@@ -15,6 +15,8 @@
 #include "COlmFolderIndex.h"
 #include "COlmItemLocation.h"
 #include "COlmItemReader.h"
+#include "CScanDamage.h"
+#include "CScannedEntries.h"
 #include "CTaskRecord.h"
 #include "CWin32Handle.h"
 #include "PumpCallback.h"
@@ -77,6 +79,9 @@ public:
     // Mode 0 files the entry in the index and returns an empty text; mode 1 extracts it into
     // the folder and returns the extracted file's path, or an empty text when it failed.
     QString ReadEntryAt(const QString& folder, qint64 offset, quint8 mode);
+    // Extracts the entry like mode 1, but keeps data that is damaged in the archive as far as it
+    // can be read, and says so in `damaged`. An empty text when nothing can be read.
+    QString ReadEntryKeepingDamage(const QString& folder, qint64 offset, bool& damaged);
 
     // Folder index and keys.
     void AddItemToFolder(TreeItem key, qint64 offset, bool attachment, const QString& entryName,
@@ -101,6 +106,14 @@ public:
     CWin32Handle m_archiveFile;
     QList<qint64> m_localHeaderOffsets; // every local header the scan stepped on, in file order
     QList<qint64> m_descriptorOffsets;  // every data descriptor the scan stepped on, in file order
+    CScanDamage m_scanDamage;           // what the last scan found wrong with the archive
+
+    // What the last scan gave: at least one entry of an OLM archive filed in a folder; damage
+    // that may have cost entries; the filed entries whose data the file holds whole, as far as
+    // their headers tell.
+    bool HasOlmEntries() const { return m_folderIndex.Count() > 0; }
+    bool IsDamaged() const { return m_scanDamage.IsDamaged(); }
+    qint64 RecoveredEntryCount() const;
 
     // Folders: parallel lists of keys (deepest tree node) and folder path texts.
     QList<TreeItem> m_folderKeys;
@@ -231,6 +244,9 @@ public:
     QString m_strCurBcc;
     // Names of the attachments the last message was built without (unreadable or missing entries).
     QStringList m_failedAttachments;
+    // Names of the attachments of the last message whose data is damaged in the archive: they
+    // hold only what could be read. Named as the message names them.
+    QStringList m_damagedAttachments;
 
     // --- The kit ZIP path: the archive read through its central directory instead of the
     // own scan. Off unless m_bUseCkZip is set; a folder entry's offsets are then entry indexes.
@@ -298,14 +314,20 @@ private:
     bool PumpSaysStop();
     CEntryExtractor Extractor() const;
     bool ReadLocalEntry(qint64 offset, ZipLocalEntry& entry) const;
-    void IndexEntryAt(CReadAhead& reader, qint64 offset);
-    QString ExtractEntry(const ZipLocalEntry& entry, const QString& folder);
+    // What the index pass carries from one entry to the next: entries of one folder follow
+    // each other.
+    struct IndexState;
+    // Files the entry whose local header is at the offset as the scan found it filed at that
+    // position of m_localHeaderOffsets, else by its name read from the file.
+    void IndexEntryAt(CReadAhead& reader, qint64 offset, qsizetype position, IndexState& state);
+    QString ExtractEntry(const ZipLocalEntry& entry, const QString& folder, bool* damaged = nullptr);
     void AddFolder(const QString& path, TreeItem key);
     QHash<QString, TreeItem>& ChildrenByLabel(TreeItem parent);
     void SyncFolderLookup() const;
 
-    qint64 m_archiveSize = 0;  // the archive is read-only and locked while open
-    QString m_oneEntryZipPath; // fixed per engine: the temporary folder is looked up once
+    qint64 m_archiveSize = 0;         // the archive is read-only and locked while open
+    CScannedEntries m_scannedEntries; // how the last scan found entries filed, until the index pass
+    QString m_oneEntryZipPath;        // fixed per engine: the temporary folder is looked up once
 
     // Look-ups over m_folderPaths and m_folderKeys (first position of each), caught up with
     // the lists whenever they have grown.

@@ -12,6 +12,14 @@ void COlmFolderEntry::Append(qint64 offset, bool attachment, const QString& entr
     m_secondNames.append(secondName);
 }
 
+void COlmFolderEntry::Reserve(qsizetype count)
+{
+    m_offsets.reserve(count);
+    m_attachmentFlags.reserve(count);
+    m_entryNames.reserve(count);
+    m_secondNames.reserve(count);
+}
+
 std::optional<qint64> COlmFolderEntry::FindEntryByUrl(const QString& url) const
 {
     const qsizetype count = std::min(m_entryNames.size(), m_offsets.size());

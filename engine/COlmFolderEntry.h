@@ -16,6 +16,8 @@ public:
     explicit COlmFolderEntry(TreeItem key) : m_key(key) {}
 
     void Append(qint64 offset, bool attachment, const QString& entryName, const QString& secondName);
+    // Makes room for this many entries in all four lists.
+    void Reserve(qsizetype count);
     qsizetype Count() const { return m_offsets.size(); }
 
     // The offset of the first entry whose name is the attachment URL, compared lower-cased;

@@ -3,13 +3,23 @@
 void COlmFolderIndex::AddItem(TreeItem key, qint64 offset, bool attachment, const QString& entryName,
                               const QString& secondName)
 {
-    COlmFolderEntry* entry = Find(key);
-    if (!entry) {
-        m_entries.push_back(std::make_unique<COlmFolderEntry>(key));
-        entry = m_entries.back().get();
-        m_byKey.insert(key, entry);
+    // Entries come folder by folder: the folder of the last one is tried first.
+    if (!m_lastUsed || m_lastUsed->m_key != key) {
+        AddFolder(key, 0);
+        m_lastUsed = Find(key);
     }
-    entry->Append(offset, attachment, entryName, secondName);
+    m_lastUsed->Append(offset, attachment, entryName, secondName);
+}
+
+void COlmFolderIndex::AddFolder(TreeItem key, qsizetype expectedEntries)
+{
+    if (Find(key))
+        return;
+    m_entries.push_back(std::make_unique<COlmFolderEntry>(key));
+    COlmFolderEntry* entry = m_entries.back().get();
+    m_byKey.insert(key, entry);
+    if (expectedEntries > 0)
+        entry->Reserve(expectedEntries);
 }
 
 COlmFolderEntry* COlmFolderIndex::Find(TreeItem key) const

@@ -7,9 +7,9 @@
 class CWin32Handle;
 
 // A read-ahead buffer over a file for walks that move forward through it: ranges that lie
-// in the buffer cost no system call. The block grows while the walk reads on from the
-// buffer's end and shrinks while it jumps far ahead, so archives of small entries are read
-// in large sequential blocks and archives of large entries only where their headers lie.
+// in the buffer cost no system call. The block grows while the walk reads every few
+// kilobytes and shrinks while it reads more seldom, so archives of small entries are read in
+// large sequential blocks and archives of large entries only where their headers lie.
 class CReadAhead
 {
 public:
@@ -30,4 +30,5 @@ private:
     std::vector<char> m_buffer;
     qint64 m_start = 0;
     qint64 m_length = 0;
+    qint64 m_reads = 0; // reads answered from the current block
 };

@@ -1,12 +1,14 @@
 #include "CSignatureScanner.h"
 
 #include "CProgressTarget.h"
+#include "CScannedEntries.h"
 #include "CWin32Handle.h"
 #include "EntryClassification.h"
 #include "ZipRecords.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -16,9 +18,9 @@ constexpr qint64 kSlideBlock = 64 * 1024;
 } // namespace
 
 CSignatureScanner::CSignatureScanner(const CWin32Handle& file, QList<qint64>& localHeaderOffsets,
-                                     QList<qint64>& descriptorOffsets)
+                                     QList<qint64>& descriptorOffsets, CScannedEntries* entries)
     : m_file(file), m_localHeaderOffsets(localHeaderOffsets), m_descriptorOffsets(descriptorOffsets),
-      m_size(std::max<qint64>(file.Size(), 0)), m_reader(file, m_size)
+      m_entries(entries), m_size(std::max<qint64>(file.Size(), 0)), m_reader(file, m_size)
 {
 }
 
@@ -62,41 +64,68 @@ bool CSignatureScanner::StepZipRecord(const char* window, qint64 count, qint64 p
     char head[kZipCentralHeaderSize] = {};
     std::memcpy(head, window, size_t(std::min<qint64>(count, kZipCentralHeaderSize)));
     if (signature == kZipCentralHeaderSignature) {
-        ZipCentralHeader central;
-        ParseCentralHeader(central, head);
-        next = position + kZipCentralHeaderSize + central.nameLength + central.extraLength + central.commentLength;
-        return central.nameLength <= kMaxEntryNameBytes && next <= m_size;
+        // Only the lengths matter: the central directory is stepped over, not read.
+        const quint16 nameLength = ReadLe16(head + 28);
+        next = position + kZipCentralHeaderSize + nameLength + ReadLe16(head + 30) + ReadLe16(head + 32);
+        return nameLength <= kMaxEntryNameBytes && next <= m_size;
     }
     // A name longer than any real one is damage: the header is not recorded.
-    if (ReadLe16(head + 26) > kMaxEntryNameBytes)
+    const quint16 nameLength = ReadLe16(head + 26);
+    if (nameLength > kMaxEntryNameBytes)
         return false;
     m_localHeaderOffsets.append(position);
+    if (m_entries)
+        KeepEntry(window, count, nameLength, ReadLe16(head + 6));
     // Lengths that reach over other records are not stepped over: the slide finds them.
     ZipLocalHeader header;
     ParseLocalHeader(header, head);
-    if (HeaderSwallowsRecords(window, count, header))
+    if (HeaderSwallowsRecords(window, count, header)) {
+        if (NamesArchiveEntry(window, count, header))
+            ++m_damage.m_nDamagedHeaders;
         return false;
-    return LocalRecordEnd(window, count, position, next);
+    }
+    bool dataKnown = false;
+    const qint64 end = LocalRecordEnd(header, window, count, position, dataKnown);
+    // A size that runs past the end of the file is not trusted: the slide finds what follows.
+    if (end > m_size) {
+        m_damage.m_cutEntries.append(position);
+        return false;
+    }
+    if (end < 0)
+        return false;
+    m_bSteppedOverData = dataKnown;
+    next = end;
+    return true;
 }
 
-bool CSignatureScanner::LocalRecordEnd(const char* window, qint64 count, qint64 position, qint64& next) const
+// The window holds the name as the index pass would read it, unless the file ends first.
+void CSignatureScanner::KeepEntry(const char* window, qint64 count, quint16 nameLength, quint16 flags)
 {
-    char head[kZipLocalHeaderSize] = {};
-    std::memcpy(head, window, size_t(std::clamp<qint64>(count, 0, kZipLocalHeaderSize)));
-    ZipLocalHeader header;
-    ParseLocalHeader(header, head);
+    const qsizetype position = m_localHeaderOffsets.size() - 1;
+    const qint64 offset = m_localHeaderOffsets.last();
+    if (kZipLocalHeaderSize + nameLength > count) {
+        m_entries->AddUnknown(position, offset);
+        return;
+    }
+    const QByteArrayView name(window + kZipLocalHeaderSize, nameLength);
+    m_entries->Add(position, offset, m_classifier.Classify(name, flags & kZipFlagUtf8Name));
+}
+
+qint64 CSignatureScanner::LocalRecordEnd(const ZipLocalHeader& header, const char* window, qint64 count,
+                                         qint64 position, bool& dataKnown) const
+{
     const qint64 dataStart = position + kZipLocalHeaderSize + header.nameLength + header.extraLength;
-    // A size that runs past the end of the file is not trusted: the slide finds what follows.
     if (header.method == kZipMethodDeflated) {
         const qint32 size = qint32(header.compressedSize);
-        next = dataStart + (size > 0 ? size : 0);
-        return next <= m_size;
+        dataKnown = size > 0;
+        return dataStart + (dataKnown ? size : 0);
     }
     const qint64 size = StoredEntrySize(header, window, count);
-    if (size <= 0 || dataStart + size > m_size)
-        return false;
-    next = dataStart + size;
-    return true;
+    dataKnown = size > 0;
+    if (dataKnown)
+        return dataStart + size;
+    // No size, and not even the header whole.
+    return dataStart > m_size ? dataStart : -1;
 }
 
 bool CSignatureScanner::StartsRecordAt(qint64 position) const
@@ -129,14 +158,28 @@ bool CSignatureScanner::IsTrustedLocalHeader(const char* bytes, qint64 available
     }
     if (HeaderSwallowsRecords(bytes, available, header))
         return false;
-    qint64 next = 0;
-    if (LocalRecordEnd(bytes, available, position, next) && next > dataStart && StartsRecordAt(next))
+    bool dataKnown = false;
+    const qint64 end = LocalRecordEnd(header, bytes, available, position, dataKnown);
+    if (dataKnown && end <= m_size && StartsRecordAt(end))
         return true;
     // An entry of unknown size has no step to check: its name must be one of the layout.
+    return NamesArchiveEntry(bytes, available, header);
+}
+
+bool CSignatureScanner::NamesArchiveEntry(const char* bytes, qint64 available, const ZipLocalHeader& header) const
+{
     QString name;
-    qint64 unused = position;
+    qint64 unused = 0;
     ReadEntryName(name, unused, bytes, available, header);
     return NameHasOlmFolderWord(name) || ClassifyEntryName(name).indexed;
+}
+
+bool CSignatureScanner::NamesArchiveEntryAt(qint64 position)
+{
+    ZipLocalHeader header;
+    qint64 available = 0;
+    const char* bytes = ReadLocalHeaderAt(m_reader, position, header, available);
+    return bytes && NamesArchiveEntry(bytes, available, header);
 }
 
 qint64 CSignatureScanner::FindTrustedLocalHeader(qint64 from, qint64 to)
@@ -214,7 +257,9 @@ bool CSignatureScanner::Run()
 {
     qint64 position = 0;
     qint64 steppedFrom = -1; // the header or central record whose step led here
+    bool steppedOverData = false;
     bool inStep = true;
+    int lastPercent = -1;
     for (;;) {
         if (!inStep && !Slide(position))
             return false;
@@ -223,7 +268,13 @@ bool CSignatureScanner::Run()
         const char* window = ReadWindow(position, count);
         if (!window || count <= 0)
             break;
+        if (count >= 4 && IsEndRecordSignature(window))
+            m_damage.m_bEndRecordsFound = true;
         if (steppedFrom >= 0 && count >= 4 && !IsRecordOrEndSignature(window)) {
+            // A step over an entry's data lands on the next record. Bytes inside data, where a
+            // step over a header alone lands, and headers found inside data are no damage.
+            if (steppedOverData && NamesArchiveEntryAt(steppedFrom))
+                ++m_damage.m_nDamagedHeaders;
             // The step landed on no record: its size or a length was damaged and may have
             // skipped headers. The first trustworthy header it skipped is where the walk goes on.
             const qint64 skipped = FindTrustedLocalHeader(steppedFrom + 4, position);
@@ -235,16 +286,22 @@ bool CSignatureScanner::Run()
         }
         qint64 next = 0;
         steppedFrom = -1;
+        m_bSteppedOverData = false;
         if (StepZipRecord(window, count, position, next)) {
             if (ReadLe32(window) != kZipDataDescriptorSignature)
                 steppedFrom = position;
+            steppedOverData = m_bSteppedOverData && ReadLe32(window) == kZipLocalHeaderSignature;
             position = next;
         } else {
             ++position;
             inStep = false;
         }
-        if (position != 0 && m_progress)
-            m_progress->SetPos(int(double(position) * 100.0 / double(m_size - 1)));
+        // A position that did not change is not sent again: steps come a few bytes apart.
+        if (position != 0 && m_progress) {
+            const int percent = int(double(position) * 100.0 / double(m_size - 1));
+            if (percent != std::exchange(lastPercent, percent))
+                m_progress->SetPos(percent);
+        }
         if (Stopped())
             return false;
     }

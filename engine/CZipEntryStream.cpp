@@ -60,8 +60,10 @@ bool CZipEntryStream::Open()
 
 qint64 CZipEntryStream::Read(char* out, qint64 capacity)
 {
-    if (!m_open || m_failed)
+    if (!m_open || m_failed || m_brokenOff) {
+        m_failed = true;
         return -1;
+    }
     const qint64 wanted = std::clamp<qint64>(capacity, 0, kMaxChunk);
     const qint64 n = m_inflater ? Inflate(out, wanted) : ReadStored(out, wanted);
     if (n < 0 || m_produced + quint64(n) > m_expectedSize) {
@@ -75,7 +77,7 @@ qint64 CZipEntryStream::Read(char* out, qint64 capacity)
 
 bool CZipEntryStream::Complete() const
 {
-    return m_open && m_ended && !m_failed && m_produced == m_expectedSize && m_crc == m_expectedCrc;
+    return m_open && m_ended && !m_failed && !m_brokenOff && m_produced == m_expectedSize && m_crc == m_expectedCrc;
 }
 
 qint64 CZipEntryStream::ReadStored(char* out, qint64 capacity)
@@ -95,7 +97,7 @@ qint64 CZipEntryStream::Inflate(char* out, qint64 capacity)
         if (z.avail_in == 0 && !m_inflater->inputDone) {
             const int n = unzReadCurrentFile(m_zip, m_inflater->input.data(), unsigned(m_inflater->input.size()));
             if (n < 0)
-                return -1;
+                return BrokenOff(capacity - qint64(z.avail_out));
             m_inflater->inputDone = n == 0;
             z.next_in = reinterpret_cast<Bytef*>(m_inflater->input.data());
             z.avail_in = uInt(n);
@@ -105,9 +107,15 @@ qint64 CZipEntryStream::Inflate(char* out, qint64 capacity)
             m_ended = true;
         // No progress without more input: a stream cut off before its end marker.
         else if (result == Z_BUF_ERROR && m_inflater->inputDone)
-            return -1;
+            return BrokenOff(capacity - qint64(z.avail_out));
         else if (result != Z_OK && result != Z_BUF_ERROR)
-            return -1;
+            return BrokenOff(capacity - qint64(z.avail_out));
     }
     return capacity - qint64(z.avail_out);
+}
+
+qint64 CZipEntryStream::BrokenOff(qint64 produced)
+{
+    m_brokenOff = true;
+    return produced > 0 ? produced : -1;
 }

@@ -22,6 +22,8 @@ public:
     // neither stored nor deflated.
     bool Open();
     // Up to `capacity` bytes of data; 0 at its end, -1 when it is damaged or longer than declared.
+    // A deflate stream that breaks off first gives what it inflated before the break, and -1 at
+    // the next read.
     qint64 Read(char* out, qint64 capacity);
     // True when every byte was read and the data ended at the declared size and CRC-32.
     bool Complete() const;
@@ -31,11 +33,13 @@ private:
 
     qint64 ReadStored(char* out, qint64 capacity);
     qint64 Inflate(char* out, qint64 capacity);
+    qint64 BrokenOff(qint64 produced);
 
     void* m_zip = nullptr;
     bool m_open = false;
     bool m_ended = false;
     bool m_failed = false;
+    bool m_brokenOff = false; // the deflate stream broke off; what it gave before is read
     quint64 m_expectedSize = 0;
     quint32 m_expectedCrc = 0;
     quint64 m_produced = 0;

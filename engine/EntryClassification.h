@@ -14,6 +14,12 @@ struct EntryClassification
 
 EntryClassification ClassifyEntryName(const QString& name);
 
+// Texts of classifications are shared from one entry to the next: equal data is equal text.
+inline bool SameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // An entry name lower-cased as the index keeps it, so that names found elsewhere (attachment
 // URLs) compare with it.
 QString LowerCasedEntryName(const QString& name);

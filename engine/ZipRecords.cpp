@@ -67,12 +67,15 @@ bool IsRecordSignature(const char* bytes)
     return (bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 7 && bytes[3] == 8) || (bytes[2] == 1 && bytes[3] == 2);
 }
 
-bool IsRecordOrEndSignature(const char* bytes)
+bool IsEndRecordSignature(const char* bytes)
 {
-    if (IsRecordSignature(bytes))
-        return true;
     const quint32 signature = ReadLe32(bytes);
     return signature == kZipEndOfCentralDirectorySignature || signature == 0x06064B50u || signature == 0x07064B50u;
+}
+
+bool IsRecordOrEndSignature(const char* bytes)
+{
+    return IsRecordSignature(bytes) || IsEndRecordSignature(bytes);
 }
 
 qint64 FindRecordSignature(const char* bytes, qint64 count, qint64 start)

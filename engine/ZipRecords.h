@@ -69,6 +69,8 @@ quint64 ReadLe64(const char* bytes);
 
 // A local header, data descriptor or central header signature at the four bytes.
 bool IsRecordSignature(const char* bytes);
+// The signature of one of the end records: end of central directory, ZIP64 end record and locator.
+bool IsEndRecordSignature(const char* bytes);
 // A record signature or the signature of one of the end records (end of central directory,
 // ZIP64 end record and locator): what a step over a record may land on.
 bool IsRecordOrEndSignature(const char* bytes);

@@ -6,9 +6,10 @@ void CMemoryPreview::ShowPage(const QString& path)
     m_calls << QStringLiteral("ShowPage");
 }
 
-void CMemoryPreview::SetAttachmentList(const QStringList& names)
+void CMemoryPreview::SetAttachmentList(const QStringList& names, const QStringList& damaged)
 {
     m_attachments = names;
+    m_damagedAttachments = damaged;
     m_calls << QStringLiteral("SetAttachmentList");
 }
 

@@ -8,7 +8,7 @@ class CMemoryPreview : public CPreviewTarget
 {
 public:
     void ShowPage(const QString& path) override;
-    void SetAttachmentList(const QStringList& names) override;
+    void SetAttachmentList(const QStringList& names, const QStringList& damaged = {}) override;
     void SetRecipients(const QString& to, const QString& cc, const QString& bcc) override;
     QString GetItemKey() const override { return m_strItemKey; }
     QString GetItemKey2() const override { return m_strItemKey2; }
@@ -20,6 +20,7 @@ public:
 
     QString m_strPage;
     QStringList m_attachments;
+    QStringList m_damagedAttachments;
     QString m_strTo;
     QString m_strCc;
     QString m_strBcc;

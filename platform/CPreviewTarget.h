@@ -14,8 +14,10 @@ public:
 
     // Shows a page (a built message, or a status page) in the body.
     virtual void ShowPage(const QString& path) = 0;
-    // Replaces the attachment list by the names, in the order given.
-    virtual void SetAttachmentList(const QStringList& names) = 0;
+    // Replaces the attachment list by the names, in the order given; the names that are also in
+    // `damaged` (once for each time they are there) name attachments whose data is damaged in
+    // the archive and holds only what could be read.
+    virtual void SetAttachmentList(const QStringList& names, const QStringList& damaged = {}) = 0;
     virtual void SetRecipients(const QString& to, const QString& cc, const QString& bcc) = 0;
     // The keys of the item being previewed, handed to the preview before the request: the
     // row's date text, and for calendar events the event's UUID.

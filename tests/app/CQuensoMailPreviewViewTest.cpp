@@ -124,6 +124,20 @@ TEST_F(PreviewViewTest, AttachmentNamesAreListedInReverseWithTheirTypesIcons)
     EXPECT_FALSE(m_view.AttachmentsShown());
 }
 
+TEST_F(PreviewViewTest, DamagedAttachmentsAreMarkedOnceForEachTimeTheyAreNamed)
+{
+    m_view.SetAttachmentList({QStringLiteral("a.pdf"), QStringLiteral("Meeting"), QStringLiteral("a.pdf")},
+                             {QStringLiteral("a.pdf"), QStringLiteral("Meeting")});
+    CAttachmentListCtrl* list = m_view.AttachmentList();
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->item(row)->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("Meeting.msg (damaged)"),
+                                  QStringLiteral("a.pdf (damaged)")}));
+    EXPECT_EQ(list->item(1)->data(CAttachmentListCtrl::kGivenNameRole).toString(), QStringLiteral("Meeting"));
+    EXPECT_NE(list->item(1)->foreground(), list->item(0)->foreground());
+}
+
 TEST_F(PreviewViewTest, StatusPagesFillTheView)
 {
     const struct

@@ -89,6 +89,7 @@ TEST_F(ExportTest, EveryItemOfTheFixtureArchiveBecomesANumberedEmlFileThatParses
     const CExportCounts& counts = Engine().m_exportCounts;
     EXPECT_EQ(counts.m_nSaved, expected.size());
     EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(counts.m_nWarned, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
     const QStringList files = NumberedEmlFiles(out);
     ASSERT_EQ(files.size(), expected.size());
     for (qsizetype i = 0; i < files.size(); ++i)
@@ -564,6 +565,58 @@ TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
     ExportAll();
     EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
     EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+}
+
+TEST_F(ExportTest, AnAttachmentWithDamagedDataKeepsWhatCanBeReadAndWarns)
+{
+    const qint64 damageAt = 8000;
+    for (OlmZipStyle style : {OlmZipStyle::RealLayout, OlmZipStyle::DeflatedWithSizes}) {
+        SCOPED_TRACE(int(style));
+        OlmFixtureOptions options;
+        options.zip.style = style;
+        options.messages = 2;
+        options.attachments = 2;
+        options.attachmentSize = 20000;
+        OlmFixtureBuilder builder(options);
+        QByteArray bytes = builder.Build();
+        // The second mail's attachment is random bytes, which do not deflate.
+        const OlmFixtureMail& mail = builder.Mails()[1];
+        const QString attachment = mail.mail.attachments.first().name;
+        for (const OlmFixtureEntry& entry : builder.Layout().entries) {
+            if (entry.name == mail.mail.attachments.first().url)
+                bytes.replace(entry.dataOffset + damageAt, 4096, QByteArray(4096, '\x5A'));
+        }
+        m_archive = OpenArchiveBytes(bytes);
+        const QString out = PathOf(QStringLiteral("out-%1").arg(int(style))) + QLatin1Char('/');
+        Engine().m_export.m_strOutputFolder = out;
+        ASSERT_TRUE(ExportAll());
+
+        const CExportCounts& counts = Engine().m_exportCounts;
+        EXPECT_EQ(counts.m_nSaved, builder.ExportedSubjects().size());
+        EXPECT_EQ(counts.m_nFailed, 0);
+        ASSERT_EQ(counts.m_nWarned, 1);
+        ASSERT_EQ(counts.m_failures.size(), 1);
+        EXPECT_TRUE(counts.m_failures.first().contains(attachment)) << counts.m_failures.first().toStdString();
+        EXPECT_TRUE(counts.m_failures.first().contains(QStringLiteral("damaged")));
+
+        // The message keeps the attachment with the bytes that could be read: all of them where
+        // the data is stored, those before the damage where the stream breaks off.
+        QJsonObject part;
+        for (const QJsonObject& summary : ParseMessageFiles(NumberedEmlFiles(out))) {
+            if (summary[QLatin1String("subject")].toString() == mail.mail.subject)
+                part = PythonMimeParser::PartNamed(summary, attachment);
+        }
+        ASSERT_FALSE(part.isEmpty());
+        const QByteArray kept = PythonMimeParser::PartData(part);
+        const QByteArray original = mail.attachmentData.first();
+        if (style == OlmZipStyle::RealLayout) {
+            EXPECT_EQ(kept, original.left(damageAt) + QByteArray(4096, '\x5A') + original.mid(damageAt + 4096));
+        } else {
+            EXPECT_EQ(kept.size(), original.size());
+            EXPECT_EQ(kept.left(damageAt - 100), original.left(damageAt - 100));
+            EXPECT_NE(kept, original);
+        }
+    }
 }
 
 TEST_F(ExportTest, ItemsTheFilterLeavesOutAreCountedApart)

@@ -182,6 +182,58 @@ TEST_F(Extraction, DamagedDataLeavesNoFile)
     }
 }
 
+TEST_F(Extraction, DamagedDataIsKeptAsFarAsItReadsWhenAsked)
+{
+    // Text that deflates, so that a changed byte breaks the stream rather than a stored block.
+    QByteArray text;
+    for (int i = 0; text.size() < 60000; ++i)
+        text += "line " + QByteArray::number(i) + " of the attachment\n";
+    const QString name = QStringLiteral("Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/a_0000");
+    const struct
+    {
+        const char* what;
+        OlmZipStyle style;
+        bool cut; // the file ends in the middle of the data, else one byte in the middle is changed
+    } cases[] = {
+        {"stored, changed", OlmZipStyle::RealLayout, false},
+        {"stored, cut", OlmZipStyle::RealLayout, true},
+        {"deflated, changed", OlmZipStyle::DeflatedWithSizes, false},
+        {"deflated, cut", OlmZipStyle::DeflatedWithSizes, true},
+        {"deflated with a descriptor, changed", OlmZipStyle::DeflatedWithDescriptors, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OlmZipOptions options;
+        options.style = c.style;
+        OlmZipLayout layout;
+        QByteArray bytes = OlmZipWriter::Build(options, {{name, text}}, &layout);
+        const OlmFixtureEntry& entry = layout.entries[0];
+        const qint64 middle = entry.dataOffset + entry.compressedSize / 2;
+        if (c.cut)
+            bytes.truncate(middle);
+        else
+            bytes[middle] = char(bytes[middle] ^ 0x5A);
+        auto archive = OpenArchiveBytes(bytes);
+        // Only whole data is taken by default.
+        EXPECT_TRUE(Extract(*archive, 0).isEmpty());
+        bool damaged = false;
+        const QString path = archive->engine->ReadEntryKeepingDamage(OutFolder(), 0, damaged);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(damaged);
+        const QByteArray kept = ReadWholeFile(path);
+        const qsizetype before = c.style == OlmZipStyle::RealLayout ? entry.compressedSize / 2 : 1000;
+        ASSERT_GE(kept.size(), before);
+        EXPECT_EQ(kept.left(before), text.left(before));
+        EXPECT_NE(kept, text);
+        QFile::remove(path);
+    }
+    // Whole data is no damage.
+    auto archive = OpenArchiveBytes(OlmZipWriter::Build({}, {{name, text}}));
+    bool damaged = true;
+    EXPECT_EQ(ReadWholeFile(archive->engine->ReadEntryKeepingDamage(OutFolder(), 0, damaged)), text);
+    EXPECT_FALSE(damaged);
+}
+
 TEST_F(Extraction, DeflatedEntryThatLostItsDescriptorFlagIsNotPassedOffAsEmpty)
 {
     // Its header holds zeros for the CRC and both sizes, which an empty file would match.

@@ -1,3 +1,4 @@
+#include "CEntryClassifier.h"
 #include "EngineTestSupport.h"
 #include "EntryClassification.h"
 #include "FolderPathText.h"
@@ -55,6 +56,73 @@ TEST(EntryClassification, FilesEntriesByTheirPath)
         EXPECT_EQ(found.kindText, QString::fromUtf8(c.kind));
         EXPECT_EQ(found.attachment, c.attachment);
         EXPECT_EQ(found.entryName, c.attachment ? name.toLower() : QString());
+    }
+}
+
+TEST(EntryClassification, RawNamesFileAsTheirTextsWhateverCameBefore)
+{
+    // Names whose file name or folder could make a folder's result wrong for them: text that
+    // lower-cases into the layout's words, "\", zero bytes, broken UTF-8 and surrogate pairs.
+    const QByteArray inbox("Local/com.microsoft.__Messages/Inbox/");
+    const QByteArray attachments = inbox + "com.microsoft.__Attachments/";
+    QList<QByteArray> names = {
+        inbox + "message_00000.xml",
+        inbox + "MESSAGE_00001.XML",
+        attachments + "<id$1@example.com>_0000",
+        attachments + "OTHER@X_0001",
+        inbox,
+        inbox + "x\\y.xml",
+        inbox + "com.microsoft.__Attachments_x.xml",
+        inbox + "COM.MICROSOFT.__MESSAGES.xml",
+        inbox + "com.m\xC4\xB0"
+                "crosoft.__attachments",
+        inbox + QByteArray("m.xml\0junk/com.microsoft.__Attachments/a", 40),
+        "Local/com.microsoft.__Messages/Deleted Items/m.xml",
+        "Local/com.microsoft.__Messages/Deleted Items/com.microsoft.__Attachments/a_0000",
+        "com.microsoft.__Messages/m.xml",
+        "xcom.microsoft.__Messages/m.xml",
+        "Local/com.microsoft.__Messages/\xC3\x9C"
+        "bersicht/m.xml",
+        "Local/com.microsoft.__Messages/\xC4\xB0nbox/m.xml",
+        "Local/com.microsoft.__Messages/\xE2\x84\xAA/m.xml",
+        "Local/com.microsoft.__Messages/\xF0\x9F\x93\x81/m.xml",
+        "Local/com.microsoft.__Messages/\xF0\x9F\x93\x81/com.microsoft.__Attachments/A_0000",
+        "Local/com.microsoft.__Messages/\xC4\xB0\xF0\x9F\x93\x81/m.xml",
+        "Local/com.microsoft.__Messages/\xC4\xB0\xF0\x9F\x93\x81/com.microsoft.__Attachments/C_0000",
+        "Local/com.microsoft.__Messages/\xE4\xB8/m.xml",
+        "Local/com.microsoft.__Messages/\xE4\xB8/com.microsoft.__Attachments/B_0000",
+        "Local/Address Book/Contacts.xml",
+        "Local/Calendar/Calendar.xml",
+        "Local/Calendars/x/calendar.xml",
+        "Local/readme.txt",
+    };
+    // The layout's words in a file name at every place in a word of eight bytes: a message
+    // folder's file named like the attachments word is no message of that folder.
+    for (int shift = 0; shift < 9; ++shift) {
+        names << inbox + QByteArray(shift, 'x') + "com.microsoft.__attachments.xml";
+        names << attachments + QByteArray(shift, 'y') + "COM.MICROSOFT.__MESSAGES";
+    }
+    // Every name after every other, in both encodings, so that each meets the kept folders of the
+    // others.
+    CEntryClassifier classifier;
+    for (bool utf8 : {true, false}) {
+        for (const QByteArray& before : names) {
+            for (const QByteArray& name : names) {
+                classifier.Classify(before, utf8);
+                for (int twice = 0; twice < 2; ++twice) {
+                    const EntryClassification& got = classifier.Classify(name, utf8);
+                    const QByteArray text = name.left(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
+                    const EntryClassification want =
+                        ClassifyEntryName(utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text));
+                    SCOPED_TRACE(before.toStdString() + " then " + name.toStdString());
+                    EXPECT_EQ(got.indexed, want.indexed);
+                    EXPECT_EQ(got.folderPath, want.folderPath);
+                    EXPECT_EQ(got.kindText, want.kindText);
+                    EXPECT_EQ(got.attachment, want.attachment);
+                    EXPECT_EQ(got.entryName, want.entryName);
+                }
+            }
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "EntryClassification.h"
 #include "ZipRecords.h"
 
 #include <QList>
@@ -57,6 +58,55 @@ TEST_F(SignatureScan, FindsEveryLocalHeaderAndDescriptorOfEveryVariant)
         EXPECT_TRUE(archive->engine->ScanRecords());
         EXPECT_EQ(archive->engine->m_localHeaderOffsets, HeadersBefore(builder.Layout(), bytes.size()));
         EXPECT_EQ(archive->engine->m_descriptorOffsets, DescriptorsBefore(builder.Layout(), bytes.size()));
+    }
+}
+
+TEST_F(SignatureScan, TellsDamagedVariantsFromWholeOnes)
+{
+    const struct
+    {
+        OlmFixtureVariant variant;
+        bool damaged;
+    } cases[] = {
+        {OlmFixtureVariant::RealLayout, false},
+        {OlmFixtureVariant::DeflatedWithSizes, false},
+        {OlmFixtureVariant::DeflatedWithDescriptors, false},
+        {OlmFixtureVariant::ZipAttachment, false},
+        // Only the end records point wrong; every entry is where it was written.
+        {OlmFixtureVariant::DamagedZip64Locator, false},
+        {OlmFixtureVariant::CentralCutOff, true},
+        {OlmFixtureVariant::CentralMissing, true},
+        {OlmFixtureVariant::Truncated, true},
+        {OlmFixtureVariant::GarbageBetweenEntries, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(OlmFixtureBuilder::VariantName(c.variant).toStdString());
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(c.variant));
+        const QByteArray bytes = builder.Build();
+        auto archive = OpenArchiveBytes(bytes);
+        const COlmEngine& engine = *archive->engine;
+        EXPECT_EQ(engine.IsDamaged(), c.damaged);
+        EXPECT_TRUE(engine.HasOlmEntries());
+        // Recovered: the filed entries whose data the file holds whole.
+        qint64 whole = 0;
+        for (const OlmFixtureEntry& entry : builder.Layout().entries) {
+            const bool filed = ClassifyEntryName(entry.name).indexed;
+            whole += filed && entry.dataOffset + entry.compressedSize <= bytes.size() ? 1 : 0;
+        }
+        EXPECT_EQ(engine.RecoveredEntryCount(), whole);
+    }
+}
+
+TEST_F(SignatureScan, FilesWithoutArchiveEntriesHaveNone)
+{
+    QByteArray random(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QByteArray foreignZip = OlmZipWriter::Build({}, {{QStringLiteral("docs/readme.txt"), "hello"}});
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("PK"), random, foreignZip}) {
+        auto archive = OpenArchiveBytes(bytes);
+        EXPECT_FALSE(archive->engine->HasOlmEntries());
+        EXPECT_EQ(archive->engine->RecoveredEntryCount(), 0);
     }
 }
 
@@ -216,12 +266,15 @@ TEST_F(SignatureScan, ADamagedSizeOrLengthSkipsNoOtherHeader)
         qint64 at; // from the entry's local header; negative: from its data
         QByteArray bytes;
         bool add; // the bytes are added to the little-endian value there, else they replace it
+        // The walk tells: the damage costs the entry. A stored size that cannot be true is no
+        // step at all, and the entry's data still extracts whole up to the next entry.
+        bool told = true;
     };
     const Damage damages[] = {
         {"extra length one too long", OlmFixtureVariant::RealLayout, "Inbox/message_00000.xml", 28, Le16(1), true},
         {"ZIP64 size 128 too large", OlmFixtureVariant::RealLayout, "Inbox/message_00000.xml", -8, Le16(128), true},
         {"ZIP64 size past the end, data with signatures", OlmFixtureVariant::RealLayout, "_0000", -8,
-         Le32(0) + Le32(0x100), false},
+         Le32(0) + Le32(0x100), false, false},
         {"deflated size 300 too large", OlmFixtureVariant::DeflatedWithSizes, "Sent Items/message_00000.xml", 18,
          Le16(300), true},
         {"name length 2048 too long, size in a descriptor", OlmFixtureVariant::DeflatedWithDescriptors,
@@ -257,6 +310,7 @@ TEST_F(SignatureScan, ADamagedSizeOrLengthSkipsNoOtherHeader)
         recorded.removeIf(inVictim);
         expected.removeIf(inVictim);
         EXPECT_EQ(recorded, expected);
+        EXPECT_EQ(archive->engine->IsDamaged(), damage.told);
     }
 
     // Data slid through (its size is unknown) holds a central header whose lengths reach past

@@ -10,14 +10,17 @@
 #include "COlmEngine.h"
 #include "CPreviewFolders.h"
 #include "CWriterConversion.h"
+#include "EntryClassification.h"
 #include "FolderIconKind.h"
 #include "ItemGridRow.h"
 #include "ItemPreviewText.h"
 #include "ItemPropertyText.h"
 #include "OlmZipWriter.h"
+#include "ZipRecords.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 
 #include <memory>
 
@@ -94,11 +97,52 @@ void ExtractEveryEntry(COlmEngine& engine, const QString& folder)
     CDirUtil::DeleteFolderTree(folder);
 }
 
-void OpenArchiveBy(const QString& archive, const QString& folder, bool kitZip)
+// The index files every entry as the name of its header, read back from the file, says: what
+// the scan kept of each header stands for the header itself.
+bool IndexMatchesHeaderNames(const COlmEngine& engine)
+{
+    struct Filed
+    {
+        QList<qint64> offsets;
+        QList<quint32> flags;
+        QStringList names;
+    };
+    QHash<TreeItem, Filed> expected;
+    const qint64 size = engine.m_archiveFile.Size();
+    for (qint64 offset : engine.m_localHeaderOffsets) {
+        ZipLocalEntry entry;
+        if (offset < 0 || offset + 32 > size || !ReadLocalEntryAt(engine.m_archiveFile, offset, entry) ||
+            entry.header.nameLength > kMaxEntryNameBytes)
+            continue;
+        const EntryClassification found = ClassifyEntryName(entry.Name());
+        if (!found.indexed)
+            continue;
+        Filed& filed = expected[engine.TreeItemOfFolderPath(found.folderPath)];
+        filed.offsets << offset;
+        filed.flags << (found.attachment ? 1u : 0u);
+        filed.names << found.entryName;
+    }
+    if (expected.size() != engine.m_folderIndex.Count())
+        return false;
+    for (qsizetype i = 0; i < engine.m_folderIndex.Count(); ++i) {
+        const COlmFolderEntry& folder = engine.m_folderIndex.At(i);
+        const Filed filed = expected.value(folder.m_key);
+        if (filed.offsets != folder.m_offsets || filed.flags != folder.m_attachmentFlags ||
+            filed.names != folder.m_entryNames)
+            return false;
+    }
+    return true;
+}
+
+// False when the own scan filed an entry otherwise than its header's name says.
+bool OpenArchiveBy(const QString& archive, const QString& folder, bool kitZip)
 {
     FuzzArchive opened(folder, kitZip);
-    if (opened.OpenAndScan(archive))
-        ExtractEveryEntry(opened.Engine(), CDirUtil::FilePath(folder, QStringLiteral("extracted/")));
+    if (!opened.OpenAndScan(archive))
+        return true;
+    const bool filedByName = kitZip || IndexMatchesHeaderNames(opened.Engine());
+    ExtractEveryEntry(opened.Engine(), CDirUtil::FilePath(folder, QStringLiteral("extracted/")));
+    return filedByName;
 }
 
 // The texts the listing, the preview and the writers make from the records of a file.
@@ -215,12 +259,13 @@ QByteArray JoinItemInput(int kind, const QByteArray& xml, const QList<QByteArray
 bool FuzzOpenArchive(const QByteArray& input, const QString& folder)
 {
     const QString archive = CDirUtil::FilePath(folder, QStringLiteral("archive.olm"));
+    bool filedByName = true;
     if (WriteWholeFile(archive, input)) {
-        OpenArchiveBy(archive, folder, false);
+        filedByName = OpenArchiveBy(archive, folder, false);
         OpenArchiveBy(archive, folder, true);
     }
     QFile::remove(archive);
-    return RemoveLeftFiles(folder);
+    return RemoveLeftFiles(folder) && filedByName;
 }
 
 bool FuzzItemReader(const QByteArray& input)

@@ -11,7 +11,8 @@
 // false when the run left a file behind in the folder (disk growth over many runs).
 
 // The bytes as an archive file: opened, scanned and indexed into an in-memory folder tree,
-// then every indexed entry extracted; the same again through the kit ZIP path.
+// then every indexed entry extracted; the same again through the kit ZIP path. False also when
+// the own scan filed an entry otherwise than the name of its header says.
 bool FuzzOpenArchive(const QByteArray& input, const QString& folder);
 
 // The bytes as one item file through the item reader, with the texts made from its records.
