@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QThread>
 
-Q_LOGGING_CATEGORY(lcWriterLink, "olm.output.writerlink", QtCriticalMsg)
+Q_LOGGING_CATEGORY(lcWriterLink, "olm.output.writerlink", QtWarningMsg)
 
 namespace {
 
