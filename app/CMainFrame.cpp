@@ -361,11 +361,13 @@ void CMainFrame::CreateTaskPane()
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
     m_taskPane->show();
-    // The mark follows the pane, also when the pane's own close button hides it.
+    // The mark follows the pane, also when the pane's own close button hides it. The pane also
+    // reports while the frame's QWidget base hides it in destruction, when the frame's members
+    // are gone: the handler reads only the pane, which is the sender and still alive.
     QAction* toggle = CommandAction(CommandIds::kToggleTaskPane);
     toggle->setChecked(true);
     connect(m_taskPane, &QDockWidget::visibilityChanged, toggle,
-            [this, toggle] { toggle->setChecked(!m_taskPane->isHidden()); });
+            [pane = m_taskPane, toggle] { toggle->setChecked(!pane->isHidden()); });
 }
 
 bool CMainFrame::PassesMessageFilter(const QString& from, const QString& to, const QString& subject,
