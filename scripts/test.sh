@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build with all tests (unit and gui),
 #   2. a clang build with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer: every test
-#      again but those that drive the web view, then each fuzz target for half a minute; a finding
-#      fails the run,
+#      again (offscreen) but the four that show the web view under a virtual X server, then each
+#      fuzz target for half a minute; a finding fails the run,
 #   3. the checks of the source tree (formatting, no GUI headers in headless code, logging).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,10 +24,14 @@ echo "== sanitizer build (everything but the benchmarks, and the fuzz targets; c
 CC=clang CXX=clang++ cmake -S . -B build/san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLM_FUZZ=ON \
     -DOLM_BUILD_TESTS=ON -DOLM_BUILD_APP=ON -DOLM_BUILD_BENCH=OFF
 cmake --build build/san -j "$jobs"
-# The web engine's own processes do not run under AddressSanitizer: the tests that need it
-# (label webengine) run in the normal build only.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/san -j "$jobs" -LE webengine --timeout 900
+# The web engine (in the application and PrintHtml) frees some of its own objects with a
+# mismatched size and leaves system-library allocations behind (scripts/lsan.supp), so that one
+# check is off. The tests that show pages under a virtual X server also leak in the display's
+# unnamed driver modules: they run in the normal build only.
+webengine_tests='^(app_browser_tests|frame_walk_tests|preview_browser_tests|writer_browser_tests)$'
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/san -j "$jobs" -E "$webengine_tests" --timeout 900
 
 echo "== fuzz targets"
 ./scripts/fuzz.sh build/san "${OLM_FUZZ_SECONDS:-30}"
