@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 CEmlBodyWriter::CEmlBodyWriter(const QString& emlPath, const QString& charset, const QString& bodyFile,
                                bool unicodeBody, bool htmlBody, const QString& subject)
     : m_strEmlPath(emlPath), m_strCharset(charset), m_strBodyFile(bodyFile), m_bUnicodeBody(unicodeBody),
@@ -38,19 +40,35 @@ bool CEmlBodyWriter::WriteBodyInto(CEmailMessage& email)
     const QByteArray bytes = body.readAll();
     if (body.error() != QFileDevice::NoError)
         return false;
-    // The subject is set again only when there is one: an empty one would wipe a subject
-    // that came with the header text.
+    PutBody(email, DecodeUtf16LeText(bytes));
+    return true;
+}
+
+void CEmlBodyWriter::WriteBodyText(CEmailMessage& email, const QString& text)
+{
+    m_bWritten = true;
+    if (!m_bUnicodeBody && !m_bHtmlBody)
+        return;
+    // As if the text had gone through its UTF-16 file: zeros and unpaired surrogates do not
+    // survive that road, everything else does as it is.
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isNull() || c.isSurrogate(); });
+    PutBody(email, plain ? text : DecodeUtf16LeText(EncodeUtf16LeText(text)));
+}
+
+// The subject is set again only when there is one: an empty one would wipe a subject that came
+// with the header text.
+void CEmlBodyWriter::PutBody(CEmailMessage& email, const QString& text) const
+{
     if (m_bHtmlBody) {
         email.SetCharset(QStringLiteral("utf-8"));
         if (!m_strSubject.isEmpty())
             email.SetSubject(m_strSubject);
-        email.SetMbHtmlBody(QStringLiteral("UNICODE"), bytes);
+        email.SetHtmlBody(text);
     } else {
         if (!m_strCharset.isEmpty())
             email.SetCharset(m_strCharset);
         if (!m_strSubject.isEmpty())
             email.SetSubject(m_strSubject);
-        email.SetTextBody(DecodeUtf16LeText(bytes), QStringLiteral("text/plain"));
+        email.SetTextBody(text, QStringLiteral("text/plain"));
     }
-    return true;
 }

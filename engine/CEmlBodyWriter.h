@@ -23,6 +23,8 @@ public:
     // The same on a message already in memory, which the caller saves; false when the body
     // file cannot be read.
     bool WriteBodyInto(CEmailMessage& email);
+    // The same with the body file's text given in memory.
+    void WriteBodyText(CEmailMessage& email, const QString& text);
 
     QString m_strEmlPath;
     QString m_strCharset; // declared by the header text; may be empty
@@ -32,5 +34,7 @@ public:
     QString m_strSubject;
 
 private:
+    void PutBody(CEmailMessage& email, const QString& text) const;
+
     bool m_bWritten = false;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What CEmlBuilder::BuildEml makes a message from. The attachment lists are read at the same
 // index; AttachmentPaths gives the number of attachments.
@@ -26,4 +29,11 @@ struct CEmlBuildArgs
     bool UnicodeBody = false; // a plain body file holds UTF-16LE; clear = 8-bit text
     bool StopOnAttachmentError = false;
     bool Readdress = false; // the last pass adds the builder's recipients and dates
+
+    // Held in memory instead of in files. A body text, when set, is what a UTF-16 body file
+    // would hold and BodyFile is not read. An attachment whose entry here is set is attached from
+    // these bytes under the file name that its AttachmentPaths entry gives; one that is not set
+    // (or has no entry) is read from its path.
+    std::optional<QString> BodyText;
+    QList<std::optional<QByteArray>> AttachmentData;
 };

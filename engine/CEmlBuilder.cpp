@@ -33,8 +33,23 @@ QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
         return {};
     CEmailMessage email;
     const QString guid = NewGuidName();
+    BuildInto(args, guid, email);
+    const QString emlPath = CDirUtil::FilePath(args.Folder, guid + QLatin1String(".mht"));
+    return email.SaveEml(emlPath) ? emlPath : QString();
+}
+
+void CEmlBuilder::BuildMessage(const CEmlBuildArgs& args, CEmailMessage& email)
+{
+    m_failedAttachments.clear();
+    m_damagedAttachments.clear();
+    BuildInto(args, args.HeaderText.isEmpty() ? QString() : NewGuidName(), email);
+}
+
+// Every pass works on the message in memory.
+void CEmlBuilder::BuildInto(const CEmlBuildArgs& args, const QString& guid, CEmailMessage& email)
+{
     QString charset;
-    if (!args.HeaderText.isEmpty())
+    if (!args.HeaderText.isEmpty() && !args.Folder.isEmpty())
         charset =
             ApplyHeaderText(email, CDirUtil::FilePath(args.Folder, guid + QLatin1String(".eml")), args.HeaderText);
     ApplySenderAndSubject(email, args);
@@ -42,15 +57,15 @@ QString CEmlBuilder::BuildEml(const CEmlBuildArgs& args)
         email.AddPlainTextAlternativeBody(CEmailMessage::LoadTextFile(args.BodyFile, charset));
     AddAttachments(email, args);
 
-    // The body and the last pass work on the message in memory; it is saved once at the end.
-    const QString emlPath = CDirUtil::FilePath(args.Folder, guid + QLatin1String(".mht"));
-    CEmlBodyWriter(emlPath, charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject)
-        .WriteBodyInto(email);
+    CEmlBodyWriter writer(QString(), charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject);
+    if (args.BodyText)
+        writer.WriteBodyText(email, *args.BodyText);
+    else
+        writer.WriteBodyInto(email);
     if (args.Readdress)
         ApplyRecipientsAndDates(email);
     else
         ApplyItemDate(email, args.DateText);
-    return email.SaveEml(emlPath) ? emlPath : QString();
 }
 
 // Starts the message from the header text; returns the charset it declares.
@@ -88,7 +103,9 @@ void CEmlBuilder::AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args
 {
     for (qsizetype i = 0; i < args.AttachmentPaths.size(); ++i) {
         const QString name = args.AttachmentNames.value(i);
-        const int index = email.AddFileAttachment(args.AttachmentPaths[i]);
+        const std::optional<QByteArray> data = args.AttachmentData.value(i);
+        const int index = data ? email.AddAttachment(*data, args.AttachmentPaths[i])
+                               : email.AddFileAttachment(args.AttachmentPaths[i]);
         if (index < 0) {
             m_failedAttachments << (name.isEmpty() ? args.AttachmentPaths[i] : name);
             if (args.StopOnAttachmentError)

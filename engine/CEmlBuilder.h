@@ -19,6 +19,9 @@ public:
     // The path of the built message (a new GUID name with ".mht" in args.Folder), or an empty
     // text when no message could be saved.
     QString BuildEml(const CEmlBuildArgs& args);
+    // The same message built into `email` (which starts empty) and not saved; the header text,
+    // when there is one, still passes through its file in args.Folder.
+    void BuildMessage(const CEmlBuildArgs& args, CEmailMessage& email);
 
     // Names of the attachments that the last build could not attach.
     const QStringList& FailedAttachments() const { return m_failedAttachments; }
@@ -34,6 +37,7 @@ public:
     QString m_bcc;
 
 private:
+    void BuildInto(const CEmlBuildArgs& args, const QString& guid, CEmailMessage& email);
     static QString ApplyHeaderText(CEmailMessage& email, const QString& headerPath, const QString& headerText);
     static void ApplySenderAndSubject(CEmailMessage& email, const CEmlBuildArgs& args);
     void AddAttachments(CEmailMessage& email, const CEmlBuildArgs& args);

@@ -5,6 +5,7 @@
 #include "CEmailMessage.h"
 #include "CEmlBuildArgs.h"
 #include "CEmlBuilder.h"
+#include "CEntryExtractor.h"
 #include "COlmEngine.h"
 #include "CPreviewTarget.h"
 #include "CRawMessageSource.h"
@@ -15,16 +16,16 @@
 #include "NumericText.h"
 #include "OlmDateText.h"
 #include "TempFolder.h"
+#include "ZipRecords.h"
 
 #include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
-
-namespace {
+#include <limits>
 
 // What one item gives its message, before the bodies become files.
-struct CItemMessageParts
+struct CItemConverter::MessageParts
 {
     QString Sender;
     QString To;
@@ -35,6 +36,12 @@ struct CItemMessageParts
     QString Subject;
     QString DateText; // UTC display text
 };
+
+namespace {
+
+using CItemMessageParts = CItemConverter::MessageParts;
+
+const QString kPlaceholderBody = QStringLiteral("\t\t\t\t   ");
 
 CItemMessageParts MailParts(const COlmItemReader& reader)
 {
@@ -130,13 +137,13 @@ bool CItemConverter::PassesExportGate(const COlmItemReader& reader, std::optiona
                                     m_engine.m_status.MessageClass);
 }
 
-QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
+std::optional<CItemConverter::MessageParts> CItemConverter::BeginBuild(COlmItemReader& reader)
 {
     m_engine.m_failedAttachments.clear();
     m_engine.m_damagedAttachments.clear();
     m_engine.m_bItemLeftOut = false;
     m_bSourceKept = false;
-    const CItemMessageParts parts = MessagePartsOf(reader);
+    CItemMessageParts parts = MessagePartsOf(reader);
     if (reader.m_nKind == ItemKindMail) {
         m_engine.m_strCurTo = parts.To;
         m_engine.m_strCurCc = parts.Cc;
@@ -148,49 +155,108 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
     if (!m_engine.m_pListGrid && !m_engine.m_bSelectById && !PassesExportGate(reader, itemTime)) {
         qCDebug(lcEngine) << "item" << parts.Subject << "skipped: left out by the export filter";
         m_engine.m_bItemLeftOut = true;
-        return {};
-    }
-
-    CEmlBuildArgs args;
-    args.Folder = EnsureTempFolder(m_engine.m_strWorkFolder);
-    if (args.Folder.isEmpty()) {
-        qCDebug(lcEngine) << "item" << parts.Subject << "skipped: the work folder cannot be made";
-        return {};
+        return std::nullopt;
     }
     m_bSourceKept = KeepsOnlySource(reader);
-    if (m_bSourceKept)
-        return WriteSourceMessage(reader.m_strSource, args.Folder);
-    CollectAttachments(reader.m_strAttachmentList, args, folder);
+    return parts;
+}
+
+void CItemConverter::SetHeaderArgs(const MessageParts& parts, CEmlBuildArgs& args)
+{
     args.DateText = parts.DateText;
     args.From = parts.Sender;
     args.Subject = parts.Subject;
+}
+
+QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder)
+{
+    const std::optional<MessageParts> parts = BeginBuild(reader);
+    if (!parts)
+        return {};
+    CEmlBuildArgs args;
+    args.Folder = EnsureTempFolder(m_engine.m_strWorkFolder);
+    if (args.Folder.isEmpty()) {
+        qCDebug(lcEngine) << "item" << parts->Subject << "skipped: the work folder cannot be made";
+        return {};
+    }
+    if (m_bSourceKept)
+        return WriteMessageFile(CRawMessageSource::MessageBytes(reader.m_strSource), args.Folder);
+    CollectAttachments(reader.m_strAttachmentList, args, folder);
+    SetHeaderArgs(*parts, args);
     // A body that cannot be written falls through to the next choice.
     args.UnicodeBody = true;
-    args.BodyFile = WriteBodyFile(parts.HtmlBody);
+    args.BodyFile = WriteBodyFile(parts->HtmlBody);
     if (args.BodyFile.isEmpty()) {
-        args.BodyFile = WriteBodyFile(parts.PlainBody);
+        args.BodyFile = WriteBodyFile(parts->PlainBody);
         args.PlainBody = !args.BodyFile.isEmpty();
     }
     if (args.BodyFile.isEmpty()) {
         args.UnicodeBody = false;
         args.BodyFile = BuildPlaceholderBody(args.Folder);
         if (args.BodyFile.isEmpty()) {
-            qCDebug(lcEngine) << "item" << parts.Subject << "skipped: no body file can be written";
+            qCDebug(lcEngine) << "item" << parts->Subject << "skipped: no body file can be written";
             return {};
         }
     }
     CEmlBuilder builder;
     const QString eml = builder.BuildEml(args);
+    NoteBuild(builder, parts->Subject, !eml.isEmpty());
+    return eml;
+}
+
+bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEntry& folder, QByteArray& message,
+                                      QStringList* attachmentNames)
+{
+    const std::optional<MessageParts> parts = BeginBuild(reader);
+    if (!parts)
+        return false;
+    CEmailMessage email;
+    if (m_bSourceKept) {
+        // The original message is kept byte for byte: its header already names everyone.
+        message = CRawMessageSource::MessageBytes(reader.m_strSource);
+        if (!email.LoadBytes(message))
+            return false;
+        if (attachmentNames)
+            ListEmlAttachmentNames(email, *attachmentNames);
+        return true;
+    }
+    CEmlBuildArgs args;
+    CollectAttachmentData(reader.m_strAttachmentList, args, folder);
+    SetHeaderArgs(*parts, args);
+    // The same choice as between the body files: the HTML text, the plain text, or the
+    // placeholder (taken as HTML).
+    args.UnicodeBody = true;
+    if (!parts->HtmlBody.isEmpty()) {
+        args.BodyText = parts->HtmlBody;
+    } else if (!parts->PlainBody.isEmpty()) {
+        args.BodyText = parts->PlainBody;
+        args.PlainBody = true;
+    } else {
+        args.UnicodeBody = false;
+        args.BodyText = kPlaceholderBody;
+    }
+    CEmlBuilder builder;
+    builder.BuildMessage(args, email);
+    FinishItemMessage(email);
+    if (attachmentNames)
+        ListEmlAttachmentNames(email, *attachmentNames);
+    message = email.ToBytes();
+    NoteBuild(builder, parts->Subject, !message.isEmpty());
+    return !message.isEmpty();
+}
+
+void CItemConverter::NoteBuild(const CEmlBuilder& builder, const QString& subject, bool built)
+{
     m_engine.m_failedAttachments = builder.FailedAttachments();
     m_engine.m_damagedAttachments = builder.DamagedAttachments();
-    if (eml.isEmpty())
-        qCDebug(lcEngine) << "item" << parts.Subject << "skipped: its message cannot be built";
-    if (!eml.isEmpty() && !m_engine.m_failedAttachments.isEmpty())
-        qCDebug(lcEngine) << "item" << parts.Subject << "built without attachments" << m_engine.m_failedAttachments;
-    if (!eml.isEmpty() && !m_engine.m_damagedAttachments.isEmpty())
-        qCDebug(lcEngine) << "item" << parts.Subject << "built with damaged attachments"
-                          << m_engine.m_damagedAttachments;
-    return eml;
+    if (!built) {
+        qCDebug(lcEngine) << "item" << subject << "skipped: its message cannot be built";
+        return;
+    }
+    if (!m_engine.m_failedAttachments.isEmpty())
+        qCDebug(lcEngine) << "item" << subject << "built without attachments" << m_engine.m_failedAttachments;
+    if (!m_engine.m_damagedAttachments.isEmpty())
+        qCDebug(lcEngine) << "item" << subject << "built with damaged attachments" << m_engine.m_damagedAttachments;
 }
 
 // A mail item without a body of its own whose file keeps the original message: that message is
@@ -201,14 +267,15 @@ bool CItemConverter::KeepsOnlySource(const COlmItemReader& reader)
            reader.m_strHtmlBody.isEmpty();
 }
 
-QString CItemConverter::WriteSourceMessage(const QString& source, const QString& folder)
+QString CItemConverter::WriteMessageFile(const QByteArray& bytes, const QString& folder)
 {
+    if (folder.isEmpty())
+        return {};
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".mht"));
-    const QByteArray bytes = CRawMessageSource::MessageBytes(source);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         file.remove();
-        qCDebug(lcEngine) << "item skipped: its source cannot be written";
+        qCDebug(lcEngine) << "item skipped: its message cannot be written";
         return {};
     }
     return path;
@@ -218,7 +285,7 @@ QString CItemConverter::WriteSourceMessage(const QString& source, const QString&
 QString CItemConverter::BuildPlaceholderBody(const QString& folder)
 {
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".txt"));
-    return WriteUtf16File(path, QStringLiteral("\t\t\t\t   ")) ? path : QString();
+    return WriteUtf16File(path, kPlaceholderBody) ? path : QString();
 }
 
 QString CItemConverter::WriteBodyFile(const QString& text)
@@ -234,6 +301,18 @@ QString CItemConverter::WriteBodyFile(const QString& text)
 
 void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder)
 {
+    AddAttachmentSources(list, args, folder, false);
+}
+
+void CItemConverter::CollectAttachmentData(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder)
+{
+    AddAttachmentSources(list, args, folder, true);
+}
+
+// Each attachment of the list, extracted into the scratch folder or read into memory.
+void CItemConverter::AddAttachmentSources(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder,
+                                          bool inMemory)
+{
     const QString scratch = COlmEngine::ScratchFolderPath();
     for (const QString& element : SplitAngleElements(list)) {
         QStringList names;
@@ -248,9 +327,40 @@ void CItemConverter::CollectAttachments(const QString& list, CEmlBuildArgs& args
         args.ContentTypes << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentContentType"));
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
         bool damaged = false;
-        args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
+        if (inMemory) {
+            std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged) : std::nullopt;
+            // Named as an extracted file is, so that the message is the same.
+            args.AttachmentPaths << (bytes ? NewGuidName() : QString());
+            args.AttachmentData << std::move(bytes);
+        } else {
+            args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
+        }
         args.DamagedAttachments << damaged;
     }
+}
+
+// A whole stored entry is read straight from the archive; any other goes through a file in the
+// scratch folder, which is gone again at once.
+std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset, bool& damaged)
+{
+    damaged = false;
+    ZipLocalEntry entry;
+    QByteArray bytes;
+    if (!m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(offset, entry) &&
+        m_engine.Extractor().ReadStoredEntry(entry, bytes, std::numeric_limits<qint64>::max()))
+        return bytes;
+    const QString path = ExtractEntryFile(COlmEngine::ScratchFolderPath(), offset, damaged);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    bool read = file.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = file.readAll();
+        read = file.error() == QFileDevice::NoError;
+    }
+    file.close();
+    file.remove();
+    return read ? std::optional<QByteArray>(bytes) : std::nullopt;
 }
 
 QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged)
@@ -265,7 +375,11 @@ QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset, b
 QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocation& location)
 {
     QStringList attachmentNames;
-    const QString eml = location.m_pFolderEntry ? ConvertItemAt(location, attachmentNames) : QString();
+    QByteArray message;
+    QString eml;
+    // A message opened into a file starts from empty folders: the last item's files go.
+    if (location.m_pFolderEntry && ConvertItemAt(location, true, message, &attachmentNames))
+        eml = WriteMessageFile(message, EnsureTempFolder(m_engine.m_strWorkFolder));
     // An export run goes on with the reader's kind: its walk converts one record after the other.
     if (!m_engine.m_pListGrid)
         return eml;
@@ -277,14 +391,23 @@ QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocat
     return eml;
 }
 
-QString CItemConverter::ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames)
+QByteArray CItemConverter::BuildExportMessage(const COlmItemLocation& location)
 {
-    const QString scratch = ResetItemFolders();
+    QByteArray message;
+    // An item read again by its id still goes through the scratch folder.
+    const bool emptyFolders = m_engine.m_bSelectById;
+    return location.m_pFolderEntry && ConvertItemAt(location, emptyFolders, message, nullptr) ? message : QByteArray();
+}
+
+bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, QByteArray& message,
+                                   QStringList* attachmentNames)
+{
+    const QString scratch = emptyFolders ? ResetItemFolders() : COlmEngine::ScratchFolderPath();
     if (m_engine.m_pListGrid || m_engine.m_bSelectById) {
         // An item that cannot be read has no message; an empty one would stand in for it.
         if (!ReadItemAgain(scratch, location.m_offset)) {
             qCDebug(lcEngine) << "item at" << location.m_offset << "skipped: it cannot be read again";
-            return {};
+            return false;
         }
     } else if (m_engine.m_reader.m_nKind != ItemKindMail) {
         m_engine.m_reader.ClearMessageFields();
@@ -300,17 +423,11 @@ QString CItemConverter::ConvertItemAt(const COlmItemLocation& location, QStringL
     m_engine.m_strCurTo.clear();
     m_engine.m_strCurCc.clear();
     m_engine.m_strCurBcc.clear();
-    const QString eml = BuildItemEml(m_engine.m_reader, *location.m_pFolderEntry);
-    if (eml.isEmpty())
-        return {};
-    if (!FinishItemMessage(eml, attachmentNames)) {
-        qCDebug(lcEngine) << "item at" << location.m_offset << "skipped: its message cannot be readdressed";
-        return {};
-    }
-    return eml;
+    return BuildItemMessage(m_engine.m_reader, *location.m_pFolderEntry, message, attachmentNames);
 }
 
-// Every item starts from an empty work folder and an empty scratch folder; returns the latter.
+// Empties the work folder and the scratch folder; returns the latter. (An export builds its
+// messages in memory and leaves nothing in either.)
 QString CItemConverter::ResetItemFolders()
 {
     CDirUtil::EmptyFolder(m_engine.m_strWorkFolder);
@@ -327,26 +444,15 @@ bool CItemConverter::ReadItemAgain(const QString& scratchFolder, qint64 offset)
                                 : m_engine.ParseItemAt(scratchFolder, offset);
 }
 
-// Sets the reader's sender and subject again and adds the recipients, in one load and save of
-// the built message; the attachment names are read from the same message. An empty sender or
-// subject (items other than mail) leaves the one the build gave.
-bool CItemConverter::FinishItemMessage(const QString& emlPath, QStringList& attachmentNames)
+// Sets the reader's sender and subject again and adds the recipients. An empty sender or subject
+// (items other than mail) leaves the one the build gave.
+void CItemConverter::FinishItemMessage(CEmailMessage& email) const
 {
-    CEmailMessage email;
-    if (!email.LoadEml(emlPath))
-        return false;
-    // The original message is kept byte for byte: its header already names everyone.
-    if (m_bSourceKept) {
-        ListEmlAttachmentNames(email, attachmentNames);
-        return true;
-    }
     if (!m_engine.m_reader.m_strSubject.isEmpty())
         email.SetSubject(m_engine.m_reader.m_strSubject);
     if (!m_engine.m_reader.m_strFrom.isEmpty())
         email.SetFrom(m_engine.m_reader.m_strFrom);
     ReaddressEml(email, m_engine.m_strCurTo, m_engine.m_strCurCc, m_engine.m_strCurBcc);
-    ListEmlAttachmentNames(email, attachmentNames);
-    return email.SaveEml(emlPath);
 }
 
 void CItemConverter::ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind)

@@ -9,6 +9,8 @@
 #include <optional>
 
 struct CEmlBuildArgs;
+class CEmailMessage;
+class CEmlBuilder;
 class CCalendarEventRecord;
 class CContactRecord;
 class CNoteRecord;
@@ -28,24 +30,43 @@ public:
     CItemConverter(const CItemConverter&) = delete;
     CItemConverter& operator=(const CItemConverter&) = delete;
 
+    struct MessageParts;
+
     QString BuildItemEml(COlmItemReader& reader, const COlmFolderEntry& folder);
+    // The same message in memory, with the reader's sender, subject and recipients set again (the
+    // last pass of a conversion), and the names of its attachments when asked for; false when
+    // the export gate refused the item or no message could be built.
+    bool BuildItemMessage(COlmItemReader& reader, const COlmFolderEntry& folder, QByteArray& message,
+                          QStringList* attachmentNames);
     // Whether the export gate takes the item the reader holds (every item when no gate is set).
     bool PassesExportGate(const COlmItemReader& reader) const;
     void CollectAttachments(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder);
+    // The same with the attachments' bytes read into the arguments instead of files.
+    void CollectAttachmentData(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder);
     QString WriteBodyFile(const QString& text);
     QString OpenItem(int itemType, const COlmItemLocation& location);
+    // The message of the item an export run's reader holds, converted as OpenItem does but kept in
+    // memory; empty when there is none.
+    QByteArray BuildExportMessage(const COlmItemLocation& location);
     void SelectRecordById(int kind);
     CItemProperties ReadItemProperties(const COlmItemLocation& location, const QString& key, const QString& key2);
 
 private:
     bool PassesExportGate(const COlmItemReader& reader, std::optional<qint64> itemTime) const;
-    QString ConvertItemAt(const COlmItemLocation& location, QStringList& attachmentNames);
+    std::optional<MessageParts> BeginBuild(COlmItemReader& reader);
+    static void SetHeaderArgs(const MessageParts& parts, CEmlBuildArgs& args);
+    void NoteBuild(const CEmlBuilder& builder, const QString& subject, bool built);
+    // With emptyFolders set, the work and scratch folders are emptied first.
+    bool ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, QByteArray& message,
+                       QStringList* attachmentNames);
     QString ResetItemFolders();
     bool ReadItemAgain(const QString& scratchFolder, qint64 offset);
     // Damaged data is kept as far as it can be read, and said so in `damaged`.
     QString ExtractEntryFile(const QString& folder, qint64 offset, bool& damaged);
+    std::optional<QByteArray> ReadEntryBytes(qint64 offset, bool& damaged);
+    void AddAttachmentSources(const QString& list, CEmlBuildArgs& args, const COlmFolderEntry& folder, bool inMemory);
     QString BuildPlaceholderBody(const QString& folder);
-    bool FinishItemMessage(const QString& emlPath, QStringList& attachmentNames);
+    void FinishItemMessage(CEmailMessage& email) const;
     void ShowItemPreview(const QString& emlPath, const QStringList& attachmentNames, int kind);
     void SelectRecordByKeys(int kind, const QString& key, const QString& key2);
     // Contacts by their date text and, when given, their name.
@@ -56,7 +77,8 @@ private:
     const CNoteRecord* FindNote(const QString& modDate) const;
 
     static bool KeepsOnlySource(const COlmItemReader& reader);
-    static QString WriteSourceMessage(const QString& source, const QString& folder);
+    // The message in a new file of the folder; empty when it cannot be written whole.
+    static QString WriteMessageFile(const QByteArray& bytes, const QString& folder);
 
     COlmEngine& m_engine;
     bool m_bSourceKept = false; // the last message built is the item's own source

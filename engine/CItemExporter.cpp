@@ -8,9 +8,11 @@
 #include "COlmEngine.h"
 #include "CPdfOutputTarget.h"
 #include "CWriterLinkTarget.h"
+#include "CharsetConversion.h"
 #include "EmlFinishing.h"
 #include "EngineLog.h"
 #include "FolderPathText.h"
+#include "NewGuidName.h"
 #include "NumericText.h"
 #include "OlmFolderClass.h"
 #include "OutputSpace.h"
@@ -21,7 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
+
+#include <utility>
 
 namespace {
 
@@ -66,20 +69,6 @@ bool IsFinishedType(const QString& type)
            type == QLatin1String("CONTACT");
 }
 
-bool WriteUtf16Le(const QString& path, const QString& text)
-{
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written)
-        file.remove();
-    return written;
-}
-
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
@@ -87,12 +76,6 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes)
         return false;
     bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
-}
-
-// A file that must be replaced: gone before the new one comes, so an old copy never stands in.
-bool RemoveOld(const QString& path)
-{
-    return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink() ? true : QFile::remove(path);
 }
 
 // mboxrd: every line that starts with any number of ">" and "From " gets one more ">", so that a
@@ -187,6 +170,7 @@ bool CItemExporter::BeginExportRun()
     m_nPstPart = 1;
     m_strFolderNotSaved.clear();
     m_strLastWhy.clear();
+    m_pending.reset();
     // An earlier archive of the run broke the output: this one is only counted.
     if (!m_engine.m_export.m_strBrokenBefore.isEmpty()) {
         m_engine.m_exportCounts.m_strBroken = m_engine.m_export.m_strBrokenBefore;
@@ -232,6 +216,7 @@ bool CItemExporter::BeginPdfRun(QString& why)
 
 void CItemExporter::EndExportRun()
 {
+    CompletePendingItem();
     if (IsPdfRun() && m_engine.m_pPdfOutput) {
         m_engine.m_pPdfOutput->FinishPdfPages();
         CountFailedPdfPages();
@@ -243,6 +228,25 @@ void CItemExporter::EndExportRun()
     m_bHalted = false;
     m_strFolderNotSaved.clear();
     RemoveHandOffFiles();
+    MakeOutputDurable();
+}
+
+// Items are written without waiting for the disk; the run's output is put on it once, here.
+void CItemExporter::MakeOutputDurable()
+{
+    if (m_engine.m_exportCounts.m_nSaved == 0)
+        return;
+    QStringList synced;
+    for (const QString& output : {OutputFolder(), m_engine.m_strStoreFolder}) {
+        // An output that is not there holds nothing of this run.
+        if (output.isEmpty() || synced.contains(output) || !QFileInfo::exists(output))
+            continue;
+        synced << output;
+        QString error;
+        if (!CDirUtil::SyncFileSystemOf(output, &error))
+            m_engine.m_exportCounts.AddReason(output +
+                                              QStringLiteral(": the saved items may not all be on the disk: ") + error);
+    }
 }
 
 // The last item's message, its copy for the writer and its status file stay nowhere.
@@ -289,6 +293,7 @@ bool CItemExporter::ExportFolder(TreeItem folder)
         m_engine.m_exportCounts.AddReason(path + QStringLiteral(": ") + m_strFolderNotSaved +
                                           QStringLiteral(": the folder's items were not saved"));
     m_engine.ListFolderItems(folder, nullptr, false, nullptr);
+    CompletePendingItem();
     m_strFolderNotSaved.clear();
     const bool stopped = m_engine.PumpSaysStop();
     m_engine.m_exportCounts.m_bStopped = m_engine.m_exportCounts.m_bStopped || stopped;
@@ -299,6 +304,7 @@ bool CItemExporter::ExportFolder(TreeItem folder)
 // when the folder's items cannot be saved.
 QString CItemExporter::PrepareFolderOutput()
 {
+    CompletePendingItem();
     const CExportSettings& settings = m_engine.m_export;
     // A PST save puts the folders into the store, not on the disk.
     const bool numberedFiles =
@@ -406,8 +412,8 @@ void CItemExporter::HandOffMail(COlmItemReader& reader, const COlmItemLocation& 
     m_strItemTitle = reader.m_strSubject;
     if (CountUntried(reader))
         return;
-    const QString eml = m_engine.OpenItem(ItemKindMail, location);
-    if (eml.isEmpty()) {
+    const QByteArray message = m_engine.m_converter.BuildExportMessage(location);
+    if (message.isEmpty()) {
         CountConversionFailure(reader.m_strSubject);
         return;
     }
@@ -427,7 +433,7 @@ void CItemExporter::HandOffMail(COlmItemReader& reader, const COlmItemLocation& 
     else if (NumericTextEquals(reader.m_strIsRead, 0))
         status.ReadState = 2;
     ++m_engine.m_nSavedItems;
-    Dispatch(eml);
+    Dispatch(message);
 }
 
 void CItemExporter::HandOffItem(const COlmItemLocation& location)
@@ -435,14 +441,14 @@ void CItemExporter::HandOffItem(const COlmItemLocation& location)
     if (CountUntried(m_engine.m_reader))
         return;
     const QString title = m_strItemTitle;
-    const QString eml = m_engine.OpenItem(m_engine.m_reader.m_nKind, location);
+    const QByteArray message = m_engine.m_converter.BuildExportMessage(location);
     m_strItemTitle = title;
-    if (eml.isEmpty()) {
+    if (message.isEmpty()) {
         CountConversionFailure(title);
         return;
     }
     ++m_engine.m_nSavedItems;
-    Dispatch(eml);
+    Dispatch(message);
 }
 
 // An item whose message was not built: left out by the export filter, or failed.
@@ -458,54 +464,87 @@ void CItemExporter::CountConversionFailure(const QString& what)
     BreakOutputIf(OutOfSpaceCause(QString(), QDir::cleanPath(m_engine.m_strWorkFolder), false));
 }
 
-bool CItemExporter::Dispatch(const QString& emlPath)
+void CItemExporter::Dispatch(const QByteArray& message)
 {
     const CExportSettings& settings = m_engine.m_export;
+    const bool toWriter = settings.m_nSaveType == CExportSettings::kSaveTypeImap || settings.m_bPstSave;
+    if (toWriter) {
+        // The item before is answered first: its files are about to be replaced.
+        CompletePendingItem();
+        if (IsOutputBroken()) {
+            ++m_engine.m_exportCounts.m_nFailed;
+            return;
+        }
+    }
     m_strLastWhy.clear();
-    const bool saved = settings.m_nSaveType == CExportSettings::kSaveTypeImap || settings.m_bPstSave
-                           ? SaveConvertedItem(emlPath)
-                           : FinishAndStoreEml(emlPath);
+    const bool saved = toWriter ? SaveConvertedMessage(message, true) : FinishAndStoreMessage(message);
+    // An item the writer has not answered yet is counted when it does.
+    if (!m_pending)
+        CountOutcome(saved, ItemName(), m_engine.m_damagedAttachments, m_engine.m_failedAttachments);
+}
+
+void CItemExporter::CountOutcome(bool saved, const QString& item, const QStringList& damaged, const QStringList& failed)
+{
     if (saved) {
         ++m_engine.m_exportCounts.m_nSaved;
-        WarnOfLostAttachments();
+        WarnOfLostAttachments(item, damaged, failed);
     } else {
         BreakOutputIf(BrokenCause(m_strLastWhy));
     }
-    return saved;
 }
 
-void CItemExporter::WarnOfLostAttachments()
+// Waits for the writer's answer on the item handed to it last, and counts that item.
+void CItemExporter::CompletePendingItem()
+{
+    if (!m_pending)
+        return;
+    const PendingItem item = *std::exchange(m_pending, std::nullopt);
+    m_strLastWhy.clear();
+    CWriterLinkTarget* link = m_engine.m_pstLink;
+    const bool saved = link && link->AwaitSaveItem();
+    if (!saved)
+        FailItem(item.name, QStringLiteral("the writer program failed: ") +
+                                (link ? link->LastError() : QStringLiteral("no writer program is connected")));
+    // The item is in the store even when the next part cannot start.
+    else if (item.store && m_engine.m_export.m_nPstSplit != 0)
+        SplitPstBySize();
+    CountOutcome(saved, item.name, item.damagedAttachments, item.failedAttachments);
+}
+
+void CItemExporter::WarnOfLostAttachments(const QString& item, const QStringList& damaged, const QStringList& failed)
 {
     QStringList why;
     const auto quoted = [](const QStringList& names) -> QString {
         return QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
     };
-    if (!m_engine.m_damagedAttachments.isEmpty())
-        why << QStringLiteral("damaged in the archive, kept as far as they could be read: ") +
-                   quoted(m_engine.m_damagedAttachments);
-    if (!m_engine.m_failedAttachments.isEmpty())
-        why << QStringLiteral("not found or not readable in the archive, left out: ") +
-                   quoted(m_engine.m_failedAttachments);
+    if (!damaged.isEmpty())
+        why << QStringLiteral("damaged in the archive, kept as far as they could be read: ") + quoted(damaged);
+    if (!failed.isEmpty())
+        why << QStringLiteral("not found or not readable in the archive, left out: ") + quoted(failed);
     if (why.isEmpty())
         return;
-    const QString item = ItemName();
     qCDebug(lcEngine) << "item" << item << "saved with attachments" << why;
     m_engine.m_exportCounts.AddWarning(item + QStringLiteral(": attachments ") + why.join(QStringLiteral("; ")));
 }
 
-QString CItemExporter::ItemName() const
-{
-    return m_engine.m_export.m_strSaveFolderName +
-           (m_strItemTitle.isEmpty() ? QString() : QStringLiteral(" \"") + m_strItemTitle + QLatin1Char('"'));
-}
-
 bool CItemExporter::Fail(const QString& why)
 {
-    const QString item = ItemName();
+    return FailItem(ItemName(), why);
+}
+
+bool CItemExporter::FailItem(const QString& item, const QString& why)
+{
     qCDebug(lcEngine) << "item" << item << "not saved:" << why;
     m_strLastWhy = why;
     m_engine.m_exportCounts.AddFailure(item + QStringLiteral(": ") + why);
     return false;
+}
+
+// The folder and the subject or title of the item being saved, for reasons.
+QString CItemExporter::ItemName() const
+{
+    return m_engine.m_export.m_strSaveFolderName +
+           (m_strItemTitle.isEmpty() ? QString() : QStringLiteral(" \"") + m_strItemTitle + QLatin1Char('"'));
 }
 
 QString CItemExporter::NumberedName(const QString& pattern) const
@@ -513,53 +552,69 @@ QString CItemExporter::NumberedName(const QString& pattern) const
     return pattern.arg(m_engine.m_nSavedItems);
 }
 
-// The conversion file and the status file of the item, both new: a copy that failed must not
+// The conversion file and the status file of the item, both new: a write that failed must not
 // leave the previous item's files for the writer.
-bool CItemExporter::PrepareConversionFiles(const QString& emlPath, QString& conversionFolder)
+bool CItemExporter::PrepareConversionFiles(const QByteArray& message, QString& conversionFolder)
 {
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
     const QString conversion = conversionFolder + kConversionFile;
-    if (conversionFolder.isEmpty() || !RemoveOld(conversion) || !QFile::copy(emlPath, conversion))
+    if (conversionFolder.isEmpty() || !CDirUtil::WriteNewFile(conversion, message))
         return Fail(QStringLiteral("the conversion file cannot be written"));
     const QString statusFolder = GetTempFolderPath();
-    const QString status = statusFolder + kStatusFile;
-    if (statusFolder.isEmpty() || !RemoveOld(status) || !WriteUtf16Le(status, m_engine.m_status.Format())) {
+    if (statusFolder.isEmpty() ||
+        !CDirUtil::WriteNewFile(statusFolder + kStatusFile, EncodeUtf16LeText(m_engine.m_status.Format()))) {
         QFile::remove(conversion);
         return Fail(QStringLiteral("the status file cannot be written"));
     }
     return true;
 }
 
-bool CItemExporter::SendToWriter(const QString& conversionFolder, const QString& target, int format)
+// Ahead: the command goes out and the item waits for its answer as the pending item, while the
+// next one is prepared; else the answer is waited for here.
+bool CItemExporter::SendToWriter(const QString& conversionFolder, const QString& target, int format, bool ahead)
 {
-    if (!m_engine.m_pstLink)
+    CWriterLinkTarget* link = m_engine.m_pstLink;
+    if (!link)
         return Fail(QStringLiteral("no writer program is connected"));
     // The writer's fields hold 300 units with the terminator; a longer path is never cut.
     if (conversionFolder.size() >= WriterLink::SaveItem::kFolderUnits ||
         target.size() >= WriterLink::SaveItem::kTargetUnits)
         return Fail(QStringLiteral("the path is too long for the writer program: ") +
                     (target.size() >= WriterLink::SaveItem::kTargetUnits ? target : conversionFolder));
-    if (!m_engine.m_pstLink->SaveItem(conversionFolder, target, format))
-        return Fail(QStringLiteral("the writer program failed: ") + m_engine.m_pstLink->LastError());
+    const bool sent =
+        ahead ? link->SendSaveItem(conversionFolder, target, format) : link->SaveItem(conversionFolder, target, format);
+    if (!sent)
+        return Fail(QStringLiteral("the writer program failed: ") + link->LastError());
+    if (ahead)
+        m_pending =
+            PendingItem{ItemName(), target.isEmpty(), m_engine.m_damagedAttachments, m_engine.m_failedAttachments};
     return true;
 }
 
 bool CItemExporter::SaveConvertedItem(const QString& emlPath)
+{
+    QByteArray message;
+    if (!ReadWholeFile(emlPath, message))
+        return Fail(QStringLiteral("the message cannot be read"));
+    return SaveConvertedMessage(message, false);
+}
+
+bool CItemExporter::SaveConvertedMessage(const QByteArray& message, bool ahead)
 {
     const CExportSettings& settings = m_engine.m_export;
     const bool imap = settings.m_nSaveType == CExportSettings::kSaveTypeImap;
     // An upload run without a writer uploads the message as built: it is already the EML file
     // the writer would make of it.
     if (imap && !settings.m_bSingleStore && !m_engine.m_pstLink)
-        return FinishAndStoreEml(emlPath);
+        return FinishAndStoreMessage(message);
     QString conversionFolder;
-    if (!PrepareConversionFiles(emlPath, conversionFolder))
+    if (!PrepareConversionFiles(message, conversionFolder))
         return false;
     if (settings.m_bSingleStore) {
-        if (!SendToWriter(conversionFolder, QString(), 3))
+        if (!SendToWriter(conversionFolder, QString(), 3, ahead))
             return false;
         // The item is in the store even when the next part cannot start.
-        if (settings.m_nPstSplit != 0)
+        if (!ahead && settings.m_nPstSplit != 0)
             SplitPstBySize();
         return true;
     }
@@ -572,14 +627,16 @@ bool CItemExporter::SaveConvertedItem(const QString& emlPath)
     if (imap) {
         const QString temporary = conversionFolder + NumberedName(QStringLiteral("ORL0089433%1.eml"));
         QFile::remove(temporary);
-        const bool stored = SendToWriter(conversionFolder, temporary, format->writerFormat) &&
-                            (QFileInfo::exists(temporary) || Fail(QStringLiteral("the writer made no message"))) &&
-                            FinishAndStoreEml(temporary);
+        QByteArray converted;
+        const bool stored =
+            SendToWriter(conversionFolder, temporary, format->writerFormat, false) &&
+            (ReadWholeFile(temporary, converted) || Fail(QStringLiteral("the writer made no message"))) &&
+            FinishAndStoreMessage(converted);
         QFile::remove(temporary);
         return stored;
     }
     return SendToWriter(conversionFolder, destination + NumberedName(QString::fromLatin1(format->pattern)),
-                        format->writerFormat);
+                        format->writerFormat, ahead);
 }
 
 bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString& destination)
@@ -599,7 +656,7 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
     if (!output->PreparePdfPrint())
         return Fail(QStringLiteral("the PDF job cannot be prepared: ") + output->LastError());
     // The page is only a step on the way: it never stays in the destination.
-    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml)) {
+    if (!SendToWriter(conversionFolder, mhtml, CExportSettings::kFormatMhtml, false)) {
         QFile::remove(mhtml);
         return false;
     }
@@ -625,31 +682,56 @@ void CItemExporter::CountFailedPdfPages()
 
 bool CItemExporter::FinishAndStoreEml(const QString& emlPath)
 {
-    const CItemStatusRecord& status = m_engine.m_status;
-    const CExportSettings& settings = m_engine.m_export;
-    if (IsFinishedType(status.Type) && !FinishEmlWithCdo(EnsureTempFolder(m_engine.m_strWorkFolder), emlPath,
-                                                         status.Text, status.Name, status.ItemTime, status.Type))
-        qCDebug(lcEngine) << "item" << m_strItemTitle << "stored unfinished";
-    if (settings.m_nSaveType == CExportSettings::kSaveTypeImap)
-        return UploadToImap(emlPath);
-    if (settings.m_bSingleStore)
-        return StoreEmlInOeFolder(emlPath);
-    if (settings.m_nOutputTarget == CExportSettings::kTargetMbox)
-        return AppendToMbox(emlPath);
-    return CopyNumberedEml(emlPath);
+    QByteArray message;
+    if (!ReadWholeFile(emlPath, message))
+        return Fail(QStringLiteral("the message cannot be read"));
+    return FinishAndStoreMessage(message);
 }
 
-bool CItemExporter::UploadToImap(const QString& emlPath)
+bool CItemExporter::FinishAndStoreMessage(QByteArray message)
+{
+    const CExportSettings& settings = m_engine.m_export;
+    if (IsFinishedType(m_engine.m_status.Type) && !FinishMessage(message))
+        qCDebug(lcEngine) << "item" << m_strItemTitle << "stored unfinished";
+    if (settings.m_nSaveType == CExportSettings::kSaveTypeImap)
+        return UploadToImap(message);
+    if (settings.m_bSingleStore)
+        return StoreMessageInOeFolder(message);
+    if (settings.m_nOutputTarget == CExportSettings::kTargetMbox)
+        return AppendMessageToMbox(message);
+    return WriteNumberedEml(message);
+}
+
+// Contacts, events, tasks and journal items are finished through a file of the work folder; the
+// files of the step go with the next item's.
+bool CItemExporter::FinishMessage(QByteArray& message)
+{
+    const CItemStatusRecord& status = m_engine.m_status;
+    const QString folder = EnsureTempFolder(m_engine.m_strWorkFolder);
+    if (folder.isEmpty())
+        return false;
+    CDirUtil::EmptyFolder(folder);
+    const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".mht"));
+    QByteArray finished;
+    if (!CDirUtil::WriteNewFile(path, message) ||
+        !FinishEmlWithCdo(folder, path, status.Text, status.Name, status.ItemTime, status.Type) ||
+        !ReadWholeFile(path, finished))
+        return false;
+    message = finished;
+    return true;
+}
+
+bool CItemExporter::UploadToImap(const QByteArray& message)
 {
     if (!m_engine.m_pImap)
         return Fail(QStringLiteral("no IMAP account is connected"));
-    CEmailMessage message;
-    if (!message.LoadEml(emlPath))
+    CEmailMessage email;
+    if (!email.LoadBytes(message))
         return Fail(QStringLiteral("the message cannot be loaded for the upload"));
     // Contacts, events and tasks have no subject in their status record: theirs stays.
     if (!m_engine.m_status.Subject.isEmpty())
-        message.SetSubject(m_engine.m_status.Subject);
-    const QByteArray bytes = message.ToBytes();
+        email.SetSubject(m_engine.m_status.Subject);
+    const QByteArray bytes = email.ToBytes();
     if (bytes.isEmpty())
         return Fail(QStringLiteral("the message cannot be written for the upload"));
     if (!m_engine.m_pImap->AppendMessage(m_engine.m_export.m_strImapMailbox, bytes))
@@ -657,37 +739,31 @@ bool CItemExporter::UploadToImap(const QString& emlPath)
     return true;
 }
 
-bool CItemExporter::CopyNumberedEml(const QString& emlPath)
+bool CItemExporter::WriteNumberedEml(const QByteArray& message)
 {
     const CExportSettings& settings = m_engine.m_export;
     const QString target =
         settings.m_strOutputFolder + settings.m_strOutputSubfolder + NumberedName(QStringLiteral("%1.eml"));
-    QByteArray message;
-    if (!ReadWholeFile(emlPath, message))
-        return Fail(QStringLiteral("the message cannot be read"));
-    if (!RemoveOld(target))
-        return Fail(QStringLiteral("cannot replace ") + target);
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
+    QString error;
     // Half a message is no message: a file that was not written whole goes.
-    if (file.write(message) != message.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.close();
-        file.remove();
+    if (!CDirUtil::WriteNewFile(target, message, &error))
         return Fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + error);
-    }
     return true;
 }
 
 bool CItemExporter::AppendToMbox(const QString& emlPath)
 {
-    QFile* mbox = m_engine.m_mboxFile.get();
-    if (!mbox || !mbox->isOpen() || !mbox->isWritable())
-        return Fail(QStringLiteral("no MBOX file is open"));
     QByteArray message;
     if (!ReadWholeFile(emlPath, message))
         return Fail(QStringLiteral("the message cannot be read"));
+    return AppendMessageToMbox(message);
+}
+
+bool CItemExporter::AppendMessageToMbox(const QByteArray& message)
+{
+    QFile* mbox = m_engine.m_mboxFile.get();
+    if (!mbox || !mbox->isOpen() || !mbox->isWritable())
+        return Fail(QStringLiteral("no MBOX file is open"));
     const qint64 start = mbox->size();
     QByteArray entry = kMboxSeparator;
     entry += QuotedForMbox(message);
@@ -710,11 +786,16 @@ bool CItemExporter::AppendToMbox(const QString& emlPath)
 
 bool CItemExporter::StoreEmlInOeFolder(const QString& emlPath)
 {
-    if (m_engine.m_strStoreFolder.isEmpty())
-        return Fail(QStringLiteral("no mail store folder is open"));
     QByteArray message;
     if (!ReadWholeFile(emlPath, message))
         return Fail(QStringLiteral("the message cannot be read"));
+    return StoreMessageInOeFolder(message);
+}
+
+bool CItemExporter::StoreMessageInOeFolder(const QByteArray& message)
+{
+    if (m_engine.m_strStoreFolder.isEmpty())
+        return Fail(QStringLiteral("no mail store folder is open"));
     QString error;
     if (!CMailStore::Deliver(m_engine.m_strStoreFolder, message, &error))
         return Fail(error);

@@ -3,7 +3,11 @@
 #include "CFolderTreeTarget.h"
 #include "COlmItemLocation.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class COlmEngine;
 class COlmItemReader;
@@ -37,11 +41,19 @@ public:
     // An entry of the folder that cannot be extracted or read never reaches an output.
     void CountUnreadableEntry(const COlmItemLocation& location);
 
+    // The hand-offs of a message file; each reads the file and hands its bytes on.
     bool SaveConvertedItem(const QString& emlPath);
     bool FinishAndStoreEml(const QString& emlPath);
     bool AppendToMbox(const QString& emlPath);
     bool SplitPstBySize();
     bool StoreEmlInOeFolder(const QString& emlPath);
+
+    // The hand-offs of a message built in memory. With ahead set, a PST store or a conversion
+    // waits for the writer's answer as the pending item: the next item is built meanwhile.
+    bool SaveConvertedMessage(const QByteArray& message, bool ahead);
+    bool FinishAndStoreMessage(QByteArray message);
+    bool AppendMessageToMbox(const QByteArray& message);
+    bool StoreMessageInOeFolder(const QByteArray& message);
 
     // True when the run could not start: the listing stops.
     bool Halted() const { return m_bHalted; }
@@ -61,12 +73,25 @@ public:
     static QString SafeFolderName(QString name);
 
 private:
-    bool Dispatch(const QString& emlPath);
+    // An item the writer works on while the next one is built, with what its warning names.
+    struct PendingItem
+    {
+        QString name; // for the reason when it fails
+        bool store;   // stored into the PST: a split may follow
+        QStringList damagedAttachments;
+        QStringList failedAttachments;
+    };
+
+    void Dispatch(const QByteArray& message);
+    void CountOutcome(bool saved, const QString& item, const QStringList& damaged, const QStringList& failed);
+    void CompletePendingItem();
+    void MakeOutputDurable();
     // A saved item whose attachments are damaged or missing is counted with a warning.
-    void WarnOfLostAttachments();
+    void WarnOfLostAttachments(const QString& item, const QStringList& damaged, const QStringList& failed);
     void CountConversionFailure(const QString& what);
     bool CountUntried(const COlmItemReader& reader);
     bool Fail(const QString& why);
+    bool FailItem(const QString& item, const QString& why);
     // The save folder and the item's title, as reasons name the item.
     QString ItemName() const;
     QString BrokenCause(const QString& why) const;
@@ -79,14 +104,15 @@ private:
     bool StartsPstStore(QString& why);
     bool StartPstPart(const QString& storeName, QString& why);
     bool SelectPstFolder();
-    bool PrepareConversionFiles(const QString& emlPath, QString& conversionFolder);
-    bool SendToWriter(const QString& conversionFolder, const QString& target, int format);
+    bool PrepareConversionFiles(const QByteArray& message, QString& conversionFolder);
+    bool SendToWriter(const QString& conversionFolder, const QString& target, int format, bool ahead);
     bool IsPdfRun() const;
     bool BeginPdfRun(QString& why);
     bool ConvertToPdf(const QString& conversionFolder, const QString& number);
     void CountFailedPdfPages();
-    bool UploadToImap(const QString& emlPath);
-    bool CopyNumberedEml(const QString& emlPath);
+    bool FinishMessage(QByteArray& message);
+    bool UploadToImap(const QByteArray& message);
+    bool WriteNumberedEml(const QByteArray& message);
     bool IsOutputFolderAllowed(QString& why) const;
 
     COlmEngine& m_engine;
@@ -97,4 +123,5 @@ private:
     QString m_strFolderNotSaved;
     int m_nPstPart = 1;
     bool m_bHalted = false;
+    std::optional<PendingItem> m_pending;
 };

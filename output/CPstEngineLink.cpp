@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcWriterLink, "olm.output.writerlink", QtWarningMsg)
 
 namespace {
@@ -29,19 +31,6 @@ constexpr int kConnectRetryMs = 1000;
 constexpr int kConnectWaitMs = 500;
 constexpr int kStartWaitMs = 5000;
 constexpr int kKillWaitMs = 3000;
-
-// Clears the waiting flag on every way out of a command.
-class AwaitingAnswer
-{
-public:
-    explicit AwaitingAnswer(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~AwaitingAnswer() { m_flag = false; }
-    AwaitingAnswer(const AwaitingAnswer&) = delete;
-    AwaitingAnswer& operator=(const AwaitingAnswer&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -184,13 +173,23 @@ bool CPstEngineLink::SelectFolder(const QString& folderPath, int folderKind)
 
 bool CPstEngineLink::SaveItem(const QString& conversionFolder, const QString& targetPath, int format)
 {
+    return SendSaveItem(conversionFolder, targetPath, format) && AwaitSaveItem();
+}
+
+bool CPstEngineLink::SendSaveItem(const QString& conversionFolder, const QString& targetPath, int format)
+{
     bool fits = false;
     const QByteArray record = SaveItemRecord(conversionFolder, targetPath, format, fits);
     if (!fits) {
         SetErrorText(kTextTooLong);
         return false;
     }
-    return SendCommand(WriterLink::kSaveItem, record);
+    return BeginCommand(WriterLink::kSaveItem, record);
+}
+
+bool CPstEngineLink::AwaitSaveItem()
+{
+    return FinishCommand();
 }
 
 void CPstEngineLink::CloseEngine()
@@ -266,20 +265,40 @@ void CPstEngineLink::SetUnreachableError()
 
 bool CPstEngineLink::SendCommand(quint32 number, const QByteArray& record)
 {
+    return BeginCommand(number, record) && FinishCommand();
+}
+
+// Sends the command; its answer is for FinishCommand. A command still waiting for its answer is
+// finished first: the writer answers in order.
+bool CPstEngineLink::BeginCommand(quint32 number, const QByteArray& record)
+{
+    if (m_nPendingCommand != 0)
+        FinishCommand();
     const bool connected = m_socket && m_socket->state() == QLocalSocket::ConnectedState;
     if (m_strWindowName.isEmpty() || (!connected && !ConnectToWriter())) {
         SetUnreachableError();
         return false;
     }
     ReadAvailable();
-    bool done = false;
-    bool answered = false;
-    QString reason;
-    {
-        const AwaitingAnswer awaiting(m_awaitingAnswer);
-        m_socket->write(WriterLink::EncodeFrame(number, record));
-        answered = WaitForAnswer(done, reason);
+    // Frames that come in meanwhile wait for FinishCommand, which takes them in order.
+    m_awaitingAnswer = true;
+    m_nPendingCommand = number;
+    m_socket->write(WriterLink::EncodeFrame(number, record));
+    m_socket->flush();
+    return true;
+}
+
+bool CPstEngineLink::FinishCommand()
+{
+    if (m_nPendingCommand == 0) {
+        SetErrorText(QStringLiteral("No command waits for an answer"));
+        return false;
     }
+    const quint32 number = std::exchange(m_nPendingCommand, 0);
+    bool done = false;
+    QString reason;
+    const bool answered = m_socket && WaitForAnswer(done, reason);
+    m_awaitingAnswer = false;
     if (!answered) {
         qCWarning(lcWriterLink) << "no answer to command" << number;
         DropConnection();
@@ -342,6 +361,8 @@ void CPstEngineLink::ReadAvailable()
 
 void CPstEngineLink::DropConnection()
 {
+    m_nPendingCommand = 0;
+    m_awaitingAnswer = false;
     // Only aborted here: this may run inside one of the socket's own signals.
     if (m_socket)
         m_socket->abort();
@@ -350,6 +371,8 @@ void CPstEngineLink::DropConnection()
 
 void CPstEngineLink::EndWriterProcess()
 {
+    m_nPendingCommand = 0;
+    m_awaitingAnswer = false;
     if (m_socket) {
         m_socket->abort();
         m_socket.reset();

@@ -34,6 +34,8 @@ public:
     bool Launch();
     bool SelectFolder(const QString& folderPath, int folderKind) override;
     bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
+    bool SendSaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
+    bool AwaitSaveItem() override;
     void CloseEngine() override;
     QString LastError() const override { return m_strLastError; }
     bool HasEnded() const override;
@@ -67,6 +69,8 @@ private:
     bool ConnectToWriter();
     bool WriterEnded() const;
     bool SendCommand(quint32 number, const QByteArray& record);
+    bool BeginCommand(quint32 number, const QByteArray& record);
+    bool FinishCommand();
     bool WaitForAnswer(bool& done, QString& reason);
     void SetUnreachableError();
     void ReadAvailable();
@@ -85,4 +89,5 @@ private:
     std::unique_ptr<QLocalSocket> m_socket;
     CWriterFrameReader m_reader;
     bool m_awaitingAnswer = false;
+    quint32 m_nPendingCommand = 0; // the command whose answer is still to come; 0: none
 };

@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +43,32 @@ int RemoveTree(const QByteArray& folder)
 {
     RemoveContents(folder);
     return ::rmdir(folder.constData()) == 0 ? 1 : 0;
+}
+
+bool SetError(QString* error, int code)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    return false;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
 }
 
 QByteArray WithoutTrailingSlashes(const QString& folder)
@@ -98,4 +127,38 @@ QString CDirUtil::FilePath(const QString& folder, const QString& name)
     if (folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int fd = ::open(name.constData(), kFlags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // The usual case needs no look first: only a name that is taken is cleared.
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            return SetError(error, errno);
+        fd = ::open(name.constData(), kFlags, 0666);
+    }
+    if (fd < 0)
+        return SetError(error, errno);
+    const bool written = WriteAll(fd, bytes);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    const int code = written ? errno : writeError;
+    ::unlink(name.constData());
+    return SetError(error, code);
+}
+
+bool CDirUtil::SyncFileSystemOf(const QString& path, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SetError(error, errno);
+    const bool synced = ::syncfs(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    return synced || SetError(error, code);
 }

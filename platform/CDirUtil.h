@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Folder helpers shared by the engine and its neighbours. Paths use "/" as separator.
@@ -20,4 +21,12 @@ public:
     static void EmptyFolder(const QString& folder);
     // The path of a name inside a folder, with one "/" between them.
     static QString FilePath(const QString& folder, const QString& name);
+
+    // Writes the bytes as a new file at the path, in place of whatever was there (a file or a
+    // link, never followed; another name of an old file keeps its bytes). A file that could not
+    // be written whole is removed. False with the system's reason.
+    static bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // Asks the file system that holds the path to put everything it keeps in memory on the disk;
+    // false with the system's reason when it could not.
+    static bool SyncFileSystemOf(const QString& path, QString* error = nullptr);
 };

@@ -416,6 +416,12 @@ struct CEmailMessage::Impl
     {
         EnsureMimeLibrary();
         message.reset(g_mime_message_new(TRUE));
+        // The standard layout keeps places for To and Cc before MIME-Version; without them the
+        // recipients come after it, where they land in a message that was saved and loaded
+        // before they were added, so one build gives the bytes of that longer road.
+        GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
+        g_mime_header_list_remove(headers, "To");
+        g_mime_header_list_remove(headers, "Cc");
     }
 
     GMimeObject* Root() const { return g_mime_message_get_mime_part(message.get()); }
@@ -621,8 +627,11 @@ CEmailMessage::~CEmailMessage() = default;
 bool CEmailMessage::LoadEml(const QString& path)
 {
     QByteArray bytes;
-    if (!ReadWholeFile(path, &bytes))
-        return false;
+    return ReadWholeFile(path, &bytes) && LoadBytes(bytes);
+}
+
+bool CEmailMessage::LoadBytes(const QByteArray& bytes)
+{
     GRef<GMimeStream> stream = ByteStream(bytes);
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
@@ -790,10 +799,15 @@ int CEmailMessage::AddFileAttachment(const QString& path, QString* chosenContent
     QByteArray bytes;
     if (!ReadWholeFile(path, &bytes))
         return -1;
-    const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, bytes).name();
+    return AddAttachment(bytes, QFileInfo(path).fileName(), chosenContentType);
+}
+
+int CEmailMessage::AddAttachment(const QByteArray& bytes, const QString& fileName, QString* chosenContentType)
+{
+    const QString type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, bytes).name();
     GRef<GMimeObject> part = MakeAttachmentPart(type, bytes);
     g_mime_object_set_disposition(part.get(), "attachment");
-    SetFileName(part.get(), QFileInfo(path).fileName());
+    SetFileName(part.get(), fileName);
     g_mime_multipart_add(m_impl->MixedContainer(), part.get());
     if (chosenContentType)
         *chosenContentType = type;

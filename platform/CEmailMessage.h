@@ -10,8 +10,10 @@
 //
 // Texts go in and come out as Unicode. Header values are encoded on output (RFC 2047 for words,
 // RFC 2231 for file names); a line break in a value never starts a new header field. Messages are
-// written with CR LF line ends. The body is a text/plain or text/html part, or a
-// multipart/alternative of both; attachments follow it in a multipart/mixed.
+// written with CR LF line ends. Recipients follow the other fields of the top level in the order
+// they were added, as in a message that was saved and loaded again before they came. The body is
+// a text/plain or text/html part, or a multipart/alternative of both; attachments follow it in a
+// multipart/mixed.
 class CEmailMessage
 {
 public:
@@ -23,6 +25,8 @@ public:
 
     // Replaces this message by the one in the file; false leaves it unchanged.
     bool LoadEml(const QString& path);
+    // The same from the message's bytes.
+    bool LoadBytes(const QByteArray& bytes);
     // Writes the whole file or nothing: a failed save leaves an existing file as it was.
     bool SaveEml(const QString& path);
     // The bytes SaveEml would write; empty when the message cannot be written.
@@ -64,6 +68,8 @@ public:
     // by the file's content and extension. Returns the attachment's index, or -1 when the file
     // cannot be read.
     int AddFileAttachment(const QString& path, QString* chosenContentType = nullptr);
+    // The same for a file's bytes held in memory, under that file name.
+    int AddAttachment(const QByteArray& bytes, const QString& fileName, QString* chosenContentType = nullptr);
     // Sets one header field on an attachment. Content-Type, Content-ID and Content-Disposition are
     // applied structurally: a content id gets its angle brackets, a file name is encoded. False when
     // there is no such attachment or the value is unusable.

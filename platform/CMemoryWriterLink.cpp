@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 QByteArray FileBytes(const QString& path)
@@ -43,6 +45,18 @@ bool CMemoryWriterLink::SaveItem(const QString& conversionFolder, const QString&
             target.write(call.conversionFile);
     }
     return m_bSaveResult;
+}
+
+bool CMemoryWriterLink::SendSaveItem(const QString& conversionFolder, const QString& targetPath, int format)
+{
+    m_bSentResult = SaveItem(conversionFolder, targetPath, format);
+    return true;
+}
+
+bool CMemoryWriterLink::AwaitSaveItem()
+{
+    ++m_nAwaited;
+    return std::exchange(m_bSentResult, false);
 }
 
 void CMemoryWriterLink::CloseEngine()

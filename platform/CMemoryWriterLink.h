@@ -27,6 +27,9 @@ public:
                quint8 flag) override;
     bool SelectFolder(const QString& folderPath, int folderKind) override;
     bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
+    // The whole command runs in the first half, the answer is kept for the second.
+    bool SendSaveItem(const QString& conversionFolder, const QString& targetPath, int format) override;
+    bool AwaitSaveItem() override;
     void CloseEngine() override;
     QString LastError() const override { return m_strLastError; }
     bool HasEnded() const override { return m_bEnded; }
@@ -42,4 +45,8 @@ public:
     QString m_strLastError;
     // Runs inside each SaveItem, before it answers: where a test sends the writer's replies.
     std::function<void(const Call&)> m_onSaveItem;
+    int m_nAwaited = 0; // answers taken by AwaitSaveItem
+
+private:
+    bool m_bSentResult = false;
 };

@@ -17,6 +17,11 @@ public:
     virtual bool SelectFolder(const QString& folderPath, int folderKind) = 0;
     // Stores (empty target) or converts the item held in the conversion folder.
     virtual bool SaveItem(const QString& conversionFolder, const QString& targetPath, int format) = 0;
+    // SaveItem in two halves, so that the caller can prepare the next item while the writer works
+    // on this one: the command goes out (false when it cannot), and its answer is taken later.
+    // Nothing else is sent before AwaitSaveItem, and the item's files stay as they are until then.
+    virtual bool SendSaveItem(const QString& conversionFolder, const QString& targetPath, int format) = 0;
+    virtual bool AwaitSaveItem() = 0;
     // Asks the writer to finish and end; later commands fail.
     virtual void CloseEngine() = 0;
     virtual QString LastError() const = 0;

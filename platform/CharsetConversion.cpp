@@ -1,6 +1,7 @@
 #include "CharsetConversion.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
@@ -110,6 +111,13 @@ QString DecodeUtf16LeText(const QByteArray& bytes)
     QString text = decoder.decode(QByteArrayView(bytes.constData(), evenSize));
     text.remove(QChar(u'\0'));
     return text;
+}
+
+QByteArray EncodeUtf16LeText(const QString& text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    return bytes;
 }
 
 QString DecodeCharsetText(const QByteArray& bytes, const QString& charset)

@@ -12,6 +12,9 @@ QString DecodeCharsetText(const QByteArray& bytes, const QString& charset);
 // and NUL characters are dropped, so the text after an embedded zero is kept.
 QString DecodeUtf16LeText(const QByteArray& bytes);
 
+// Every code unit of the text as UTF-16 little-endian, without a byte-order mark.
+QByteArray EncodeUtf16LeText(const QString& text);
+
 // The text in a named charset; false (and nothing written) when the charset is unknown or
 // cannot represent every character.
 bool EncodeCharsetText(const QString& text, const QString& charset, QByteArray* encoded);

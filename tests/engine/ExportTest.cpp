@@ -619,6 +619,46 @@ TEST_F(ExportTest, AnAttachmentWithDamagedDataKeepsWhatCanBeReadAndWarns)
     }
 }
 
+// The writer answers an item while the next one is built: the warning of an item with a damaged
+// attachment still names that item, counted once when its answer comes.
+TEST_F(ExportTest, AWarningOfAnItemTheWriterAnswersLaterNamesThatItem)
+{
+    OlmFixtureOptions options;
+    options.messages = 30; // a few in each folder: the damaged one is not its folder's last
+    options.attachments = 3;
+    OlmFixtureBuilder builder(options);
+    QByteArray bytes = builder.Build();
+    // A mail with an attachment that another mail of its folder follows.
+    const QList<OlmFixtureMail>& mails = builder.Mails();
+    const auto folderOf = [](const OlmFixtureMail& each) { return QFileInfo(each.entryName).path(); };
+    qsizetype damaged = 0;
+    while (damaged + 1 < mails.size() &&
+           (mails[damaged].mail.attachments.isEmpty() || folderOf(mails[damaged]) != folderOf(mails[damaged + 1])))
+        ++damaged;
+    ASSERT_LT(damaged + 1, mails.size());
+    const OlmFixtureMail& mail = mails[damaged];
+    for (const OlmFixtureEntry& entry : builder.Layout().entries) {
+        if (entry.name == mail.mail.attachments.first().url)
+            bytes[entry.dataOffset] = char(bytes[entry.dataOffset] ^ 0x5A);
+    }
+    m_archive = OpenArchiveBytes(bytes);
+    CMemoryWriterLink link;
+    COlmEngine& engine = Engine();
+    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
+    const bool exported = ExportAll();
+    engine.m_pstLink = nullptr;
+    ASSERT_TRUE(exported);
+
+    const CExportCounts& counts = engine.m_exportCounts;
+    EXPECT_EQ(counts.m_nSaved, builder.ExportedSubjects().size());
+    EXPECT_EQ(link.m_nAwaited, counts.m_nSaved);
+    ASSERT_EQ(counts.m_nWarned, 1);
+    ASSERT_EQ(counts.m_failures.size(), 1);
+    const QString warning = counts.m_failures.first();
+    EXPECT_TRUE(warning.contains(QLatin1Char('"') + mail.mail.subject + QLatin1Char('"'))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(mail.mail.attachments.first().name)) << warning.toStdString();
+}
+
 TEST_F(ExportTest, ItemsTheFilterLeavesOutAreCountedApart)
 {
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("keep"))),

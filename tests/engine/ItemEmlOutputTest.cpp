@@ -1,6 +1,8 @@
 // Every mail item of a generated archive, opened as the preview opens it, must come out as a
 // message that an independent MIME parser reads with the item's sender, recipients, subject,
 // date, body and every attachment byte for byte.
+#include "CEmailMessage.h"
+#include "EmlFileOperations.h"
 #include "ItemEmlTestSupport.h"
 #include "ItemGridRow.h"
 
@@ -145,6 +147,60 @@ TEST_P(ItemEmlOutput, EveryMailItemBecomesACompleteStandardMessage)
     }
     EXPECT_GT(inlineImages, 0);
     EXPECT_GT(attachedMessages, 0);
+}
+
+// A message is built once, with its sender and recipients, straight into memory. It must have the
+// bytes of the longer road it replaced: the base message built into a file, then loaded, given
+// the item's subject, sender and recipients and saved again (MIME boundaries aside, which are
+// random).
+TEST_P(ItemEmlOutput, AMessageBuiltOnceHasTheBytesOfTheBuildAndReaddressRoad)
+{
+    OlmFixtureOptions options;
+    options.zip.style = GetParam();
+    options.messages = 8;
+    options.attachments = 3;
+    options.embeddedParts = true;
+    OlmFixtureBuilder builder(options);
+    m_archive = OpenArchiveBytes(builder.Build());
+    COlmEngine& engine = Engine();
+    const QRegularExpression boundary(QStringLiteral("=-[A-Za-z0-9+/]{20}"));
+    const auto numbered = [&](const QByteArray& bytes) {
+        QString text = QString::fromLatin1(bytes);
+        QStringList seen;
+        for (const QRegularExpressionMatch& match : boundary.globalMatch(text)) {
+            if (!seen.contains(match.captured()))
+                seen << match.captured();
+        }
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            text.replace(seen[i], QStringLiteral("<boundary %1>").arg(i));
+        return text;
+    };
+    int compared = 0;
+    for (const QString& folder : engine.m_folderPaths) {
+        const CMemoryGrid& grid = List(folder);
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            if (grid.Text(row, kCellFolderName) != folder)
+                continue;
+            SCOPED_TRACE(grid.Text(row, kCellSubject).toStdString());
+            const QString once = OpenRow(row);
+            ASSERT_FALSE(once.isEmpty());
+            QFile file(once);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray built = file.readAll();
+
+            const std::optional<COlmItemLocation> location = engine.ItemLocationOfRow(grid.Row(row));
+            ASSERT_TRUE(location && location->m_pFolderEntry);
+            const QString base = engine.BuildItemEml(engine.m_reader, *location->m_pFolderEntry);
+            CEmailMessage email;
+            ASSERT_TRUE(email.LoadEml(base));
+            email.SetSubject(engine.m_reader.m_strSubject);
+            email.SetFrom(engine.m_reader.m_strFrom);
+            ReaddressEml(email, engine.m_strCurTo, engine.m_strCurCc, engine.m_strCurBcc);
+            EXPECT_EQ(numbered(built), numbered(email.ToBytes()));
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, builder.Mails().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(ZipStyles, ItemEmlOutput,

@@ -73,9 +73,10 @@ TEST_F(ItemPreview, MailShowsItsMessageAttachmentsAndRecipients)
     const QString firstCopy = PathOf(QStringLiteral("first.eml"));
     ASSERT_TRUE(QFile::copy(first, firstCopy));
 
-    // Each item starts from empty folders: the last item's files are gone.
+    // Each item starts from empty folders: the last item's files are gone; a stored attachment
+    // is read into the message without a file of its own.
     const QString scratch = COlmEngine::ScratchFolderPath();
-    EXPECT_EQ(QDir(scratch).entryList(QDir::Files).size(), 1) << "the attachment";
+    EXPECT_TRUE(QDir(scratch).entryList(QDir::Files).isEmpty());
     m_preview.m_calls.clear();
     const QString next = OpenRow(1);
     ASSERT_FALSE(next.isEmpty());

@@ -256,6 +256,28 @@ TEST_F(LinkTest, ARefusalFailsTheCommandWithTheWritersReason)
     EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3)) << "the connection stays usable";
 }
 
+// A save sent ahead is answered later, after the event loop ran while the next item was built:
+// the answer that came meanwhile is still the command's own, refusal and reason included.
+TEST_F(LinkTest, AnAnswerTakenLaterIsTheCommandsOwn)
+{
+    qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,0,1");
+    ASSERT_TRUE(StartDefault());
+    const auto runEventLoop = [] {
+        const QDeadlineTimer deadline(300);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    ASSERT_TRUE(m_link->SendSaveItem(Base(), QString(), 3));
+    runEventLoop();
+    EXPECT_FALSE(m_link->AwaitSaveItem());
+    EXPECT_EQ(m_link->LastError(), QStringLiteral("Refused by the double"));
+    ASSERT_TRUE(m_link->SendSaveItem(Base(), QString(), 3));
+    runEventLoop();
+    EXPECT_TRUE(m_link->AwaitSaveItem()) << qPrintable(m_link->LastError());
+    EXPECT_FALSE(m_link->AwaitSaveItem()) << "no command waits for an answer";
+    EXPECT_FALSE(m_link->HasEnded());
+}
+
 TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
 {
     struct Case
