@@ -16,7 +16,7 @@ add_library(olm_pdf STATIC
 )
 olm_target_defaults(olm_pdf)
 target_include_directories(olm_pdf PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(olm_pdf PUBLIC olm_platform Qt6::Core)
+target_link_libraries(olm_pdf PUBLIC olm_platform_targets Qt6::Core PRIVATE olm_platform_os)
 
 # The Ghostscript notice and the message boxes of the PDF parts.
 if(OLM_BUILD_APP)
