@@ -1,7 +1,8 @@
 # Shared settings for every target of our own code.
 
 function(olm_target_defaults target)
-    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER
+                                                       QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
     if(OLM_WERROR)
         target_compile_options(${target} PRIVATE -Werror)

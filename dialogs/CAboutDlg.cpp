@@ -4,6 +4,7 @@
 #include "CLinkButton.h"
 #include "CResourceIcons.h"
 #include "ControlId.h"
+#include "ControlIds.h"
 #include "ProductInfo.h"
 
 #include <QGridLayout>
@@ -31,27 +32,27 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("m_picture"));
-    SetControlId(m_picture, 1101);
+    SetControlId(m_picture, ControlIds::About::kPicture);
     m_picture->setPixmap(CResourceIcons::Application().pixmap(64, 64));
     m_picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     m_wndInfo = new QLabel(InfoText(), this);
     m_wndInfo->setObjectName(QStringLiteral("m_wndInfo"));
-    SetControlId(m_wndInfo, 1053);
+    SetControlId(m_wndInfo, ControlIds::About::kInfo);
     m_wndInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_wndInfo->setWordWrap(true);
     m_wndInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    m_linkHomePage =
-        MakeLink(this, "m_linkHomePage", 1095, QStringLiteral("Software Homepage"), ProductInfo::HomePage());
-    m_linkSales = MakeLink(this, "m_linkSales", 1093, ProductInfo::SalesAddress(),
+    m_linkHomePage = MakeLink(this, "m_linkHomePage", ControlIds::About::kHomePage, QStringLiteral("Software Homepage"),
+                              ProductInfo::HomePage());
+    m_linkSales = MakeLink(this, "m_linkSales", ControlIds::About::kSales, ProductInfo::SalesAddress(),
                            QStringLiteral("mailto:") + ProductInfo::SalesAddress());
-    m_linkSupport = MakeLink(this, "m_linkSupport", 1096, ProductInfo::SupportAddress(),
+    m_linkSupport = MakeLink(this, "m_linkSupport", ControlIds::About::kSupport, ProductInfo::SupportAddress(),
                              QStringLiteral("mailto:") + ProductInfo::SupportAddress());
 
     m_btnOk = new QPushButton(QStringLiteral("OK"), this);
     m_btnOk->setObjectName(QStringLiteral("m_btnOk"));
-    SetControlId(m_btnOk, 1);
+    SetControlId(m_btnOk, ControlIds::kOk);
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 

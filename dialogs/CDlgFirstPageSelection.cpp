@@ -24,16 +24,18 @@ CDlgFirstPageSelection::CDlgFirstPageSelection(QWidget* parent) : CMirelPropPage
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    m_wndHeader = MakeDialogControl<QLabel>(this, "m_wndHeader", 1069);
-    m_wndText = MakeDialogControl<QLabel>(this, "m_wndText", 1113);
-    m_btnQuickScan = MakeDialogControl<QRadioButton>(this, "m_btnQuickScan", 1058);
-    m_btnRawScan = MakeDialogControl<QRadioButton>(this, "m_btnRawScan", 1059, QStringLiteral("Raw Scan Mode"));
-    m_btnAdvanceScan = MakeDialogControl<QRadioButton>(this, "m_btnAdvanceScan", 1060,
+    m_wndHeader = MakeDialogControl<QLabel>(this, "m_wndHeader", ControlIds::FirstPage::kHeader);
+    m_wndText = MakeDialogControl<QLabel>(this, "m_wndText", ControlIds::FirstPage::kText);
+    m_btnQuickScan = MakeDialogControl<QRadioButton>(this, "m_btnQuickScan", ControlIds::FirstPage::kQuickScan);
+    m_btnRawScan = MakeDialogControl<QRadioButton>(this, "m_btnRawScan", ControlIds::FirstPage::kRawScan,
+                                                   QStringLiteral("Raw Scan Mode"));
+    m_btnAdvanceScan = MakeDialogControl<QRadioButton>(this, "m_btnAdvanceScan", ControlIds::FirstPage::kAdvanceScan,
                                                        QStringLiteral("2. Advance Scan (This mode is slow)  "));
-    m_lblQuickScan = MakeDialogControl<QLabel>(this, "m_lblQuickScan", 1083, QStringLiteral("1. Quick Scan Mode "));
-    m_lbl1071 = MakeDialogControl<QLabel>(this, "m_lbl1071", 1071);
-    m_lbl1072 = MakeDialogControl<QLabel>(this, "m_lbl1072", 1072);
-    m_lbl1073 = MakeDialogControl<QLabel>(this, "m_lbl1073", 1073);
+    m_lblQuickScan = MakeDialogControl<QLabel>(this, "m_lblQuickScan", ControlIds::FirstPage::kQuickScanLabel,
+                                               QStringLiteral("1. Quick Scan Mode "));
+    m_lbl1071 = MakeDialogControl<QLabel>(this, "m_lbl1071", ControlIds::FirstPage::kLabel1071);
+    m_lbl1072 = MakeDialogControl<QLabel>(this, "m_lbl1072", ControlIds::FirstPage::kLabel1072);
+    m_lbl1073 = MakeDialogControl<QLabel>(this, "m_lbl1073", ControlIds::FirstPage::kLabel1073);
     for (QWidget* hidden : std::initializer_list<QWidget*>{m_btnQuickScan, m_btnRawScan, m_btnAdvanceScan,
                                                            m_lblQuickScan, m_lbl1071, m_lbl1072, m_lbl1073})
         hidden->hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMirelPropPage.h"
+#include "ControlIds.h"
 
 class QLabel;
 class QRadioButton;
@@ -12,7 +13,7 @@ class CDlgFirstPageSelection : public CMirelPropPage
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 184;
+    static constexpr int kDialogId = ControlIds::FirstPage::kDialog;
 
     explicit CDlgFirstPageSelection(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMessageTable.h"
+#include "ControlIds.h"
 
 #include <QWizard>
 
@@ -16,9 +17,9 @@ class CMirelPropSheet : public QWizard
     Q_OBJECT
 
 public:
-    static constexpr int kFinishId = 12325;
-    static constexpr int kCancelId = 2;
-    static constexpr int kHelpLinkId = 1071;
+    static constexpr int kFinishId = ControlIds::PropSheet::kFinish;
+    static constexpr int kCancelId = ControlIds::PropSheet::kCancel;
+    static constexpr int kHelpLinkId = ControlIds::PropSheet::kHelpLink;
 
     CMirelPropSheet(const QString& caption, QWidget* parent = nullptr, int startPage = 0);
 

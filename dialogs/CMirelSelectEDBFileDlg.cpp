@@ -84,36 +84,40 @@ void CMirelSelectEDBFileDlg::BuildControls()
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    m_wndHeader = MakeDialogControl<QLabel>(this, "m_wndHeader", 1114);
-    m_btnSingle = MakeDialogControl<QRadioButton>(this, "m_btnSingle", 1060);
-    m_cmbOlmPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbOlmPath", 1079, false);
-    m_btnBrowse = MakeDialogButton(this, "m_btnBrowse", 1034, QStringLiteral("Browse"), ":/icons/wizard/browse.svg",
-                                   "Select OLM file to repair");
-    m_btnSearch = MakeDialogButton(this, "m_btnSearch", 1064, QStringLiteral("Search"), ":/icons/wizard/search.svg",
-                                   "Find OLM file(s) in Drive");
-    m_btnMultiple = MakeDialogControl<QRadioButton>(this, "m_btnMultiple", 1067);
-    m_lstFiles = MakeDialogControl<QTableWidget>(this, "m_lstFiles", 1046, 0, 2);
-    m_btnAddFiles = MakeDialogButton(this, "m_btnAddFiles", 1115, {}, ":/icons/wizard/add.svg", "Add OLM file(s)");
-    m_btnRemoveFiles =
-        MakeDialogButton(this, "m_btnRemoveFiles", 1116, {}, ":/icons/wizard/remove.svg", "Remove OLM file(s)");
-    m_cmbLogPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbLogPath", 1080, false);
-    m_cmbStmPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbStmPath", 1081, false);
-    m_cmbTempPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbTempPath", 1082, false);
-    m_wndBrowseEdit = MakeDialogControl<CBrowseEdit>(this, "m_wndBrowseEdit", 1063);
-    m_btnBrowseLog = MakeDialogButton(this, "m_btnBrowseLog", 1035, {}, ":/icons/wizard/browse.svg", nullptr);
-    m_btnBrowseStm = MakeDialogButton(this, "m_btnBrowseStm", 1036, {}, ":/icons/wizard/browse.svg", nullptr);
-    m_btnBrowseTemp = MakeDialogButton(this, "m_btnBrowseTemp", 1037, {}, ":/icons/wizard/browse.svg",
-                                       "Select destination folder to save temp file");
-    m_wndHelpLink = MakeDialogControl<CLinkButton>(this, "m_wndHelpLink", 1065,
+    m_wndHeader = MakeDialogControl<QLabel>(this, "m_wndHeader", ControlIds::SelectFile::kHeader);
+    m_btnSingle = MakeDialogControl<QRadioButton>(this, "m_btnSingle", ControlIds::SelectFile::kSingle);
+    m_cmbOlmPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbOlmPath", ControlIds::SelectFile::kOlmPath, false);
+    m_btnBrowse = MakeDialogButton(this, "m_btnBrowse", ControlIds::SelectFile::kBrowse, QStringLiteral("Browse"),
+                                   ":/icons/wizard/browse.svg", "Select OLM file to repair");
+    m_btnSearch = MakeDialogButton(this, "m_btnSearch", ControlIds::SelectFile::kSearch, QStringLiteral("Search"),
+                                   ":/icons/wizard/search.svg", "Find OLM file(s) in Drive");
+    m_btnMultiple = MakeDialogControl<QRadioButton>(this, "m_btnMultiple", ControlIds::SelectFile::kMultiple);
+    m_lstFiles = MakeDialogControl<QTableWidget>(this, "m_lstFiles", ControlIds::SelectFile::kFiles, 0, 2);
+    m_btnAddFiles = MakeDialogButton(this, "m_btnAddFiles", ControlIds::SelectFile::kAddFiles, {},
+                                     ":/icons/wizard/add.svg", "Add OLM file(s)");
+    m_btnRemoveFiles = MakeDialogButton(this, "m_btnRemoveFiles", ControlIds::SelectFile::kRemoveFiles, {},
+                                        ":/icons/wizard/remove.svg", "Remove OLM file(s)");
+    m_cmbLogPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbLogPath", ControlIds::SelectFile::kLogPath, false);
+    m_cmbStmPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbStmPath", ControlIds::SelectFile::kStmPath, false);
+    m_cmbTempPath = MakeDialogControl<CHistoryCombo>(this, "m_cmbTempPath", ControlIds::SelectFile::kTempPath, false);
+    m_wndBrowseEdit = MakeDialogControl<CBrowseEdit>(this, "m_wndBrowseEdit", ControlIds::SelectFile::kBrowseEdit);
+    m_btnBrowseLog = MakeDialogButton(this, "m_btnBrowseLog", ControlIds::SelectFile::kBrowseLog, {},
+                                      ":/icons/wizard/browse.svg", nullptr);
+    m_btnBrowseStm = MakeDialogButton(this, "m_btnBrowseStm", ControlIds::SelectFile::kBrowseStm, {},
+                                      ":/icons/wizard/browse.svg", nullptr);
+    m_btnBrowseTemp = MakeDialogButton(this, "m_btnBrowseTemp", ControlIds::SelectFile::kBrowseTemp, {},
+                                       ":/icons/wizard/browse.svg", "Select destination folder to save temp file");
+    m_wndHelpLink = MakeDialogControl<CLinkButton>(this, "m_wndHelpLink", ControlIds::SelectFile::kHelpLink,
                                                    QStringLiteral("To know more about this step, please click here."));
-    m_btnOK = MakeDialogButton(this, "m_btnOK", 1098, QStringLiteral("&OK"), nullptr, nullptr);
-    m_btnCancel = MakeDialogButton(this, "m_btnCancel", 1099, QStringLiteral("&Cancel"), nullptr, nullptr);
-    m_btnSnapshot = MakeDialogControl<QRadioButton>(this, "m_btnSnapshot", 1108);
-    m_chk1052 = MakeDialogControl<QCheckBox>(this, "m_chk1052", 1052);
-    m_chk1084 = MakeDialogControl<QCheckBox>(this, "m_chk1084", 1084);
-    m_lblSource = MakeDialogControl<QLabel>(this, "m_lblSource", 1053);
-    m_lblBrowseHint = MakeDialogControl<QLabel>(this, "m_lblBrowseHint", 1062);
-    m_lblTempHint = MakeDialogControl<QLabel>(this, "m_lblTempHint", 1077);
+    m_btnOK = MakeDialogButton(this, "m_btnOK", ControlIds::SelectFile::kOk, QStringLiteral("&OK"), nullptr, nullptr);
+    m_btnCancel = MakeDialogButton(this, "m_btnCancel", ControlIds::SelectFile::kCancel, QStringLiteral("&Cancel"),
+                                   nullptr, nullptr);
+    m_btnSnapshot = MakeDialogControl<QRadioButton>(this, "m_btnSnapshot", ControlIds::SelectFile::kSnapshot);
+    m_chk1052 = MakeDialogControl<QCheckBox>(this, "m_chk1052", ControlIds::SelectFile::kCheck1052);
+    m_chk1084 = MakeDialogControl<QCheckBox>(this, "m_chk1084", ControlIds::SelectFile::kCheck1084);
+    m_lblSource = MakeDialogControl<QLabel>(this, "m_lblSource", ControlIds::SelectFile::kSource);
+    m_lblBrowseHint = MakeDialogControl<QLabel>(this, "m_lblBrowseHint", ControlIds::SelectFile::kBrowseHint);
+    m_lblTempHint = MakeDialogControl<QLabel>(this, "m_lblTempHint", ControlIds::SelectFile::kTempHint);
 
     for (QWidget* hidden : std::initializer_list<QWidget*>{
              m_cmbLogPath, m_cmbStmPath, m_cmbTempPath, m_wndBrowseEdit, m_btnBrowseLog, m_btnBrowseStm,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMirelPropPage.h"
+#include "ControlIds.h"
 
 #include <QStringList>
 
@@ -20,7 +21,7 @@ class CMirelSelectEDBFileDlg : public CMirelPropPage
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 162;
+    static constexpr int kDialogId = ControlIds::SelectFile::kDialog;
     // The archive picker's file filter.
     static const QString kBrowseFilter;
 

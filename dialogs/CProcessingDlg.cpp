@@ -37,11 +37,11 @@ CProcessingDlg::CProcessingDlg(QWidget* owner) : QDialog(owner), m_pOwner(owner)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_wndLine3 = MakeControl<CStaticText>(this, "m_wndLine3", 1057);
-    m_wndLine2 = MakeControl<CStaticText>(this, "m_wndLine2", 1056);
-    m_wndLine1 = MakeControl<CStaticText>(this, "m_wndLine1", 1053);
-    m_progress = MakeControl<CProgressBar>(this, "m_progress", 1055);
-    m_animation = MakeControl<CBusyAnimation>(this, "m_animation", 1054);
+    m_wndLine3 = MakeControl<CStaticText>(this, "m_wndLine3", ControlIds::Processing::kLine3);
+    m_wndLine2 = MakeControl<CStaticText>(this, "m_wndLine2", ControlIds::Processing::kLine2);
+    m_wndLine1 = MakeControl<CStaticText>(this, "m_wndLine1", ControlIds::Processing::kLine1);
+    m_progress = MakeControl<CProgressBar>(this, "m_progress", ControlIds::Processing::kProgress);
+    m_animation = MakeControl<CBusyAnimation>(this, "m_animation", ControlIds::Processing::kAnimation);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
     SetControlId(m_btnCancel, kCancelId);

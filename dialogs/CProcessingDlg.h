@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlIds.h"
+
 #include <QBasicTimer>
 #include <QDialog>
 #include <QPointer>
@@ -20,7 +22,7 @@ class CProcessingDlg : public QDialog
 
 public:
     static constexpr int kTimerPeriodMs = 1000;
-    static constexpr int kCancelId = 2;
+    static constexpr int kCancelId = ControlIds::Processing::kCancel;
 
     explicit CProcessingDlg(QWidget* owner);
 

@@ -53,26 +53,26 @@ void CSearchOlmFilesDlg::BuildControls()
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_wndStatus = MakeDialogControl<QLabel>(this, "m_wndStatus", 1053);
+    m_wndStatus = MakeDialogControl<QLabel>(this, "m_wndStatus", ControlIds::SearchFiles::kStatus);
     m_wndStatus->setWordWrap(true);
     m_wndStatus->setTextFormat(Qt::PlainText);
     m_wndStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_wndAnimation = MakeDialogControl<CBusyAnimation>(this, "m_wndAnimation", 1054);
-    m_edtFolder = MakeDialogControl<QLineEdit>(this, "m_edtFolder", 1042);
-    m_btnBrowse = MakeDialogButton(this, "m_btnBrowse", 1037, QStringLiteral("Browse"), ":/icons/wizard/browse.svg",
-                                   "Select path for searching OLM file(s)");
-    m_btnSearch = MakeDialogButton(this, "m_btnSearch", 1036, QStringLiteral("Search"), ":/icons/wizard/search.svg",
-                                   "Start search");
-    m_wndBusyBar = MakeDialogControl<QProgressBar>(this, "m_wndBusyBar", 1055);
+    m_wndAnimation = MakeDialogControl<CBusyAnimation>(this, "m_wndAnimation", ControlIds::SearchFiles::kAnimation);
+    m_edtFolder = MakeDialogControl<QLineEdit>(this, "m_edtFolder", ControlIds::SearchFiles::kFolder);
+    m_btnBrowse = MakeDialogButton(this, "m_btnBrowse", ControlIds::SearchFiles::kBrowse, QStringLiteral("Browse"),
+                                   ":/icons/wizard/browse.svg", "Select path for searching OLM file(s)");
+    m_btnSearch = MakeDialogButton(this, "m_btnSearch", ControlIds::SearchFiles::kSearch, QStringLiteral("Search"),
+                                   ":/icons/wizard/search.svg", "Start search");
+    m_wndBusyBar = MakeDialogControl<QProgressBar>(this, "m_wndBusyBar", ControlIds::SearchFiles::kBusyBar);
     m_wndBusyBar->setTextVisible(false);
-    m_lstFiles = MakeDialogControl<QTreeWidget>(this, "m_lstFiles", 1046);
+    m_lstFiles = MakeDialogControl<QTreeWidget>(this, "m_lstFiles", ControlIds::SearchFiles::kFiles);
     m_lstFiles->setHeaderLabels({QStringLiteral("File Name")});
     m_lstFiles->setColumnWidth(0, 400);
     m_lstFiles->setRootIsDecorated(false);
     m_lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_btnOK = MakeDialogButton(this, "m_btnOK", 1034, QStringLiteral("&OK"));
-    m_btnCancel = MakeDialogButton(this, "m_btnCancel", 1035, QStringLiteral("&Cancel"));
-    m_wndBrowseEdit = MakeDialogControl<CBrowseEdit>(this, "m_wndBrowseEdit", 1043);
+    m_btnOK = MakeDialogButton(this, "m_btnOK", ControlIds::SearchFiles::kOk, QStringLiteral("&OK"));
+    m_btnCancel = MakeDialogButton(this, "m_btnCancel", ControlIds::SearchFiles::kCancel, QStringLiteral("&Cancel"));
+    m_wndBrowseEdit = MakeDialogControl<CBrowseEdit>(this, "m_wndBrowseEdit", ControlIds::SearchFiles::kBrowseEdit);
     m_wndBrowseEdit->hide();
     m_wndAnimation->hide();
     m_wndBusyBar->hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFileFinder.h"
+#include "ControlIds.h"
 
 #include <QBasicTimer>
 #include <QDialog>
@@ -24,7 +25,7 @@ class CSearchOlmFilesDlg : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 192;
+    static constexpr int kDialogId = ControlIds::SearchFiles::kDialog;
     static constexpr int kTimerPeriodMs = 100;
 
     explicit CSearchOlmFilesDlg(QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "CDialogUnits.h"
 #include "CProfile.h"
+#include "ControlIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,11 +19,12 @@ struct BoxLayout
 
 // In the order of the five settings.
 const BoxLayout kBoxes[CSettingsDlg::kSettingCount] = {
-    {1052, "Ask for EDB database version", 7, 16, 269, 10},
-    {1085, "Show all type of items in folder", 7, 32, 293, 10},
-    {1084, "Show all messages in folder without checking the content existence", 16, 100, 282, 10},
-    {1086, "Consider all Pages of database as badly corrupted", 7, 48, 173, 10},
-    {1087, "Get \"From\" field from message table", 7, 64, 216, 10},
+    {ControlIds::Settings::kAskVersion, "Ask for EDB database version", 7, 16, 269, 10},
+    {ControlIds::Settings::kAllItemTypes, "Show all type of items in folder", 7, 32, 293, 10},
+    {ControlIds::Settings::kContentUnchecked, "Show all messages in folder without checking the content existence", 16,
+     100, 282, 10},
+    {ControlIds::Settings::kAllPagesCorrupted, "Consider all Pages of database as badly corrupted", 7, 48, 173, 10},
+    {ControlIds::Settings::kFromMessageTable, "Get \"From\" field from message table", 7, 64, 216, 10},
 };
 
 } // namespace

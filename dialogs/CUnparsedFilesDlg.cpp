@@ -15,7 +15,7 @@ const QString CUnparsedFilesDlg::kSelectText = QStringLiteral("PLease select fil
 CUnparsedFilesDlg::CUnparsedFilesDlg(QWidget* parent) : QDialog(parent), m_list(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("CUnparsedFilesDlg"));
-    SetControlId(this, 289);
+    SetControlId(this, ControlIds::UnparsedFiles::kDialog);
     setWindowTitle(QStringLiteral("Un parsed files"));
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlIds.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -13,7 +15,7 @@ class CUnparsedFilesDlg : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int kListId = 1046;
+    static constexpr int kListId = ControlIds::UnparsedFiles::kList;
     static const QString kSelectText;
 
     explicit CUnparsedFilesDlg(QWidget* parent = nullptr);

@@ -1,3 +1,3 @@
 #include "EngineLog.h"
 
-Q_LOGGING_CATEGORY(lcEngine, "olm.engine", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcEngine, "olm.engine.items", QtWarningMsg)

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcImap, "olm.output.imap", QtCriticalMsg)
+Q_LOGGING_CATEGORY(lcImap, "olm.output.imap", QtWarningMsg)
 
 namespace {
 

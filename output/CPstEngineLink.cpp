@@ -15,7 +15,7 @@
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcWriterLink, "olm.output.writerlink", QtCriticalMsg)
+Q_LOGGING_CATEGORY(lcWriterLink, "olm.output.writerlink", QtWarningMsg)
 
 namespace {
 

@@ -1,3 +1,3 @@
 #include "PdfLogging.h"
 
-Q_LOGGING_CATEGORY(lcPdf, "olm.pdf", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPdf, "olm.output.pdf", QtWarningMsg)

@@ -12,7 +12,7 @@ packages=(
     pst-utils python3-pypff pff-tools
     ghostscript poppler-utils fonts-wqy-zenhei dovecot-imapd openssl curl
     xvfb xauth
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format git
     python3 tzdata
     libemail-outlook-message-perl libemail-address-perl python3-olefile unrtf
 )

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build with all tests (unit and gui),
-#   2. a clang build with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer: the unit
-#      tests again, then each fuzz target for half a minute; a finding fails the run.
+#   2. a clang build with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer: every test
+#      again (offscreen) but the four that show the web view under a virtual X server, then each
+#      fuzz target for half a minute; a finding fails the run,
+#   3. the checks of the source tree (formatting, no GUI headers in headless code, logging).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,16 +18,25 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --timeout 600
 
-echo "== sanitizer build (engine, its tests and the fuzz targets; clang)"
-# One build serves both: the unit tests run under AddressSanitizer + UndefinedBehaviorSanitizer,
+echo "== sanitizer build (everything but the benchmarks, and the fuzz targets; clang)"
+# One build serves both: the tests run under AddressSanitizer + UndefinedBehaviorSanitizer,
 # then each fuzz target runs for a bounded time.
 CC=clang CXX=clang++ cmake -S . -B build/san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLM_FUZZ=ON \
-    -DOLM_BUILD_TESTS=ON -DOLM_BUILD_APP=OFF -DOLM_BUILD_BENCH=OFF
+    -DOLM_BUILD_TESTS=ON -DOLM_BUILD_APP=ON -DOLM_BUILD_BENCH=OFF
 cmake --build build/san -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/san -j "$jobs" -L unit --timeout 900
+# The web engine (in the application and PrintHtml) frees some of its own objects with a
+# mismatched size and leaves system-library allocations behind (scripts/lsan.supp), so that one
+# check is off. The tests that show pages under a virtual X server also leak in the display's
+# unnamed driver modules: they run in the normal build only.
+webengine_tests='^(app_browser_tests|frame_walk_tests|preview_browser_tests|writer_browser_tests)$'
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/san -j "$jobs" -E "$webengine_tests" --timeout 900
 
 echo "== fuzz targets"
 ./scripts/fuzz.sh build/san "${OLM_FUZZ_SECONDS:-30}"
+
+echo "== source tree"
+./scripts/check-tree.sh
 
 echo "== all tests passed"

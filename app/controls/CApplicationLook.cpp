@@ -20,12 +20,12 @@ struct LookEntry
 // Classic grey, flat, blue, beige, light and lavender looks; the rest of the range is the
 // program's own look.
 constexpr LookEntry kLooks[] = {
-    {32833, "Windows", qRgb(212, 208, 200), qRgb(212, 208, 200), qRgb(10, 36, 106), qRgb(255, 255, 255)},
-    {32834, "Fusion", qRgb(239, 237, 232), qRgb(246, 245, 242), qRgb(182, 189, 210), qRgb(0, 0, 0)},
-    {32835, "Fusion", qRgb(221, 236, 254), qRgb(195, 218, 249), qRgb(255, 238, 194), qRgb(0, 0, 0)},
-    {32836, "Windows", qRgb(236, 233, 216), qRgb(236, 233, 216), qRgb(49, 106, 197), qRgb(255, 255, 255)},
-    {32837, "Fusion", qRgb(238, 237, 229), qRgb(245, 244, 238), qRgb(193, 210, 238), qRgb(0, 0, 0)},
-    {32842, "Fusion", qRgb(233, 236, 250), qRgb(214, 219, 233), qRgb(193, 210, 238), qRgb(0, 0, 0)},
+    {LookIds::kClassic, "Windows", qRgb(212, 208, 200), qRgb(212, 208, 200), qRgb(10, 36, 106), qRgb(255, 255, 255)},
+    {LookIds::kFlat, "Fusion", qRgb(239, 237, 232), qRgb(246, 245, 242), qRgb(182, 189, 210), qRgb(0, 0, 0)},
+    {LookIds::kBlue, "Fusion", qRgb(221, 236, 254), qRgb(195, 218, 249), qRgb(255, 238, 194), qRgb(0, 0, 0)},
+    {LookIds::kBeige, "Windows", qRgb(236, 233, 216), qRgb(236, 233, 216), qRgb(49, 106, 197), qRgb(255, 255, 255)},
+    {LookIds::kLight, "Fusion", qRgb(238, 237, 229), qRgb(245, 244, 238), qRgb(193, 210, 238), qRgb(0, 0, 0)},
+    {LookIds::kLavender, "Fusion", qRgb(233, 236, 250), qRgb(214, 219, 233), qRgb(193, 210, 238), qRgb(0, 0, 0)},
 };
 
 const LookEntry* FindLook(int commandId)

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "LookIds.h"
+
 #include <QPalette>
 #include <QString>
 
-// The program's looks, chosen by the look commands 32833-32842: each is a Qt style with a
-// palette; 32838-32841 are all the program's own look.
+// The program's looks, chosen by the look commands of LookIds: each is a Qt style with a
+// palette; the four silver ids are all the program's own look.
 class CApplicationLook
 {
 public:
-    static constexpr int kFirstCommand = 32833;
-    static constexpr int kLastCommand = 32842;
-    static constexpr int kDefaultCommand = 32839;
+    static constexpr int kFirstCommand = LookIds::kFirst;
+    static constexpr int kLastCommand = LookIds::kLast;
+    static constexpr int kDefaultCommand = LookIds::kDefault;
 
     static bool IsLookCommand(int commandId);
 

@@ -33,7 +33,7 @@ QString CHexView::LineText(qsizetype line) const
         if (start + i < m_data.size()) {
             const auto byte = quint8(m_data.at(start + i));
             text += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-            chars += (byte >= 0x20 && byte < 0x7F) ? QChar(byte) : QLatin1Char('.');
+            chars += QLatin1Char((byte >= 0x20 && byte < 0x7F) ? char(byte) : '.');
         } else {
             text += QStringLiteral("   ");
         }

@@ -32,11 +32,11 @@ CAnalysePage::CAnalysePage(CFindMessageDlg& dialog, QWidget* parent)
                                  this))
 {
     setObjectName(QStringLiteral("CAnalysePage"));
-    SetControlId(this, 292);
+    SetControlId(this, ControlIds::Analyse::kPage);
     m_analyse->setObjectName(QStringLiteral("m_analyse"));
     SetControlId(m_analyse, kAnalyseId);
     m_analyse->setAutoDefault(false);
-    SetControlId(m_progress, 1055);
+    SetControlId(m_progress, ControlIds::Analyse::kProgress);
     m_progress->setValue(0);
     m_chartView->setObjectName(QStringLiteral("m_chart"));
     SetControlId(m_chartView, kChartId);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlIds.h"
+
 #include <QWidget>
 
 class CFindMessageDlg;
@@ -18,9 +20,9 @@ class CAnalysePage : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kAnalyseId = 1034;
-    static constexpr int kChartId = 500;
-    static constexpr int kGridId = 500;
+    static constexpr int kAnalyseId = ControlIds::Analyse::kAnalyse;
+    static constexpr int kChartId = ControlIds::Analyse::kChart;
+    static constexpr int kGridId = ControlIds::Analyse::kGrid;
     static constexpr int kChartedKeys = 10;
     static const QString kAnalyseText;
     static const QString kStopText;

@@ -11,6 +11,7 @@
 #include "CQuensoMailPreviewView.h"
 #include "CResourceIcons.h"
 #include "CWindowMessageEvent.h"
+#include "CommandIds.h"
 #include "ControlId.h"
 #include "ItemGridRow.h"
 #include "PreviewItemRecord.h"
@@ -48,9 +49,11 @@ struct ResultMenuCommand
     int id;
     const char* text;
 };
-constexpr ResultMenuCommand kResultMenu[] = {{32884, "Save as Msg"},  {32885, "Save as Eml"}, {32887, "Save as Txt"},
-                                             {32888, "Save as Rtf"},  {32889, "Save as PDF"}, {32890, "Save as Html"},
-                                             {32891, "Save as Mhtml"}};
+constexpr ResultMenuCommand kResultMenu[] = {
+    {CommandIds::kSaveHitAsMsg, "Save as Msg"},    {CommandIds::kSaveHitAsEml, "Save as Eml"},
+    {CommandIds::kSaveHitAsTxt, "Save as Txt"},    {CommandIds::kSaveHitAsRtf, "Save as Rtf"},
+    {CommandIds::kSaveHitAsPdf, "Save as PDF"},    {CommandIds::kSaveHitAsHtml, "Save as Html"},
+    {CommandIds::kSaveHitAsMhtml, "Save as Mhtml"}};
 
 QString CellText(const CGridRow& row, int cell)
 {
@@ -116,7 +119,7 @@ CFindMessageDlg::CFindMessageDlg(CFindHost& host, CReportRequest report, QWidget
     : QDialog(parent), m_host(host), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("CFindMessageDlg"));
-    SetControlId(this, 245);
+    SetControlId(this, ::ControlIds::FindMessage::kDialog);
     setWindowTitle(QStringLiteral("Find Message(s)"));
     setSizeGripEnabled(true);
     m_messages.On(WM_SHOW_RESULT_MENU, [this](quintptr x, qintptr y) {

@@ -5,6 +5,7 @@
 #include "CItemGridModel.h"
 #include "CMessageTable.h"
 #include "CReportRequest.h"
+#include "ControlIds.h"
 
 #include <QDialog>
 #include <QList>
@@ -37,22 +38,22 @@ class CFindMessageDlg : public QDialog
 public:
     enum ControlIds
     {
-        kFromId = 1042,
-        kToId = 1043,
-        kSubjectId = 1049,
-        kAttachmentsId = 1052,
-        kFlaggedId = 1084,
-        kBeforeId = 1085,
-        kAfterId = 1086,
-        kBeforeDateId = 1104,
-        kAfterDateId = 1106,
-        kFindNowId = 1034,
-        kStopId = 1035,
-        kNewSearchId = 1036,
-        kTreeId = 1088,
-        kAnimationId = 1054,
-        kAnalyseGroupId = 1076,
-        kResultGridId = 500,
+        kFromId = ::ControlIds::FindMessage::kFrom,
+        kToId = ::ControlIds::FindMessage::kTo,
+        kSubjectId = ::ControlIds::FindMessage::kSubject,
+        kAttachmentsId = ::ControlIds::FindMessage::kAttachments,
+        kFlaggedId = ::ControlIds::FindMessage::kFlagged,
+        kBeforeId = ::ControlIds::FindMessage::kBefore,
+        kAfterId = ::ControlIds::FindMessage::kAfter,
+        kBeforeDateId = ::ControlIds::FindMessage::kBeforeDate,
+        kAfterDateId = ::ControlIds::FindMessage::kAfterDate,
+        kFindNowId = ::ControlIds::FindMessage::kFindNow,
+        kStopId = ::ControlIds::FindMessage::kStop,
+        kNewSearchId = ::ControlIds::FindMessage::kNewSearch,
+        kTreeId = ::ControlIds::FindMessage::kTree,
+        kAnimationId = ::ControlIds::FindMessage::kAnimation,
+        kAnalyseGroupId = ::ControlIds::FindMessage::kAnalyseGroup,
+        kResultGridId = ::ControlIds::FindMessage::kResultGrid,
     };
     static const QString kNothingChecked;
     static const QString kNothingCheckedForAnalysis;

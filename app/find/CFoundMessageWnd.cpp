@@ -11,7 +11,7 @@
 CFoundMessageWnd::CFoundMessageWnd(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CFoundMessageWnd"));
-    SetControlId(this, 249);
+    SetControlId(this, ControlIds::FoundMessage::kWindow);
     setWindowTitle(QStringLiteral("Dialog"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CQuensoMailPreviewView.h"
+#include "ControlIds.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,7 +14,7 @@ class CFoundMessageWnd : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int kViewId = 220;
+    static constexpr int kViewId = ControlIds::FoundMessage::kView;
     static constexpr int kWidthDlu = 376;
     static constexpr int kHeightDlu = 282;
 

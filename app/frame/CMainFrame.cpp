@@ -25,6 +25,8 @@
 #include "CWizardArchiveChooser.h"
 #include "CommandIds.h"
 #include "ControlId.h"
+#include "ControlIds.h"
+#include "LookIds.h"
 #include "PreviewItemRecord.h"
 #include "ProductInfo.h"
 #include "WindowMessages.h"
@@ -64,11 +66,14 @@ struct LookCommand
     const char* text;
 };
 
-constexpr LookCommand kLookCommands[] = {{32833, "Classic"}, {32834, "Flat"},    {32835, "Blue"},   {32836, "Beige"},
-                                         {32837, "Light"},   {32838, "Silver"},  {32839, "Silver"}, {32840, "Silver"},
-                                         {32841, "Silver"},  {32842, "Lavender"}};
-// The looks the menu offers: 32838-32841 are one look, offered once by the command of the start.
-constexpr int kMenuLooks[] = {32833, 32834, 32835, 32836, 32837, 32839, 32842};
+constexpr LookCommand kLookCommands[] = {{LookIds::kClassic, "Classic"},   {LookIds::kFlat, "Flat"},
+                                         {LookIds::kBlue, "Blue"},         {LookIds::kBeige, "Beige"},
+                                         {LookIds::kLight, "Light"},       {LookIds::kSilverFirst, "Silver"},
+                                         {LookIds::kSilver, "Silver"},     {LookIds::kSilverThird, "Silver"},
+                                         {LookIds::kSilverLast, "Silver"}, {LookIds::kLavender, "Lavender"}};
+// The looks the menu offers: the four silver ids are one look, offered once by the command of the start.
+constexpr int kMenuLooks[] = {LookIds::kClassic, LookIds::kFlat,   LookIds::kBlue,    LookIds::kBeige,
+                              LookIds::kLight,   LookIds::kSilver, LookIds::kLavender};
 
 // Entries of the menu table that are not commands.
 constexpr int kMenuSeparator = 0;
@@ -146,7 +151,7 @@ int CMainFrame::OnCreate()
     g_bPreviewHidden = 0;
     m_pSplash = new CSplashDlg(this);
     m_pSplash->setObjectName(QStringLiteral("m_pSplash"));
-    SetControlId(m_pSplash, 190);
+    SetControlId(m_pSplash, ControlIds::Frame::kSplash);
     m_pSplash->show();
 
     if (!OnCreateClient())
@@ -159,7 +164,7 @@ int CMainFrame::OnCreate()
 
     m_pProcessingDlg = new CProcessingDlg(this);
     m_pProcessingDlg->setObjectName(QStringLiteral("m_pProcessingDlg"));
-    SetControlId(m_pProcessingDlg, 179);
+    SetControlId(m_pProcessingDlg, ControlIds::Frame::kProcessingDlg);
     m_pProcessingDlg->m_bKeepVisible = 0;
     m_pProcessingDlg->hide();
 
@@ -177,7 +182,7 @@ bool CMainFrame::OnCreateClient()
     const int clientHeight = height();
     m_splitMain = new QSplitter(Qt::Horizontal, this);
     m_splitMain->setObjectName(QStringLiteral("m_splitMain"));
-    SetControlId(m_splitMain, 59648);
+    SetControlId(m_splitMain, ControlIds::Frame::kMainSplitter);
 
     m_splitLeft = new QSplitter(Qt::Vertical, m_splitMain);
     m_splitLeft->setObjectName(QStringLiteral("m_splitLeft"));
@@ -282,7 +287,7 @@ void CMainFrame::CreateMenuBar()
     using namespace CommandIds;
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("m_menuBar"));
-    SetControlId(bar, 59398);
+    SetControlId(bar, ControlIds::Frame::kMenuBar);
     const std::pair<const char*, std::vector<int>> menus[] = {
         {"&File", {kSelectFile, kSave, kMenuSeparator, kLoadSnapshot, kSaveSnapshot, kMenuSeparator, kExit}},
         {"&View", {kViewStatusBar, kToggleTaskPane, kMenuSeparator, kLookMenu, kCustomize}},
@@ -318,7 +323,7 @@ void CMainFrame::CreateToolBar()
     using namespace CommandIds;
     m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
     m_toolBar->setObjectName(QStringLiteral("m_toolBar"));
-    SetControlId(m_toolBar, 59392);
+    SetControlId(m_toolBar, ControlIds::Frame::kToolBar);
     m_toolBar->setIconSize(QSize(16, 16));
     // Labels beside the images, each on one line.
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -338,7 +343,7 @@ void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("m_statusBar"));
-    SetControlId(bar, 59393);
+    SetControlId(bar, ControlIds::Frame::kStatusBar);
     bar->showMessage(QStringLiteral("Ready"));
 }
 
@@ -346,7 +351,7 @@ void CMainFrame::CreateTaskPane()
 {
     m_taskPane = new CTaskPane(QStringLiteral("Task Pane"), this);
     m_taskPane->setObjectName(QStringLiteral("m_taskPane"));
-    SetControlId(m_taskPane, 560);
+    SetControlId(m_taskPane, ControlIds::Frame::kTaskPane);
     m_taskPane->resize(200, 400);
     const int group = m_taskPane->AddGroup(QStringLiteral("File Analysis Reports"));
     for (const TaskCommand& task : kReportTasks)
@@ -356,11 +361,13 @@ void CMainFrame::CreateTaskPane()
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
     m_taskPane->show();
-    // The mark follows the pane, also when the pane's own close button hides it.
+    // The mark follows the pane, also when the pane's own close button hides it. The pane also
+    // reports while the frame's QWidget base hides it in destruction, when the frame's members
+    // are gone: the handler reads only the pane, which is the sender and still alive.
     QAction* toggle = CommandAction(CommandIds::kToggleTaskPane);
     toggle->setChecked(true);
     connect(m_taskPane, &QDockWidget::visibilityChanged, toggle,
-            [this, toggle] { toggle->setChecked(!m_taskPane->isHidden()); });
+            [pane = m_taskPane, toggle] { toggle->setChecked(!pane->isHidden()); });
 }
 
 bool CMainFrame::PassesMessageFilter(const QString& from, const QString& to, const QString& subject,

@@ -5,6 +5,7 @@
 #include "CListViewFrameLink.h"
 #include "CMessageTable.h"
 #include "CStopRequestSource.h"
+#include "LookIds.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -189,7 +190,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QSplitter* m_splitMain = nullptr;
     QSplitter* m_splitRight = nullptr;
-    int m_nLook = 32839;
+    int m_nLook = LookIds::kDefault;
     CProcessingDlg* m_pProcessingDlg = nullptr;
     CSplashDlg* m_pSplash = nullptr;
     std::array<unsigned char, 5> m_settingFlags{};

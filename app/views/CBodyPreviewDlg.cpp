@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 
-Q_LOGGING_CATEGORY(lcBody, "olm.preview.body", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcBody, "olm.app.bodypreview", QtWarningMsg)
 
 namespace {
 
@@ -46,17 +46,17 @@ CBodyPreviewDlg::CBodyPreviewDlg(QWidget* parent) : QWidget(parent), m_pFolders(
 {
     setObjectName(QStringLiteral("CBodyPreviewDlg"));
     SetControlId(this, kDialogId);
-    m_edit = MakeTextBox(this, 1042);
+    m_edit = MakeTextBox(this, ControlIds::BodyPreview::kText);
     m_edit->setObjectName(QStringLiteral("m_edit"));
     m_edit->hide();
-    m_richEdit = MakeTextBox(this, 1048);
+    m_richEdit = MakeTextBox(this, ControlIds::BodyPreview::kRichText);
     m_richEdit->setObjectName(QStringLiteral("m_richEdit"));
     m_richEdit->setFrameShape(QFrame::NoFrame);
     m_browser = new CWebBrowser2(this);
     m_browser->setObjectName(QStringLiteral("m_browser"));
-    SetControlId(m_browser, 1047);
+    SetControlId(m_browser, ControlIds::BodyPreview::kBrowser);
     m_infoBar = new CIconStatic(this);
-    SetControlId(m_infoBar, 3010);
+    SetControlId(m_infoBar, ControlIds::BodyPreview::kInfoBar);
     m_infoBar->SetText(InfoBarText());
     m_infoBar->SetIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     m_infoBar->m_crBack = QColor(255, 255, 166);

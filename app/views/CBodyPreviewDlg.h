@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMessageUnpacker.h"
+#include "ControlIds.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ class CBodyPreviewDlg : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 175;
+    static constexpr int kDialogId = ControlIds::BodyPreview::kDialog;
 
     explicit CBodyPreviewDlg(QWidget* parent = nullptr);
     ~CBodyPreviewDlg() override;

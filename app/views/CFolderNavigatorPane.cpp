@@ -4,6 +4,7 @@
 #include "CResourceIcons.h"
 #include "CWindowMessageEvent.h"
 #include "ControlId.h"
+#include "ControlIds.h"
 #include "WindowMessages.h"
 
 #include <QHBoxLayout>
@@ -23,8 +24,11 @@ struct KindButtonEntry
     int kind;
 };
 
-constexpr KindButtonEntry kKindButtons[] = {
-    {1034, "Calendar", 1}, {1035, "Contacts", 13}, {1036, "Task", 8}, {1037, "Journal", 4}, {1064, "Notes", 5}};
+constexpr KindButtonEntry kKindButtons[] = {{ControlIds::FolderNavigator::kCalendar, "Calendar", 1},
+                                            {ControlIds::FolderNavigator::kContacts, "Contacts", 13},
+                                            {ControlIds::FolderNavigator::kTask, "Task", 8},
+                                            {ControlIds::FolderNavigator::kJournal, "Journal", 4},
+                                            {ControlIds::FolderNavigator::kNotes, "Notes", 5}};
 
 const QString kUpIcon = QStringLiteral(":/icons/nav/up.svg");
 const QString kDownIcon = QStringLiteral(":/icons/nav/down.svg");
@@ -49,7 +53,7 @@ CFolderNavigatorPane::CFolderNavigatorPane(QWidget* parent) : QWidget(parent)
     setMinimumSize(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 4, 4, 4);
-    m_btnUpDown = MakeButton(this, 1066, QIcon(kUpIcon), QStringLiteral("Up"));
+    m_btnUpDown = MakeButton(this, ControlIds::FolderNavigator::kUpDown, QIcon(kUpIcon), QStringLiteral("Up"));
     m_btnUpDown->setObjectName(QStringLiteral("m_btnUpDown"));
     connect(m_btnUpDown, &QToolButton::clicked, this, &CFolderNavigatorPane::OnUpDown);
     for (const KindButtonEntry& entry : kKindButtons) {
@@ -65,12 +69,12 @@ CFolderNavigatorPane::CFolderNavigatorPane(QWidget* parent) : QWidget(parent)
 
     m_wndEmpty = new QLabel(kEmptyText, this);
     m_wndEmpty->setObjectName(QStringLiteral("m_wndEmpty"));
-    SetControlId(m_wndEmpty, 1089);
+    SetControlId(m_wndEmpty, ControlIds::FolderNavigator::kEmpty);
     m_wndEmpty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("m_list"));
-    SetControlId(m_list, 1046);
+    SetControlId(m_list, ControlIds::FolderNavigator::kList);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Folder Path"), QStringLiteral("Folder Path")});
     m_list->setColumnWidth(0, 1000);

@@ -5,7 +5,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPropertyNames, "olm.app.propertynames")
+Q_LOGGING_CATEGORY(lcPropertyNames, "olm.app.propertynames", QtWarningMsg)
 
 // The data lines of a tab-separated resource, header left out, each split into its fields.
 QList<QStringList> ReadTable(const QString& resource, int fieldCount)

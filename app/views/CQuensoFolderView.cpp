@@ -23,7 +23,7 @@ CQuensoFolderView::CQuensoFolderView(QWidget* parent) : QWidget(parent)
 
     m_wndCaption = new CIconStatic(this);
     m_wndCaption->setObjectName(QStringLiteral("m_wndCaption"));
-    SetControlId(m_wndCaption, 3033);
+    SetControlId(m_wndCaption, ControlIds::FolderView::kCaption);
     m_wndCaption->SetText(QStringLiteral("Folder List"));
     QFont captionFont = m_wndCaption->font();
     captionFont.setBold(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFolderTreeCtrl.h"
+#include "ControlIds.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class CQuensoFolderView : public QWidget
 
 public:
     static constexpr int kCaptionHeight = 21;
-    static constexpr int kTreeId = 4101;
+    static constexpr int kTreeId = ControlIds::FolderView::kTree;
     // The only child of an archive chosen in a list and not opened yet.
     static const QString kToParse;
     static const QString kWaitText;

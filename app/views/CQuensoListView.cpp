@@ -26,7 +26,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcListView, "olm.app.listview", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcListView, "olm.app.listview", QtWarningMsg)
 
 // Cells of a listing row that the view reads.
 constexpr int kCellIcon = 1;

@@ -2,6 +2,8 @@
 
 #include "CItemGridModel.h"
 #include "CListViewTarget.h"
+#include "CommandIds.h"
+#include "ControlIds.h"
 
 #include <QIcon>
 #include <QMap>
@@ -35,20 +37,20 @@ class CQuensoListView : public QWidget, public CListViewTarget
 
 public:
     // Control ids.
-    static constexpr int kCaptionId = 1030;
-    static constexpr int kGridId = 400;
-    static constexpr int kAnimationId = 500;
-    static constexpr int kPlannerId = 600;
-    static constexpr int kCardGridId = 500;
-    static constexpr int kToolBarId = 0xE800;
+    static constexpr int kCaptionId = ControlIds::ListView::kCaption;
+    static constexpr int kGridId = ControlIds::ListView::kGrid;
+    static constexpr int kAnimationId = ControlIds::ListView::kAnimation;
+    static constexpr int kPlannerId = ControlIds::ListView::kPlanner;
+    static constexpr int kCardGridId = ControlIds::ListView::kCardGrid;
+    static constexpr int kToolBarId = ControlIds::ListView::kToolBar;
     // Commands of the view's toolbar, in button order.
-    static constexpr int kSaveListAsHtml = 32870;
-    static constexpr int kStop = 32871;
-    static constexpr int kShowHideCalendar = 32872;
-    static constexpr int kPlannerDay = 32873;
-    static constexpr int kPlannerWorkWeek = 32874;
-    static constexpr int kPlannerWeek = 32875;
-    static constexpr int kPlannerMonth = 32876;
+    static constexpr int kSaveListAsHtml = CommandIds::kSaveListAsHtml;
+    static constexpr int kStop = CommandIds::kStop;
+    static constexpr int kShowHideCalendar = CommandIds::kShowHideCalendar;
+    static constexpr int kPlannerDay = CommandIds::kPlannerDay;
+    static constexpr int kPlannerWorkWeek = CommandIds::kPlannerWorkWeek;
+    static constexpr int kPlannerWeek = CommandIds::kPlannerWeek;
+    static constexpr int kPlannerMonth = CommandIds::kPlannerMonth;
     // Layout.
     static constexpr int kCaptionHeight = 21;
     static constexpr int kToolBarWidth = 170;

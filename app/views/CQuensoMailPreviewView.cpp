@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcPreview, "olm.preview", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPreview, "olm.app.preview", QtWarningMsg)
 
 namespace {
 

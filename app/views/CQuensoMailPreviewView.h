@@ -2,6 +2,7 @@
 
 #include "CBodyPreviewDlg.h"
 #include "CPreviewTarget.h"
+#include "ControlIds.h"
 
 #include <QColor>
 #include <QList>
@@ -23,9 +24,9 @@ class CQuensoMailPreviewView : public QWidget, public CPreviewTarget
     Q_OBJECT
 
 public:
-    static constexpr int kInfoBarId = 3020;
-    static constexpr int kListId = 1;
-    static constexpr int kTextPaneId = 1;
+    static constexpr int kInfoBarId = ControlIds::MailPreview::kInfoBar;
+    static constexpr int kListId = ControlIds::MailPreview::kAttachments;
+    static constexpr int kTextPaneId = ControlIds::MailPreview::kTextPane;
 
     // One text of the painted header, where and how it is drawn.
     struct HeaderText

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlIds.h"
+
 #include <QTabWidget>
 
 class CQuensoMailPreviewView;
@@ -11,7 +13,7 @@ class CQuensoMailPreviewViewEX : public QTabWidget
     Q_OBJECT
 
 public:
-    static constexpr int kTabId = 100;
+    static constexpr int kTabId = ControlIds::MailPreview::kTabs;
 
     explicit CQuensoMailPreviewViewEX(QWidget* parent = nullptr);
     ~CQuensoMailPreviewViewEX() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlIds.h"
+
 #include <QDialog>
 
 class CLinkButton;
@@ -12,7 +14,7 @@ class CGhostscriptInfoDlg : public QDialog
 
 public:
     static constexpr char kDownloadUrl[] = "https://ghostscript.com/releases/gsdnld.html";
-    static constexpr int kLinkId = 1034;
+    static constexpr int kLinkId = ControlIds::GhostscriptInfo::kLink;
 
     explicit CGhostscriptInfoDlg(QWidget* parent = nullptr);
 

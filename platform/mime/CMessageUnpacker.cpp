@@ -16,7 +16,7 @@
 #include <memory>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcUnpack, "olm.preview.unpack", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUnpack, "olm.platform.unpack", QtWarningMsg)
 
 namespace {
 

@@ -20,7 +20,8 @@ struct ParsedMail
 
 QString AddressText(const OlmItemXml::Address& address)
 {
-    return address.name.isEmpty() ? address.address : address.name + QStringLiteral(" <") + address.address + '>';
+    return address.name.isEmpty() ? address.address
+                                  : address.name + QStringLiteral(" <") + address.address + QLatin1Char('>');
 }
 
 QStringList AddressTexts(const QList<OlmItemXml::Address>& addresses)
@@ -90,7 +91,8 @@ protected:
             }
             EXPECT_EQ(PythonMimeParser::PartData(part), written.attachmentData[i]);
             if (!attachment.contentId.isEmpty()) {
-                EXPECT_EQ(part[QLatin1String("content_id")].toString(), '<' + attachment.contentId + '>');
+                EXPECT_EQ(part[QLatin1String("content_id")].toString(),
+                          QString(QLatin1Char('<') + attachment.contentId + QLatin1Char('>')));
                 EXPECT_TRUE(mail.htmlBody.contains(QStringLiteral("cid:") + attachment.contentId))
                     << "the HTML's reference resolves to the attached part";
             }

@@ -139,8 +139,9 @@ TEST_F(ItemPreview, CalendarRowShowsTheEventOfItsKeysWithDetailsAndPlainText)
     ScopedTimeZone zone("Asia/Kolkata");
     OlmItemXml::Event twin = EventNamed(QStringLiteral("Twin"), QStringLiteral("UUID-1"));
     twin.descriptionPlain = QStringLiteral("the second twin");
-    OpenItemsForPreview({{kCalendar, OlmItemXml::CalendarXml({EventNamed(QStringLiteral("First"), "UUID-0"),
-                                                              EventNamed(QStringLiteral("Twin"), "UUID-1"), twin})}});
+    OpenItemsForPreview(
+        {{kCalendar, OlmItemXml::CalendarXml({EventNamed(QStringLiteral("First"), QStringLiteral("UUID-0")),
+                                              EventNamed(QStringLiteral("Twin"), QStringLiteral("UUID-1")), twin})}});
     ASSERT_EQ(List(kCalendarPath).RowCount(), 3);
 
     SetKeysOfRow(1);
@@ -204,9 +205,10 @@ TEST_F(ItemPreview, AnItemThatCannotBeReadGivesNoMessageAndLeavesThePreview)
 
 TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
 {
-    OpenItemsForPreview({{kCalendar, OlmItemXml::CalendarXml({EventNamed(QStringLiteral("One"), "UUID-1"),
-                                                              EventNamed(QStringLiteral("Two"), "UUID-2"),
-                                                              EventNamed(QStringLiteral("Two"), "UUID-2")})}});
+    OpenItemsForPreview(
+        {{kCalendar, OlmItemXml::CalendarXml({EventNamed(QStringLiteral("One"), QStringLiteral("UUID-1")),
+                                              EventNamed(QStringLiteral("Two"), QStringLiteral("UUID-2")),
+                                              EventNamed(QStringLiteral("Two"), QStringLiteral("UUID-2"))})}});
     COlmEngine& engine = Engine();
     ASSERT_EQ(List(kCalendarPath).RowCount(), 3);
     const std::optional<COlmItemLocation> location = engine.ItemLocationOfRow(m_grid->Row(0));

@@ -95,7 +95,8 @@ TEST(ItemSearch, ReportsCountByClassDateSenderAndSenderRecipientPairs)
     byClass.m_nMode = ReportModeItemTypes;
     for (const char* klass : {"IPM.NOTE", "IPM.TASK", "IPM.NOTE", "IPM.Note"})
         CountReportNames(QString::fromLatin1(klass), reader, byClass);
-    EXPECT_EQ(byClass.m_statNames, QStringList({"IPM.NOTE", "IPM.TASK", "IPM.Note"})); // exact names, first seen first
+    EXPECT_EQ(byClass.m_statNames, QStringList({QStringLiteral("IPM.NOTE"), QStringLiteral("IPM.TASK"),
+                                                QStringLiteral("IPM.Note")})); // exact names, first seen first
     EXPECT_EQ(byClass.m_statCounts, QList<int>({2, 1, 1}));
 
     CFindCriteria byDate;
@@ -105,7 +106,7 @@ TEST(ItemSearch, ReportsCountByClassDateSenderAndSenderRecipientPairs)
     CountReportNames(QString(), reader, byDate);
     reader.m_strReceived = QStringLiteral("undated");
     CountReportNames(QString(), reader, byDate);
-    EXPECT_EQ(byDate.m_statNames, QStringList({"2011-07-08", ""}));
+    EXPECT_EQ(byDate.m_statNames, QStringList({QStringLiteral("2011-07-08"), QString()}));
     EXPECT_EQ(byDate.m_statCounts, QList<int>({2, 1}));
 
     CFindCriteria bySender;
@@ -114,7 +115,7 @@ TEST(ItemSearch, ReportsCountByClassDateSenderAndSenderRecipientPairs)
         reader.m_strFrom = QString::fromLatin1(sender);
         CountReportNames(QString(), reader, bySender);
     }
-    EXPECT_EQ(bySender.m_statNames, QStringList({"ann", "bob"}));
+    EXPECT_EQ(bySender.m_statNames, QStringList({QStringLiteral("ann"), QStringLiteral("bob")}));
     EXPECT_EQ(bySender.m_statCounts, QList<int>({2, 1}));
 
     CFindCriteria pairs;
@@ -124,7 +125,7 @@ TEST(ItemSearch, ReportsCountByClassDateSenderAndSenderRecipientPairs)
     CountReportNames(QString(), reader, pairs);
     reader.m_strTo = QStringLiteral(";Dora"); // a list that starts with ";" gives no pair
     CountReportNames(QString(), reader, pairs);
-    EXPECT_EQ(pairs.m_statNames, QStringList({"bob -> ann", "bob -> carl"}));
+    EXPECT_EQ(pairs.m_statNames, QStringList({QStringLiteral("bob -> ann"), QStringLiteral("bob -> carl")}));
     EXPECT_EQ(pairs.m_statCounts, QList<int>({1, 1}));
 }
 
@@ -137,7 +138,8 @@ TEST(ItemSearch, CountNameStaysRightWhenTheListsAreSortedOrClearedBetweenCounts)
     criteria.m_statCounts = {2, 1, 1};
     criteria.CountName(QStringLiteral("c"));
     criteria.CountName(QStringLiteral("d"));
-    EXPECT_EQ(criteria.m_statNames, QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(criteria.m_statNames,
+              QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     EXPECT_EQ(criteria.m_statCounts, QList<int>({2, 1, 2, 1}));
 
     criteria.m_statNames.clear();

@@ -201,12 +201,13 @@ TEST_F(Listing, ReportsCountMailAndUnreadMailAndOtherKindsOnlyByClass)
     };
     const Case cases[] = {
         {ReportModeItemTypes,
-         {"IPM.NOTE", "IPM.CONTACT", "IPM.APPOINTMENT", "IPM.TASK", "IPM.STICKYNOTES"},
+         {QStringLiteral("IPM.NOTE"), QStringLiteral("IPM.CONTACT"), QStringLiteral("IPM.APPOINTMENT"),
+          QStringLiteral("IPM.TASK"), QStringLiteral("IPM.STICKYNOTES")},
          {2, 2, 2, 3, 1},
          10},
-        {ReportModeFlowByDate, {"2011-07-08"}, {2}, 2},
-        {ReportModeFlowBySender, {"ann<a@x>"}, {2}, 2},
-        {ReportModeInteraction, {"ann<a@x> -> bob baker<bob@example.com>"}, {2}, 2},
+        {ReportModeFlowByDate, {QStringLiteral("2011-07-08")}, {2}, 2},
+        {ReportModeFlowBySender, {QStringLiteral("ann<a@x>")}, {2}, 2},
+        {ReportModeInteraction, {QStringLiteral("ann<a@x> -> bob baker<bob@example.com>")}, {2}, 2},
     };
     for (const Case& c : cases) {
         CFindCriteria report;

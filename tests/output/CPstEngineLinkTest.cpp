@@ -54,8 +54,8 @@ protected:
         PrivateTmpDirTest::SetUp();
         for (const char* name : kDoubleVariables)
             qunsetenv(name);
-        qputenv("OLM_WRITER_DOUBLE_LOG", QFile::encodeName(Path("frames.log")));
-        qputenv("OLM_WRITER_DOUBLE_ARGS", QFile::encodeName(Path("args.txt")));
+        qputenv("OLM_WRITER_DOUBLE_LOG", QFile::encodeName(Path(QStringLiteral("frames.log"))));
+        qputenv("OLM_WRITER_DOUBLE_ARGS", QFile::encodeName(Path(QStringLiteral("args.txt"))));
         m_link = std::make_unique<CPstEngineLink>();
         m_link->SetProgramPath(QStringLiteral(OLM_WRITER_DOUBLE));
         m_link->SetStatusSink([this](const QString& text) { m_statuses.append(text); });

@@ -29,7 +29,7 @@ QString PdfTest::WriteScript(const QString& path, const QString& body)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;

@@ -7,16 +7,16 @@ namespace {
 const QHash<QString, QChar>& NamedEntities()
 {
     static const QHash<QString, QChar> entities = {
-        {QStringLiteral("amp"), QChar('&')},      {QStringLiteral("lt"), QChar('<')},
-        {QStringLiteral("gt"), QChar('>')},       {QStringLiteral("quot"), QChar('"')},
-        {QStringLiteral("apos"), QChar('\'')},    {QStringLiteral("nbsp"), QChar(0x00A0)},
-        {QStringLiteral("copy"), QChar(0x00A9)},  {QStringLiteral("reg"), QChar(0x00AE)},
-        {QStringLiteral("euro"), QChar(0x20AC)},  {QStringLiteral("ndash"), QChar(0x2013)},
-        {QStringLiteral("mdash"), QChar(0x2014)}, {QStringLiteral("hellip"), QChar(0x2026)},
-        {QStringLiteral("laquo"), QChar(0x00AB)}, {QStringLiteral("raquo"), QChar(0x00BB)},
-        {QStringLiteral("lsquo"), QChar(0x2018)}, {QStringLiteral("rsquo"), QChar(0x2019)},
-        {QStringLiteral("ldquo"), QChar(0x201C)}, {QStringLiteral("rdquo"), QChar(0x201D)},
-        {QStringLiteral("bull"), QChar(0x2022)},  {QStringLiteral("middot"), QChar(0x00B7)},
+        {QStringLiteral("amp"), QLatin1Char('&')},   {QStringLiteral("lt"), QLatin1Char('<')},
+        {QStringLiteral("gt"), QLatin1Char('>')},    {QStringLiteral("quot"), QLatin1Char('"')},
+        {QStringLiteral("apos"), QLatin1Char('\'')}, {QStringLiteral("nbsp"), QChar(0x00A0)},
+        {QStringLiteral("copy"), QChar(0x00A9)},     {QStringLiteral("reg"), QChar(0x00AE)},
+        {QStringLiteral("euro"), QChar(0x20AC)},     {QStringLiteral("ndash"), QChar(0x2013)},
+        {QStringLiteral("mdash"), QChar(0x2014)},    {QStringLiteral("hellip"), QChar(0x2026)},
+        {QStringLiteral("laquo"), QChar(0x00AB)},    {QStringLiteral("raquo"), QChar(0x00BB)},
+        {QStringLiteral("lsquo"), QChar(0x2018)},    {QStringLiteral("rsquo"), QChar(0x2019)},
+        {QStringLiteral("ldquo"), QChar(0x201C)},    {QStringLiteral("rdquo"), QChar(0x201D)},
+        {QStringLiteral("bull"), QChar(0x2022)},     {QStringLiteral("middot"), QChar(0x00B7)},
     };
     return entities;
 }

@@ -1,3 +1,3 @@
 #include "WriterLog.h"
 
-Q_LOGGING_CATEGORY(lcWriter, "olm.writer", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcWriter, "olm.writer.commands", QtWarningMsg)

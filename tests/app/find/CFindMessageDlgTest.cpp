@@ -115,9 +115,15 @@ TEST(SortReportCounts, DescendingWithTiesInFirstSeenOrder)
     };
     const Case cases[] = {
         {{}, {}, {}, {}},
-        {{1}, {"a"}, {1}, {"a"}},
-        {{1, 3, 2, 3, 1}, {"a", "b", "c", "d", "e"}, {3, 3, 2, 1, 1}, {"b", "d", "c", "a", "e"}},
-        {{2, 2, 2}, {"x", "y", "z"}, {2, 2, 2}, {"x", "y", "z"}},
+        {{1}, {QStringLiteral("a")}, {1}, {QStringLiteral("a")}},
+        {{1, 3, 2, 3, 1},
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")},
+         {3, 3, 2, 1, 1},
+         {QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e")}},
+        {{2, 2, 2},
+         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
+         {2, 2, 2},
+         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}},
     };
     for (const Case& c : cases) {
         QList<int> counts = c.counts;

@@ -129,8 +129,12 @@ TEST(FileFilters, NameTheirFilesAndOfferBothSpellingsOfTheExtension)
         QStringList names;
     };
     const Case cases[] = {
-        {CMirelSelectEDBFileDlg::kBrowseFilter, QStringLiteral("OLM File"), {"mail.olm", "MAIL.OLM"}},
-        {CFrameCommands::kSnapshotFilter, QStringLiteral("Snp File"), {"recovery.orlonp", "RECOVERY.ORLONP"}},
+        {CMirelSelectEDBFileDlg::kBrowseFilter,
+         QStringLiteral("OLM File"),
+         {QStringLiteral("mail.olm"), QStringLiteral("MAIL.OLM")}},
+        {CFrameCommands::kSnapshotFilter,
+         QStringLiteral("Snp File"),
+         {QStringLiteral("recovery.orlonp"), QStringLiteral("RECOVERY.ORLONP")}},
     };
     for (const Case& c : cases) {
         const QString qtFilter = CShell::QtFilter(c.filter);

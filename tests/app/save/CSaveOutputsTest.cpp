@@ -54,7 +54,6 @@ std::pair<int, int> SavedAndFailed(const QString& summary)
     return {match.captured(1).toInt(), match.captured(2).toInt()};
 }
 
-
 // Counts the paint events of the window it watches.
 class PaintCounter : public QObject
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct PathCase
@@ -11,7 +13,7 @@ struct PathCase
     const char* title;
     const char* extension;
     bool relative;
-    QStringList segments;
+    std::vector<const char*> segments;
     const char* fullPath;
 };
 
@@ -45,9 +47,9 @@ TEST(CPathName, SplitsPathsIntoFolderTitleAndExtension)
         EXPECT_EQ(path.GetExtension(), QString::fromUtf8(c.extension));
         EXPECT_EQ(path.IsRelative(), c.relative);
         EXPECT_FALSE(path.IsAbsoluteWithDrive());
-        EXPECT_EQ(path.GetFolderCount(), c.segments.size());
-        for (int i = 0; i < c.segments.size(); ++i)
-            EXPECT_EQ(path.GetFolder(i), c.segments.at(i));
+        EXPECT_EQ(path.GetFolderCount(), qsizetype(c.segments.size()));
+        for (int i = 0; i < int(c.segments.size()); ++i)
+            EXPECT_EQ(path.GetFolder(i), QString::fromUtf8(c.segments.at(std::size_t(i))));
         EXPECT_EQ(path.GetFolder(-1), QString::fromUtf8(c.folder));
         EXPECT_EQ(path.GetFolder(int(c.segments.size())), QString());
         EXPECT_EQ(path.GetFullPath(), QString::fromUtf8(c.fullPath));

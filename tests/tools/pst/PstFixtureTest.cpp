@@ -91,7 +91,8 @@ TEST_F(PstFixtureTest, AnArchiveOfEveryKindIsReadBackCompletely)
     // readpst writes mail as messages and the other kinds in their own formats.
     EXPECT_EQ(PstJudge::AllSubjects(readpst).size(), perClass[QStringLiteral("IPM.Note")]);
     for (const auto& [path, count] : perFolder) {
-        const QString top = QStringLiteral("/Top of Personal Folders/") + QString(path).replace('\\', '/');
+        const QString top =
+            QStringLiteral("/Top of Personal Folders/") + QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QJsonObject folder = PstJudge::Folder(pypff, top);
         EXPECT_EQ(folder[QStringLiteral("messages")].toArray().size(), count) << top.toStdString();
         EXPECT_EQ(folder[QStringLiteral("count")].toInt(), count) << top.toStdString();

@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr char kClass[] = "001A001F";
-constexpr char kSubject[] = "0037001F";
-constexpr char kSenderName[] = "0C1A001F";
-constexpr char kSenderAddress[] = "0C1F001F";
-constexpr char kSubmitTime[] = "00390040";
-constexpr char kDeliveryTime[] = "0E060040";
-constexpr char kBody[] = "1000001F";
-constexpr char kHtml[] = "10130102";
-constexpr char kHeaders[] = "007D001F";
-constexpr char kFlags[] = "0E070003";
-constexpr char kImportance[] = "00170003";
+constexpr QLatin1String kClass("001A001F");
+constexpr QLatin1String kSubject("0037001F");
+constexpr QLatin1String kSenderName("0C1A001F");
+constexpr QLatin1String kSenderAddress("0C1F001F");
+constexpr QLatin1String kSubmitTime("00390040");
+constexpr QLatin1String kDeliveryTime("0E060040");
+constexpr QLatin1String kBody("1000001F");
+constexpr QLatin1String kHtml("10130102");
+constexpr QLatin1String kHeaders("007D001F");
+constexpr QLatin1String kFlags("0E070003");
+constexpr QLatin1String kImportance("00170003");
 
 class MsgFileTest : public ::testing::Test
 {

@@ -15,7 +15,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
-Q_LOGGING_CATEGORY(lcPstStore, "olm.pst.store", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPstStore, "olm.pst.store", QtWarningMsg)
 
 namespace {
 

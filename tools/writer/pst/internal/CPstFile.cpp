@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcPstFile, "olm.pst.file", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPstFile, "olm.pst.file", QtWarningMsg)
 
 namespace {
 

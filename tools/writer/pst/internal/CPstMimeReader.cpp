@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcPstMime, "olm.pst.mime", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPstMime, "olm.pst.mime", QtWarningMsg)
 
 namespace {
 
