@@ -276,6 +276,7 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     PumpFullyAtNextStep();
 
     bool opened = false;
+    QString failure;
     QString damage;
     if (scanMode >= 0 && scanMode <= 2) {
         auto engine = std::make_unique<COlmEngine>(workFolder);
@@ -292,8 +293,7 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
         const OpenResult result = restored != 0 ? OpenResult::Opened : OpenEngine(added, archivePath, root, scanMode);
         opened = result == OpenResult::Opened;
         if (!opened) {
-            if (silent == 0)
-                CMessageBox::Show(&m_frame, result == OpenResult::NoOlmEntries ? kNoOlmEntries : kSomeError);
+            failure = result == OpenResult::NoOlmEntries ? kNoOlmEntries : kSomeError;
             RemoveEngine(&added);
             tree->DeleteItem(root);
         } else if (restored == 0 && m_bStop == 0 && added.IsDamaged()) {
@@ -304,9 +304,11 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     dialog->m_bKeepVisible = 0;
     dialog->hide();
     SendWindowMessage(&m_frame, WM_OPEN_DONE);
-    // A failed open has removed its root.
+    // A failed open has removed its root; its message comes once the progress window is gone.
     if (opened)
         FolderView()->CheckDescendants(root, true);
+    else if (silent == 0 && !failure.isEmpty())
+        CMessageBox::Show(&m_frame, failure);
     // What was recovered stays open; the preview says what happened instead of the ready page.
     if (!damage.isEmpty()) {
         if (CQuensoMailPreviewView* preview = PreviewView())
