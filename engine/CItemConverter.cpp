@@ -99,14 +99,7 @@ bool WriteUtf16File(const QString& path, const QString& text)
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written)
-        file.remove();
-    return written;
+    return CDirUtil::WriteNewFile(path, bytes);
 }
 
 std::optional<qint64> ItemTimeOf(const CItemMessageParts& parts)

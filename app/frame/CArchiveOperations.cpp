@@ -317,6 +317,7 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     PumpFullyAtNextStep();
 
     bool opened = false;
+    QString failure;
     QString damage;
     if (scanMode >= 0 && scanMode <= 2) {
         CEngineHooks hooks;
@@ -331,8 +332,7 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
         opened = result.m_status == CArchiveOpenResult::Status::Opened ||
                  result.m_status == CArchiveOpenResult::Status::Stopped;
         if (!opened) {
-            if (silent == 0)
-                CMessageBox::Show(&m_frame, OpenResultText(result));
+            failure = OpenResultText(result);
             RemoveEngine(&added);
             tree->DeleteItem(root);
         } else {
@@ -343,9 +343,11 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     dialog->m_bKeepVisible = 0;
     dialog->hide();
     SendWindowMessage(&m_frame, WM_OPEN_DONE);
-    // A failed open has removed its root.
+    // A failed open has removed its root; its message comes once the progress window is gone.
     if (opened)
         FolderView()->CheckDescendants(root, true);
+    else if (silent == 0 && !failure.isEmpty())
+        CMessageBox::Show(&m_frame, failure);
     // What was recovered stays open; the preview says what happened instead of the ready page.
     if (!damage.isEmpty()) {
         if (CQuensoMailPreviewView* preview = PreviewView())

@@ -103,18 +103,6 @@ QString SuffixForType(const QString& contentType)
     return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QStringLiteral(".bin");
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written)
-        file.remove();
-    return written;
-}
-
 } // namespace
 
 // One pass over the message tree: the first HTML and the first text body, and every other
@@ -178,7 +166,7 @@ struct CMessageUnpacker::Walk
     void AddPart(GMimeObject* object, const QByteArray& bytes, const QString& suffix)
     {
         const QString path = CDirUtil::FilePath(folder, NewGuidName() + suffix);
-        if (!WriteFile(path, bytes)) {
+        if (!CDirUtil::WriteNewFile(path, bytes)) {
             qCDebug(lcUnpack) << "part not written:" << path;
             return;
         }
@@ -226,7 +214,7 @@ bool CMessageUnpacker::Unpack(const QByteArray& message, const QString& folder)
                                       : TextAsHtml(walk.hasText ? walk.text : QString());
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".html"));
     // The byte-order mark outranks any charset the message's HTML declares.
-    if (!WriteFile(path, QByteArray("\xEF\xBB\xBF") + WithPagePreamble(page).toUtf8()))
+    if (!CDirUtil::WriteNewFile(path, QByteArray("\xEF\xBB\xBF") + WithPagePreamble(page).toUtf8()))
         return false;
     m_strPagePath = path;
     return true;
