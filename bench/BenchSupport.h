@@ -10,6 +10,9 @@
 
 #include <memory>
 
+// The columns of the message list's grid, which a listing fills.
+constexpr int kMessageListColumns = 12;
+
 // One JSON object on one line, keys in the order they are added.
 class JsonLine
 {

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kMessageListColumns = 12;
-
 struct Format
 {
     const char* name;

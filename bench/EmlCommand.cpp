@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kMessageListColumns = 12;
-
 struct ListedFolder
 {
     QString path;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kMessageListColumns = 12;
-
 void PrintRows(const QString& folder, const CMemoryGrid& grid)
 {
     for (int row = 0; row < grid.RowCount(); ++row) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kMessageListColumns = 12;
-
 // A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"); 0 when unknown.
 qint64 StatusKilobytes(const char* field)
 {

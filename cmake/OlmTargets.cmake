@@ -4,6 +4,10 @@ function(olm_target_defaults target)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER
                                                        QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # In a batch, a test's fixture in an unnamed namespace looks to GCC like a header's type.
+    if(OLM_UNITY)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
     if(OLM_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

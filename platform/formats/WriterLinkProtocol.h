@@ -23,6 +23,9 @@
 namespace WriterLink {
 
 // Commands, viewer -> writer.
+// A file time (100 ns units since 1601, UTC) of 1970-01-01.
+constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL;
+
 constexpr quint32 kOpenStore = 1124;
 constexpr int kOpenStoreSize = 3042;
 constexpr quint32 kSelectFolder = 1125;

@@ -79,11 +79,6 @@ QByteArray ContentIdFromText(const QString& text)
     return out;
 }
 
-bool IsType(GMimeObject* object, const char* type, const char* subtype)
-{
-    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
-}
-
 bool IsHtmlBody(GMimeObject* object)
 {
     return IsType(object, "text", "html") || IsType(object, "multipart", "related");

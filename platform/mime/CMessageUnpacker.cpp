@@ -32,11 +32,6 @@ QByteArray WithReadableLineEnds(const QByteArray& message)
     return lines;
 }
 
-bool IsType(GMimeObject* object, const char* type, const char* subtype)
-{
-    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
-}
-
 QString ContentTypeOf(GMimeObject* object)
 {
     const GText type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));

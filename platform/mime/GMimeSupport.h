@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-// Ownership of the MIME library's objects and strings, and its one-time start, for every
+// Ownership of the MIME library's objects and strings, its one-time start and a content-type check, for every
 // place that parses or builds messages with it.
 
 struct GObjectUnref
@@ -24,6 +24,11 @@ struct GFree
     void operator()(gpointer memory) const { g_free(memory); }
 };
 using GText = std::unique_ptr<char, GFree>;
+
+inline bool IsType(GMimeObject* object, const char* type, const char* subtype)
+{
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
+}
 
 inline void EnsureMimeLibrary()
 {

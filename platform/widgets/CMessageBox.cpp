@@ -7,7 +7,7 @@
 
 namespace {
 
-bool g_testMode = false;
+bool g_messageBoxTestMode = false;
 std::deque<CMessageBox::Answer> g_answers;
 QStringList g_shownTexts;
 
@@ -61,7 +61,7 @@ CMessageBox::Answer AnswerOf(int button)
 
 CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
 {
-    if (g_testMode) {
+    if (g_messageBoxTestMode) {
         g_shownTexts.append(text);
         if (g_answers.empty())
             return DefaultAnswer(buttons);
@@ -78,13 +78,13 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
 
 void CMessageBox::SetTestMode(bool on)
 {
-    g_testMode = on;
+    g_messageBoxTestMode = on;
     g_answers.clear();
 }
 
 bool CMessageBox::IsTestMode()
 {
-    return g_testMode;
+    return g_messageBoxTestMode;
 }
 
 void CMessageBox::SetNextAnswer(Answer answer)

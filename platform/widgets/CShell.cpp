@@ -11,7 +11,7 @@
 
 namespace {
 
-bool g_testMode = false;
+bool g_shellTestMode = false;
 std::deque<QString> g_dialogAnswers;
 QStringList g_openedTargets;
 
@@ -39,7 +39,7 @@ QString RunFileDialog(QWidget* parent, const QString& title, const QString& filt
 
 bool CShell::Open(const QString& target)
 {
-    if (g_testMode) {
+    if (g_shellTestMode) {
         g_openedTargets.append(target);
         return true;
     }
@@ -115,7 +115,7 @@ QIcon CShell::FileTypeIcon(const QString& fileName)
 
 void CShell::SetTestMode(bool on)
 {
-    g_testMode = on;
+    g_shellTestMode = on;
     g_dialogAnswers.clear();
 }
 
@@ -136,7 +136,7 @@ void CShell::ClearOpenedTargets()
 
 bool CShell::TakeDialogAnswer(QString& answer)
 {
-    if (!g_testMode)
+    if (!g_shellTestMode)
         return false;
     if (!g_dialogAnswers.empty()) {
         answer = g_dialogAnswers.front();

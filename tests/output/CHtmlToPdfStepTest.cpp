@@ -11,13 +11,6 @@
 
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Gone, or ended and waiting for its parent to collect it.
 bool HasEnded(pid_t process)
 {

@@ -77,12 +77,6 @@ int PdfImageCount(const QString& pdf)
            2;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class PdfChainTest : public PdfTest
 {
 protected:
@@ -143,9 +137,13 @@ TEST_F(PdfChainTest, APageThatCannotBePrintedGivesNoPdfEvenWithAStaleOutput)
     stale.close();
     ASSERT_TRUE(output.BeginPdfOutput(pdf));
     ASSERT_TRUE(output.PreparePdfPrint());
-    output.HtmlToPdf(Base() + QLatin1String("/out/missing.MHT"), pdf);
+    // With one page at a time (a machine of two cores) the failure comes back at once; with
+    // more, it comes with the pages that are still out.
+    const bool printed = output.HtmlToPdf(Base() + QLatin1String("/out/missing.MHT"), pdf);
     output.FinishPdfPages();
-    const QList<CPdfOutputTarget::FailedPage> failed = output.TakeFailedPages();
+    QList<CPdfOutputTarget::FailedPage> failed = output.TakeFailedPages();
+    if (!printed)
+        failed.append({pdf, output.LastError()});
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed[0].pdfPath, pdf);
     EXPECT_FALSE(failed[0].reason.isEmpty());

@@ -4,6 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 void PdfTest::SetUp()
 {
     m_folder = std::make_unique<QTemporaryDir>();

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The whole file, or nothing when it cannot be read.
+QByteArray ReadAll(const QString& path);
+// The bytes as the whole file; a file that cannot be made fails the test.
+void WriteAll(const QString& path, const QByteArray& bytes);
 
 // A fresh user data folder per test (the PDF work folder, settings and spooler state live
 // there, also for the child processes), and the messages shown to the user recorded.

@@ -73,7 +73,6 @@ constexpr quint32 kObjectMailUser = 6;
 constexpr quint32 kObjectAttachment = 7;
 constexpr quint32 kAttachByValue = 1;
 constexpr quint32 kAttachEmbeddedMessage = 5;
-constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL;
 // The class of a storage that holds a message.
 const QUuid kMessageClassId(0x00020D0B, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 
@@ -98,7 +97,7 @@ QByteArray Utf16(const QString& text)
 
 qint64 FileTime(const QDateTime& when)
 {
-    return when.toMSecsSinceEpoch() * 10000 + kFileTimeUnixEpoch;
+    return when.toMSecsSinceEpoch() * 10000 + WriterLink::kFileTimeUnixEpoch;
 }
 
 // The properties of one object, written as its property stream and value streams.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL; // 1970-01-01 in 100 ns since 1601
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 QString Joined(const QList<CWriterAddress>& addresses)
@@ -25,8 +24,8 @@ QDateTime SentTime(const CWriterMessage& message, const WriterLink::StatusRecord
 {
     if (message.Date.isValid())
         return message.Date;
-    if (status.ItemTime > kFileTimeUnixEpoch)
-        return QDateTime::fromMSecsSinceEpoch((status.ItemTime - kFileTimeUnixEpoch) / 10000, Qt::UTC);
+    if (status.ItemTime > WriterLink::kFileTimeUnixEpoch)
+        return QDateTime::fromMSecsSinceEpoch((status.ItemTime - WriterLink::kFileTimeUnixEpoch) / 10000, Qt::UTC);
     return QDateTime();
 }
 
