@@ -75,6 +75,7 @@ bool CPstFile::Create(const QString& path)
         Fail(m_file.errorString());
         return false;
     }
+    m_writes.SetFile(m_file.handle());
     if (WriteAt(0, QByteArray(int(Pst::kFirstAMapOffset), '\0')) && Grow())
         WriteDListPage();
     if (m_failed)
@@ -86,11 +87,18 @@ bool CPstFile::WriteAt(quint64 ib, const QByteArray& bytes)
 {
     if (m_failed)
         return false;
-    if (!m_file.seek(qint64(ib)) || m_file.write(bytes) != bytes.size()) {
-        Fail(m_file.errorString());
+    if (!m_writes.Write(ib, bytes)) {
+        Fail(m_writes.ErrorString());
         return false;
     }
     return true;
+}
+
+bool CPstFile::FlushWrites()
+{
+    if (!m_failed && !m_writes.Flush())
+        Fail(m_writes.ErrorString());
+    return !m_failed;
 }
 
 QByteArray CPstFile::PageWithTrailer(const QByteArray& content, quint8 pageType, quint64 ib, quint64 bid, bool signed_)
@@ -495,7 +503,8 @@ bool CPstFile::Commit()
     }
     ++m_unique;
     // The header goes last: until it is written the previous state stays whole.
-    WriteAt(0, BuildHeader(nbt, bbt));
+    if (FlushWrites() && WriteAt(0, BuildHeader(nbt, bbt)))
+        FlushWrites();
     ReleasePending();
     return !m_failed;
 }
@@ -514,6 +523,7 @@ void CPstFile::Discard()
 {
     if (!m_file.isOpen())
         return;
+    m_writes.Drop();
     m_file.close();
     m_file.remove();
 }

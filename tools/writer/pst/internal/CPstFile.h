@@ -2,6 +2,7 @@
 
 #include "CPstBTree.h"
 #include "CPstPageSink.h"
+#include "CPstWriteBuffer.h"
 
 #include <QFile>
 #include <QString>
@@ -22,7 +23,8 @@ struct PstSubnode
 // The node and block database of a Unicode store file: blocks, the two B-trees, the allocation
 // maps and the header. Everything written goes to space that the last header does not use, and
 // Commit makes it current with one header write, so a file cut off between two commits still
-// opens in the state of the earlier one.
+// opens in the state of the earlier one. Writes are held and joined until the commit writes them,
+// ahead of the header.
 class CPstFile : public CPstPageSink
 {
 public:
@@ -91,11 +93,13 @@ private:
     void WriteDListPage();
     QByteArray PageWithTrailer(const QByteArray& content, quint8 pageType, quint64 ib, quint64 bid, bool signed_);
     bool WriteAt(quint64 ib, const QByteArray& bytes);
+    bool FlushWrites();
     QByteArray BuildHeader(const PstBlockRef& nbt, const PstBlockRef& bbt) const;
     quint64 FreeBytesInMaps() const;
     void Fail(const QString& error);
 
     QFile m_file;
+    CPstWriteBuffer m_writes;
     bool m_failed = false;
     QString m_error;
 
