@@ -179,13 +179,7 @@ void CPstFile::InsertExtent(quint64 ib, quint64 size)
 
 void CPstFile::EraseExtent(std::map<quint64, quint64>::iterator extent)
 {
-    auto [first, last] = m_freeBySize.equal_range(extent->second);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == extent->first) {
-            m_freeBySize.erase(it);
-            break;
-        }
-    }
+    m_freeBySize.erase({extent->second, extent->first});
     m_free.erase(extent);
 }
 
@@ -213,7 +207,7 @@ quint64 CPstFile::Allocate(quint64 size, quint64 align)
     size = AlignUp(size, Pst::kBlockAlign);
     for (int attempt = 0; attempt < 2 && !m_failed; ++attempt) {
         // The smallest extent that holds the size at the alignment.
-        for (auto bySize = m_freeBySize.lower_bound(size); bySize != m_freeBySize.end(); ++bySize) {
+        for (auto bySize = m_freeBySize.lower_bound({size, 0}); bySize != m_freeBySize.end(); ++bySize) {
             const quint64 extentStart = bySize->second;
             const quint64 end = extentStart + bySize->first;
             const quint64 start = AlignUp(extentStart, align);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -112,8 +113,8 @@ private:
     std::array<quint32, 32> m_nextNidIndex{};
 
     std::vector<Region> m_regions;
-    std::map<quint64, quint64> m_free;            // offset -> length
-    std::multimap<quint64, quint64> m_freeBySize; // length -> offset, for a best fit
-    quint64 m_usedUnits = 0;                      // 64-byte units marked in the maps
+    std::map<quint64, quint64> m_free;                  // offset -> length
+    std::set<std::pair<quint64, quint64>> m_freeBySize; // length and offset, for a best fit
+    quint64 m_usedUnits = 0;                            // 64-byte units marked in the maps
     std::vector<std::pair<quint64, quint64>> m_pending;
 };

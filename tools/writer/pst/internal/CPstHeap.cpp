@@ -132,6 +132,7 @@ QByteArray CPstHeap::BuildPage(size_t pageIndex) const
 {
     const Page& page = m_pages[pageIndex];
     QByteArray out(HeaderSize(pageIndex), '\0');
+    out.reserve(PageSize(pageIndex, page));
     auto fillLevels = [this](size_t first, size_t count, QByteArray& bytes, int at) {
         for (size_t i = first; i < first + count && i < m_pages.size(); ++i) {
             const quint8 level = FillLevel(Pst::kMaxBlockData - PageSize(i, m_pages[i]));
