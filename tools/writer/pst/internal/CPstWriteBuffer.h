@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 // Writes to one open file, held back and handed to the system in few large writes: runs that
 // meet are joined, and everything held is written at Flush, in file order. A write that overlaps
@@ -25,11 +26,18 @@ public:
     QString ErrorString() const { return m_error; }
 
 private:
+    // Pieces that follow each other in the file, shared with the writer, not copied.
+    struct Run
+    {
+        quint64 size = 0;
+        std::vector<QByteArray> pieces;
+    };
+
     bool Overlaps(quint64 ib, quint64 size) const;
-    bool WriteRun(quint64 ib, const QByteArray& bytes);
+    bool WriteRun(quint64 ib, const Run& run);
 
     int m_fd;
-    std::map<quint64, QByteArray> m_runs; // offset -> bytes
+    std::map<quint64, Run> m_runs; // by offset
     qint64 m_heldBytes = 0;
     QString m_error;
 };
