@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 namespace {
-// Beyond this the runs are written out before the next one is taken: a large attachment is not
-// held in memory twice.
+// Beyond this what is held is written out at once: a large attachment's blocks are not all kept
+// in memory until the commit.
 constexpr qint64 kMaxHeldBytes = 4 * 1024 * 1024;
 } // namespace
 
