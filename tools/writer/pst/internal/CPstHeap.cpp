@@ -68,8 +68,14 @@ quint8 CPstHeap::FillLevel(int freeBytes)
 
 void CPstHeap::MarkChanged(size_t pageIndex)
 {
-    m_pages[pageIndex].dirty = true;
-    // The page that holds this page's fill level changes with it.
+    Page& page = m_pages[pageIndex];
+    page.dirty = true;
+    // The page that holds this page's fill level changes with it, when the level does: a table
+    // that grows by a row is not written twice for it.
+    const int level = FillLevel(Pst::kMaxBlockData - PageSize(pageIndex, page));
+    if (level == page.fillLevel)
+        return;
+    page.fillLevel = level;
     if (pageIndex < kFirstBitmapPage)
         m_pages[0].dirty = true;
     else
