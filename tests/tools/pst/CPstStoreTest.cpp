@@ -400,6 +400,25 @@ TEST_F(PstStoreTest, ManyItemsInSeveralFoldersAreAllFoundWithTheirCounts)
     EXPECT_EQ(inbox[QStringLiteral("messages")].toArray().size(), kItems / 3);
 }
 
+TEST_F(PstStoreTest, AContentsTableOverManyHeapPagesGivesEachPageItsFillLevel)
+{
+    // Long subjects fill a page of the folder's table every few rows, past the first page's map
+    // of eight pages into the map pages further on; the structure check reads every level.
+    constexpr int kItems = 400;
+    CPstStore store;
+    ASSERT_TRUE(store.Create(PathOf(QStringLiteral("levels.pst")), QStringLiteral("Archive")));
+    ASSERT_TRUE(store.SelectFolder(QStringLiteral("Inbox"), CPstStore::KindMail));
+    for (int i = 0; i < kItems; ++i) {
+        MimeMail mail;
+        mail.subject = QStringLiteral("Level %1 ").arg(i) + QString(40 + i % 200, QLatin1Char('x'));
+        ASSERT_TRUE(store.SaveItem(Mime(mail)));
+    }
+    ASSERT_TRUE(store.Close());
+    QJsonObject pypff;
+    ExpectReadable(PathOf(QStringLiteral("levels.pst")), &pypff);
+    EXPECT_EQ(PstJudge::AllSubjects(pypff).size(), kItems);
+}
+
 TEST_F(PstStoreTest, AnExistingFileIsNeverReplaced)
 {
     const QString path = PathOf(QStringLiteral("ARCHIVE.PST"));

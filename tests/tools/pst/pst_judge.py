@@ -191,6 +191,59 @@ def sig(ib, bid):
     return ((ib >> 16) ^ ib) & 0xFFFF
 
 
+FILL_LIMITS = (3584, 2560, 2048, 1792, 1536, 1280, 1024, 768, 512, 256, 128, 64, 32, 16, 8)
+
+
+def fill_level(free):
+    for level, limit in enumerate(FILL_LIMITS):
+        if free >= limit:
+            return level
+    return 15
+
+
+def heap_fill_errors(data, nodes, blocks):
+    """The fill level that the first page and each bitmap page of a node's heap give for every
+    page of the heap matches the page's free space (8176 bytes less the page)."""
+    where = {}
+    for e in blocks:
+        bid, ib, cb = struct.unpack_from("<QQH", e, 0)
+        where[bid] = (ib, cb)
+
+    def block(bid):
+        ib, cb = where.get(bid, (0, 0))
+        return data[ib:ib + cb]
+
+    def leaves(bid):
+        if not bid & 2:
+            return [bid]
+        b = block(bid)
+        if len(b) < 8 or b[0] != 1:
+            return []
+        count = struct.unpack_from("<H", b, 2)[0]
+        children = list(struct.unpack_from("<%dQ" % count, b, 8))
+        return [leaf for child in children for leaf in leaves(child)] if b[1] == 2 else children
+
+    errors = []
+    for e in nodes:
+        nid, bdata = struct.unpack_from("<QQ", e, 0)
+        pages = [block(bid) for bid in leaves(bdata)] if bdata else []
+        if len(pages) < 2 or len(pages[0]) < 12 or pages[0][2] != 0xEC:
+            continue
+        for index, page in enumerate(pages):
+            if index < 8:
+                holder, at, first = pages[0], 8, 0
+            else:
+                first = 8 + (index - 8) // 128 * 128
+                holder, at = pages[first], 2
+            nibble = index - first
+            stored = (holder[at + nibble // 2] >> (4 * (nibble % 2))) & 0x0F
+            if stored != fill_level(8176 - len(page)):
+                errors.append("node %x: heap page %d has fill level %d, not %d"
+                              % (nid, index, stored, fill_level(8176 - len(page))))
+                break
+    return errors
+
+
 def check(path):
     errors = []
     data = open(path, "rb").read()
@@ -253,6 +306,7 @@ def check(path):
         if tcb != cb or tbid != bid or tcrc != crc(blk[:cb]) or tsig != sig(ib, bid):
             errors.append("block %x at %d: bad trailer" % (bid, ib))
         used.append((ib, ib + size, "block"))
+    errors += heap_fill_errors(data, nodes, blocks)
     # Every page and block lies in space its allocation map marks as used, and none overlap.
     amap_count = (eof - 0x4400) // 253952
     for k in range(amap_count):

@@ -19,6 +19,7 @@ struct CPstBTree::Node
     std::vector<std::unique_ptr<Node>> children;
     PstBlockRef ref;
     bool dirty = true;
+    quint64 firstKey = 0; // the smallest key below the node, kept as entries come and go
 };
 
 CPstBTree::CPstBTree(quint8 pageType, int entrySize)
@@ -31,9 +32,16 @@ CPstBTree::~CPstBTree() = default;
 
 quint64 CPstBTree::MinKey(const Node& node)
 {
+    return node.firstKey;
+}
+
+void CPstBTree::RefreshFirstKey(Node& node)
+{
+    // Children are refreshed before their parent, so one level down is enough.
     if (node.level == 0)
-        return node.entries.empty() ? 0 : node.entries.front().key;
-    return MinKey(*node.children.front());
+        node.firstKey = node.entries.empty() ? 0 : node.entries.front().key;
+    else
+        node.firstKey = node.children.empty() ? 0 : node.children.front()->firstKey;
 }
 
 size_t CPstBTree::Capacity(const Node& node) const
@@ -64,6 +72,7 @@ void CPstBTree::Put(const Entry& entry)
         root->children.push_back(std::move(m_root));
         m_root = std::move(root);
         SplitChild(*m_root, 0);
+        RefreshFirstKey(*m_root);
     }
 }
 
@@ -79,6 +88,7 @@ void CPstBTree::Insert(Node& node, const Entry& entry)
             node.entries.insert(it, entry);
             ++m_size;
         }
+        RefreshFirstKey(node);
         return;
     }
     const size_t index = ChildFor(node, entry.key);
@@ -87,6 +97,7 @@ void CPstBTree::Insert(Node& node, const Entry& entry)
     const size_t count = child.level == 0 ? child.entries.size() : child.children.size();
     if (count > Capacity(child))
         SplitChild(node, index);
+    RefreshFirstKey(node);
 }
 
 void CPstBTree::SplitChild(Node& parent, size_t index)
@@ -107,6 +118,7 @@ void CPstBTree::SplitChild(Node& parent, size_t index)
     }
     child.dirty = true;
     parent.dirty = true;
+    RefreshFirstKey(*sibling);
     parent.children.insert(parent.children.begin() + qsizetype(index) + 1, std::move(sibling));
 }
 
@@ -127,6 +139,7 @@ bool CPstBTree::Erase(Node& node, quint64 key)
             return false;
         node.entries.erase(it);
         node.dirty = true;
+        RefreshFirstKey(node);
         return true;
     }
     const size_t index = ChildFor(node, key);
@@ -140,6 +153,7 @@ bool CPstBTree::Erase(Node& node, quint64 key)
         m_orphans.push_back(child.ref);
         node.children.erase(node.children.begin() + qsizetype(index));
     }
+    RefreshFirstKey(node);
     return true;
 }
 

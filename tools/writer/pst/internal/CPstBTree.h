@@ -37,6 +37,7 @@ private:
     struct Node;
 
     static quint64 MinKey(const Node& node);
+    static void RefreshFirstKey(Node& node);
     size_t ChildFor(const Node& node, quint64 key) const;
     void Insert(Node& node, const Entry& entry);
     bool Erase(Node& node, quint64 key);

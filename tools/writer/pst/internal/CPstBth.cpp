@@ -8,11 +8,11 @@
 
 CPstBth::CPstBth(int keySize, int dataSize) : m_keySize(keySize), m_dataSize(dataSize) {}
 
-QByteArray CPstBth::KeyBytes(quint32 key) const
+void CPstBth::AppendKey(QByteArray& out, quint32 key) const
 {
-    QByteArray bytes(4, '\0');
-    Pst::PutU32(bytes, 0, key);
-    return bytes.left(m_keySize);
+    char bytes[4];
+    qToLittleEndian(key, bytes);
+    out.append(bytes, m_keySize);
 }
 
 void CPstBth::Put(quint32 key, const QByteArray& data)
@@ -49,12 +49,15 @@ quint32 CPstBth::Sync(CPstHeap& heap)
         std::vector<quint32>& keys = m_firstKeys[level];
         keys.resize(nodes);
         for (size_t node = firstNode; node < nodes; ++node) {
+            const size_t last = std::min(units, (node + 1) * capacity);
             QByteArray bytes;
-            for (size_t u = node * capacity; u < std::min(units, (node + 1) * capacity); ++u) {
+            bytes.reserve(qsizetype((last - node * capacity) * (m_keySize + (leaves ? m_dataSize : 4))));
+            for (size_t u = node * capacity; u < last; ++u) {
                 if (leaves) {
-                    bytes += KeyBytes(m_records[u].key) + m_records[u].data;
+                    AppendKey(bytes, m_records[u].key);
+                    bytes += m_records[u].data;
                 } else {
-                    bytes += KeyBytes(m_firstKeys[level - 1][u]);
+                    AppendKey(bytes, m_firstKeys[level - 1][u]);
                     Pst::AppendU32(bytes, m_levels[level - 1][u]);
                 }
             }

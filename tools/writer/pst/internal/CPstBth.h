@@ -29,7 +29,7 @@ private:
         QByteArray data;
     };
 
-    QByteArray KeyBytes(quint32 key) const;
+    void AppendKey(QByteArray& out, quint32 key) const;
 
     int m_keySize;
     int m_dataSize;

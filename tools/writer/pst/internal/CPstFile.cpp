@@ -75,6 +75,7 @@ bool CPstFile::Create(const QString& path)
         Fail(m_file.errorString());
         return false;
     }
+    m_writes.SetFile(m_file.handle());
     if (WriteAt(0, QByteArray(int(Pst::kFirstAMapOffset), '\0')) && Grow())
         WriteDListPage();
     if (m_failed)
@@ -86,11 +87,18 @@ bool CPstFile::WriteAt(quint64 ib, const QByteArray& bytes)
 {
     if (m_failed)
         return false;
-    if (!m_file.seek(qint64(ib)) || m_file.write(bytes) != bytes.size()) {
-        Fail(m_file.errorString());
+    if (!m_writes.Write(ib, bytes)) {
+        Fail(m_writes.ErrorString());
         return false;
     }
     return true;
+}
+
+bool CPstFile::FlushWrites()
+{
+    if (!m_failed && !m_writes.Flush())
+        Fail(m_writes.ErrorString());
+    return !m_failed;
 }
 
 QByteArray CPstFile::PageWithTrailer(const QByteArray& content, quint8 pageType, quint64 ib, quint64 bid, bool signed_)
@@ -171,13 +179,7 @@ void CPstFile::InsertExtent(quint64 ib, quint64 size)
 
 void CPstFile::EraseExtent(std::map<quint64, quint64>::iterator extent)
 {
-    auto [first, last] = m_freeBySize.equal_range(extent->second);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == extent->first) {
-            m_freeBySize.erase(it);
-            break;
-        }
-    }
+    m_freeBySize.erase({extent->second, extent->first});
     m_free.erase(extent);
 }
 
@@ -205,7 +207,7 @@ quint64 CPstFile::Allocate(quint64 size, quint64 align)
     size = AlignUp(size, Pst::kBlockAlign);
     for (int attempt = 0; attempt < 2 && !m_failed; ++attempt) {
         // The smallest extent that holds the size at the alignment.
-        for (auto bySize = m_freeBySize.lower_bound(size); bySize != m_freeBySize.end(); ++bySize) {
+        for (auto bySize = m_freeBySize.lower_bound({size, 0}); bySize != m_freeBySize.end(); ++bySize) {
             const quint64 extentStart = bySize->second;
             const quint64 end = extentStart + bySize->first;
             const quint64 start = AlignUp(extentStart, align);
@@ -495,7 +497,8 @@ bool CPstFile::Commit()
     }
     ++m_unique;
     // The header goes last: until it is written the previous state stays whole.
-    WriteAt(0, BuildHeader(nbt, bbt));
+    if (FlushWrites() && WriteAt(0, BuildHeader(nbt, bbt)))
+        FlushWrites();
     ReleasePending();
     return !m_failed;
 }
@@ -514,6 +517,7 @@ void CPstFile::Discard()
 {
     if (!m_file.isOpen())
         return;
+    m_writes.Drop();
     m_file.close();
     m_file.remove();
 }

@@ -2,12 +2,14 @@
 
 #include "CPstBTree.h"
 #include "CPstPageSink.h"
+#include "CPstWriteBuffer.h"
 
 #include <QFile>
 #include <QString>
 
 #include <array>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +24,8 @@ struct PstSubnode
 // The node and block database of a Unicode store file: blocks, the two B-trees, the allocation
 // maps and the header. Everything written goes to space that the last header does not use, and
 // Commit makes it current with one header write, so a file cut off between two commits still
-// opens in the state of the earlier one.
+// opens in the state of the earlier one. Writes are held and joined until the commit writes them,
+// ahead of the header.
 class CPstFile : public CPstPageSink
 {
 public:
@@ -91,11 +94,13 @@ private:
     void WriteDListPage();
     QByteArray PageWithTrailer(const QByteArray& content, quint8 pageType, quint64 ib, quint64 bid, bool signed_);
     bool WriteAt(quint64 ib, const QByteArray& bytes);
+    bool FlushWrites();
     QByteArray BuildHeader(const PstBlockRef& nbt, const PstBlockRef& bbt) const;
     quint64 FreeBytesInMaps() const;
     void Fail(const QString& error);
 
     QFile m_file;
+    CPstWriteBuffer m_writes;
     bool m_failed = false;
     QString m_error;
 
@@ -108,8 +113,8 @@ private:
     std::array<quint32, 32> m_nextNidIndex{};
 
     std::vector<Region> m_regions;
-    std::map<quint64, quint64> m_free;            // offset -> length
-    std::multimap<quint64, quint64> m_freeBySize; // length -> offset, for a best fit
-    quint64 m_usedUnits = 0;                      // 64-byte units marked in the maps
+    std::map<quint64, quint64> m_free;                  // offset -> length
+    std::set<std::pair<quint64, quint64>> m_freeBySize; // length and offset, for a best fit
+    quint64 m_usedUnits = 0;                            // 64-byte units marked in the maps
     std::vector<std::pair<quint64, quint64>> m_pending;
 };

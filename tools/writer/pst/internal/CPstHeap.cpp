@@ -68,8 +68,14 @@ quint8 CPstHeap::FillLevel(int freeBytes)
 
 void CPstHeap::MarkChanged(size_t pageIndex)
 {
-    m_pages[pageIndex].dirty = true;
-    // The page that holds this page's fill level changes with it.
+    Page& page = m_pages[pageIndex];
+    page.dirty = true;
+    // The page that holds this page's fill level changes with it, when the level does: a table
+    // that grows by a row is not written twice for it.
+    const int level = FillLevel(Pst::kMaxBlockData - PageSize(pageIndex, page));
+    if (level == page.fillLevel)
+        return;
+    page.fillLevel = level;
     if (pageIndex < kFirstBitmapPage)
         m_pages[0].dirty = true;
     else
@@ -132,6 +138,7 @@ QByteArray CPstHeap::BuildPage(size_t pageIndex) const
 {
     const Page& page = m_pages[pageIndex];
     QByteArray out(HeaderSize(pageIndex), '\0');
+    out.reserve(PageSize(pageIndex, page));
     auto fillLevels = [this](size_t first, size_t count, QByteArray& bytes, int at) {
         for (size_t i = first; i < first + count && i < m_pages.size(); ++i) {
             const quint8 level = FillLevel(Pst::kMaxBlockData - PageSize(i, m_pages[i]));

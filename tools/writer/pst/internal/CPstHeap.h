@@ -32,6 +32,7 @@ private:
     {
         std::vector<QByteArray> allocations; // a freed allocation is empty
         bool dirty = true;
+        int fillLevel = -1; // as the page that maps it was last told
         quint64 bid = 0;
     };
 

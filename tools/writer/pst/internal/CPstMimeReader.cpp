@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QTimeZone>
 
+#include <memory>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcPstMime, "olm.pst.mime", QtWarningMsg)
@@ -30,6 +31,12 @@ struct GObjectRef
     }
     GObjectRef(const GObjectRef&) = delete;
     GObjectRef& operator=(const GObjectRef&) = delete;
+};
+
+// Frees a byte array that wraps bytes it does not own, leaving the bytes.
+struct BorrowedBytesRelease
+{
+    void operator()(GByteArray* array) const { g_byte_array_free(array, FALSE); }
 };
 
 QString Utf8(const char* text)
@@ -167,7 +174,12 @@ std::unique_ptr<PstMessageData> ReadAt(const QByteArray& mime, int depth)
 {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(mime.constData(), size_t(mime.size())));
+    // The parser reads the caller's bytes where they are: a stream made from a copy would cost a
+    // second copy of every message. The stream does not own them, and only the parser reads them.
+    std::unique_ptr<GByteArray, BorrowedBytesRelease> bytes(
+        g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(mime.constData())), gsize(mime.size())));
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes.get()));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.p), FALSE);
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
     if (!message.p) {
