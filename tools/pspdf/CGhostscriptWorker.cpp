@@ -3,6 +3,7 @@
 #include "CPdfConverterArgs.h"
 #include "PdfLogging.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -72,6 +73,7 @@ void CGhostscriptWorker::Run(const QString& jobPath, const QString& outputPath)
         Finish(false, QStringLiteral("Ghostscript is not running"));
         return;
     }
+    m_strOutputPath = outputPath;
     m_process.write(JobCommand(jobPath, outputPath, m_marker));
 }
 
@@ -93,8 +95,12 @@ void CGhostscriptWorker::ReadOutput()
                 qCDebug(lcPdf) << "Ghostscript said:" << line;
             continue;
         }
-        const bool printed = line.mid(m_marker.size()).trimmed() == "0";
-        Finish(printed, printed ? QString() : QStringLiteral("Ghostscript failed"));
+        if (line.mid(m_marker.size()).trimmed() != "0")
+            Finish(false, QStringLiteral("Ghostscript failed"));
+        else if (QFileInfo(m_strOutputPath).size() <= 0)
+            Finish(false, QStringLiteral("Ghostscript printed nothing")); // a job without pages
+        else
+            Finish(true, {});
     }
 }
 

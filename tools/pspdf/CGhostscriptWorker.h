@@ -44,6 +44,7 @@ private:
     QProcess m_process;
     QByteArray m_marker; // begins the line that ends a job; unique to this worker
     QByteArray m_output;
+    QString m_strOutputPath; // of the job on its way
     bool m_bBusy = false;
     bool m_bBroken = false;
 };
