@@ -73,6 +73,7 @@ void CGhostscriptWorker::Run(const QString& jobPath, const QString& outputPath)
         Finish(false, QStringLiteral("Ghostscript is not running"));
         return;
     }
+    ++m_nJobs;
     m_strOutputPath = outputPath;
     m_process.write(JobCommand(jobPath, outputPath, m_marker));
 }
