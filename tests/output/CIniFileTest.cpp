@@ -23,12 +23,6 @@ QString Dump(const CIniFile& ini)
     return sections.join(QLatin1Char(' '));
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

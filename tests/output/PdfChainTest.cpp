@@ -56,16 +56,6 @@ QByteArray MessageArchive()
     return mhtml;
 }
 
-QString PdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The images the PDF draws, as pdfimages lists them (two header lines, then one per image).
 int PdfImageCount(const QString& pdf)
 {
@@ -75,12 +65,6 @@ int PdfImageCount(const QString& pdf)
         return -1;
     return int(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) -
            2;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class PdfChainTest : public PdfTest

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+// The text of a PDF as pdftotext reads it (UTF-8).
+QString PdfText(const QString& pdf);
+
 // A fresh user data folder per test (the PDF work folder, settings and spooler state live
 // there, also for the child processes), and the messages shown to the user recorded.
 class PdfTest : public ::testing::Test

@@ -3,15 +3,16 @@
 #include "CPdfConverterArgs.h"
 #include "PdfLogging.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
 
 // A file name as a PostScript hex string, which no character of the name can end early.
-QByteArray HexString(const QString& text)
+QByteArray HexString(const QString& path)
 {
-    return '<' + text.toUtf8().toHex() + '>';
+    return '<' + QFile::encodeName(path).toHex() + '>';
 }
 
 // A job as one statement at Ghostscript's prompt: its output file opened, the job run, the null
