@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,42 +46,51 @@ protected:
         PdfTest::TearDown();
     }
 
-    // A one-page PDF showing `text`, as a print job.
-    QByteArray PdfJob(const QString& text)
+    // A PDF of `pages` pages showing `text`, as a print job.
+    QByteArray PdfJob(const QString& text, int pages = 1)
     {
         const QString pdf = Base() + QLatin1String("/made.pdf");
         QProcess gs;
-        gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                        QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                        QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-c"),
-                                        QStringLiteral("/Helvetica findfont 24 scalefont setfont 72 700 moveto (%1) "
-                                                       "show showpage")
-                                            .arg(text)});
-        EXPECT_TRUE(gs.waitForFinished(60000) && gs.exitCode() == 0);
+        gs.start(QStringLiteral("gs"),
+                 {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                  QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                  QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-c"),
+                  QStringLiteral("%1 { /Helvetica findfont 24 scalefont setfont 72 700 moveto (%2) "
+                                 "show showpage } repeat")
+                      .arg(pages)
+                      .arg(text)});
+        EXPECT_TRUE(gs.waitForFinished(120000) && gs.exitCode() == 0);
         return ReadAll(pdf);
     }
 
-    // Runs the converter on `job` in job folder `number` with its argument file written as for a
-    // PDF item, the service's events handled meanwhile; the converter's exit status.
-    int Convert(int number, const QByteArray& job, const QString& servicePath)
+    // Starts the converter on `job` in job folder `number` with its argument file written as for
+    // a PDF item.
+    std::unique_ptr<QProcess> StartConverter(int number, const QByteArray& job, const QString& servicePath)
     {
         const QString folder = PdfJobFolder(number);
         EXPECT_EQ(m_setup->BeginPdfOutput(Base() + QLatin1String("/target.pdf"), folder), 1);
         EXPECT_EQ(m_setup->PreparePdfPrint(), 1);
-        QProcess converter;
+        auto converter = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(kPdfJobFolderVariable), folder);
         if (!servicePath.isEmpty())
             environment.insert(QLatin1String(kPdfConverterServiceVariable), servicePath);
-        converter.setProcessEnvironment(environment);
-        converter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        converter.start(QStringLiteral(OLM_PROGRAM_DIR "/pspdf"), {});
-        converter.write(job);
-        converter.closeWriteChannel();
-        while (!converter.waitForFinished(10))
+        converter->setProcessEnvironment(environment);
+        converter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        converter->start(QStringLiteral(OLM_PROGRAM_DIR "/pspdf"), {});
+        converter->write(job);
+        converter->closeWriteChannel();
+        return converter;
+    }
+
+    // Runs the converter, the service's events handled meanwhile; its exit status.
+    int Convert(int number, const QByteArray& job, const QString& servicePath)
+    {
+        const std::unique_ptr<QProcess> converter = StartConverter(number, job, servicePath);
+        while (!converter->waitForFinished(10))
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        return converter.exitStatus() == QProcess::NormalExit ? converter.exitCode() : -1;
+        return converter->exitStatus() == QProcess::NormalExit ? converter->exitCode() : -1;
     }
     int Convert(int number, const QByteArray& job) { return Convert(number, job, m_service->SocketPath()); }
 
@@ -153,4 +163,25 @@ TEST_F(ConverterServiceTest, JobsTheServiceDoesNotTakeArePrintedByTheConverterIt
         ExpectNoJobFilesLeft(1);
     }
     EXPECT_EQ(RunningGhostscripts(), 0) << "the service started none";
+}
+
+TEST_F(ConverterServiceTest, AJobWhoseConverterIsEndedEndsItsGhostscriptAndTheNextJobPrints)
+{
+    // Long enough to be under way when its converter is ended, as the spooler does at its time limit.
+    const std::unique_ptr<QProcess> converter =
+        StartConverter(1, PdfJob(QStringLiteral("Long"), 1500), m_service->SocketPath());
+    QElapsedTimer clock;
+    clock.start();
+    while (RunningGhostscripts() == 0 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(RunningGhostscripts(), 1);
+    converter->kill();
+    converter->waitForFinished();
+    clock.restart();
+    while (RunningGhostscripts() != 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(RunningGhostscripts(), 0) << "no Ghostscript goes on printing a given-up job";
+
+    ASSERT_EQ(Convert(2, PdfJob(QStringLiteral("Next job"))), 0);
+    EXPECT_EQ(PdfText(PdfOutputPath(PdfJobFolder(2))).trimmed(), QStringLiteral("Next job"));
 }
