@@ -6,7 +6,10 @@
 # wkhtmltopdf is only the yardstick here (Debian's package "wkhtmltopdf"); the program never
 # calls it. Prints seconds per message for both, the ratio, and where our time goes: the writer's
 # hand-off (an MHTML export of the same items), rendering and the Ghostscript job per page, and
-# the start-up (one page printed alone).
+# the start-up (one page printed alone). There is no PostScript stage: the browser engine prints
+# the page as PDF, which Ghostscript rewrites with the queue's settings. Last, Ghostscript alone on
+# one of the run's PDFs, with the queue's settings: started for each page as a converter without
+# the run's service does, and kept loaded for page after page as the service does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bench=build/release/bin/olm-bench
@@ -29,6 +32,32 @@ archive=$data/pdf50.olm
 if ! command -v wkhtmltopdf >/dev/null; then
     echo "wkhtmltopdf is not installed (apt-get install wkhtmltopdf); only our figures follow" >&2
 fi
+
+gs_settings=(-dNOPAUSE -dSAFER -sDEVICE=pdfwrite -r600 -dAutoRotatePages=/PageByPage -dCompatibilityLevel=1.4
+    -dPDFSETTINGS=/prepress)
+gs_pages=10
+
+# Seconds a page for Ghostscript started once per page on PDF $1, results in folder $2.
+gs_started_per_page() {
+    local start i
+    start=$(date +%s.%N)
+    for i in $(seq 1 "$gs_pages"); do
+        gs -q "${gs_settings[@]}" -dBATCH "-sOutputFile=$2/once$i.pdf" - <"$1" >/dev/null
+    done
+    awk -v s="$start" -v e="$(date +%s.%N)" -v n="$gs_pages" 'BEGIN { print (e - s) / n }'
+}
+
+# Seconds a page for one Ghostscript kept loaded, taking the pages as commands at its prompt.
+gs_loaded_per_page() {
+    local start i
+    start=$(date +%s.%N)
+    for i in $(seq 1 "$gs_pages"); do
+        printf '<< /OutputFile (%s) >> setpagedevice (%s) run << /OutputFile (/dev/null) >> setpagedevice\n' \
+            "$2/loaded$i.pdf" "$1"
+    done | gs -q "${gs_settings[@]}" -dNOPROMPT "--permit-file-read=$PWD/$data/*" "--permit-file-write=$PWD/$data/*" \
+        --permit-file-write=/dev/null -sOutputFile=/dev/null >/dev/null
+    awk -v s="$start" -v e="$(date +%s.%N)" -v n="$gs_pages" 'BEGIN { print (e - s) / n }'
+}
 
 divide() { # a b
     awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'
@@ -67,4 +96,9 @@ for round in $(seq 1 "$rounds"); do
     printf '\n  per page: render %.0f ms, Ghostscript job %.0f ms; writer hand-off %.4f s a message; start-up and one page alone %.2f s\n' \
         "$(json "$data/run/ours.json" render_ms_per_page)" "$(json "$data/run/ours.json" ghostscript_job_ms_per_page)" \
         "$handoff" "$(json "$data/run/one.json" seconds)"
+    mkdir -p "$data/run/gs"
+    sample=$PWD/$(find "$data/run/pdf" -name '*.pdf' -print -quit)
+    printf '  Ghostscript alone: %.3f s a page started for each page, %.3f s a page kept loaded; load %s\n' \
+        "$(gs_started_per_page "$sample" "$data/run/gs")" "$(gs_loaded_per_page "$sample" "$PWD/$data/run/gs")" \
+        "$(cut -d' ' -f1-3 /proc/loadavg)"
 done

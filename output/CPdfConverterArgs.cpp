@@ -19,6 +19,34 @@ QString CPdfConverterArgs::LibraryArgument(const QString& line)
     return folders.isEmpty() ? QString() : QStringLiteral("-I") + folders.join(QLatin1Char(':'));
 }
 
+QString CPdfConverterArgs::OutputFileName(const QString& path)
+{
+    QString escaped = path;
+    return escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
+}
+
+QStringList CPdfConverterArgs::ServerArguments(const QStringList& permittedFolders) const
+{
+    QStringList server;
+    for (const QString& argument : arguments) {
+        const bool oneShot = argument == QLatin1String("-dBATCH") || argument == QLatin1String("-") ||
+                             argument == QLatin1String("-_") || argument.startsWith(kOutputSwitch);
+        if (!oneShot)
+            server.append(argument);
+    }
+    server.append(QStringLiteral("-dNOPROMPT"));
+    for (QString folder : permittedFolders) {
+        // "/*" takes in the folders below it too.
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        server.append(QStringLiteral("--permit-file-read=") + folder + QLatin1Char('*'));
+        server.append(QStringLiteral("--permit-file-write=") + folder + QLatin1Char('*'));
+    }
+    server.append(QStringLiteral("--permit-file-write=/dev/null"));
+    server.append(kOutputSwitch + QLatin1String("/dev/null"));
+    return server;
+}
+
 bool CPdfConverterArgs::FromText(const QByteArray& text)
 {
     QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
@@ -52,10 +80,7 @@ bool CPdfConverterArgs::FromLines(const QStringList& lines)
         if (line.startsWith(kOutputSwitch)) {
             outputPath = line.mid(kOutputSwitch.size());
             partPath = outputPath + QLatin1String(".part");
-            // "%" in an output name is a page-number template to Ghostscript; "%%" is a "%".
-            QString escaped = partPath;
-            escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
-            arguments.append(kOutputSwitch + escaped);
+            arguments.append(kOutputSwitch + OutputFileName(partPath));
             continue;
         }
         safer = safer || line == kSafer;

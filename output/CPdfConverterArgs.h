@@ -22,6 +22,14 @@ struct CPdfConverterArgs
     // The same from the argument file's text (UTF-8, CR LF or LF).
     bool FromText(const QByteArray& text);
 
+    // The arguments for a Ghostscript that stays running and takes its jobs as commands on
+    // standard input: the same arguments without -dBATCH, the standard-input file and the output,
+    // no prompt, the null device as output between jobs, and files below each of
+    // `permittedFolders` open to reading and writing (Ghostscript stays SAFER).
+    QStringList ServerArguments(const QStringList& permittedFolders) const;
+
     // -I"A";"B"; as -IA:B.
     static QString LibraryArgument(const QString& line);
+    // A path as Ghostscript's output file name: "%" is a page-number template to it, "%%" a "%".
+    static QString OutputFileName(const QString& path);
 };

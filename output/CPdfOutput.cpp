@@ -24,8 +24,8 @@ CPdfOutput::CPdfOutput(CProfile* profile, const QString& programFolder, const QS
       m_setup(m_spooler, profile, ProgramFolderOr(programFolder), PathOr(pathVariable)),
       m_step(ProgramFolderOr(programFolder) + QLatin1Char('/') + QLatin1String(CHtmlToPdfStep::kPrinterProgramName))
 {
-    // Each page keeps a core busy in the browser engine and then in Ghostscript.
-    m_step.SetParallelPages(QThread::idealThreadCount() / 2);
+    // A page keeps one core busy at a time: in the browser engine, then in the run's Ghostscript.
+    m_step.SetParallelPages(QThread::idealThreadCount());
 }
 
 bool CPdfOutput::Fail(const QString& why)

@@ -25,7 +25,7 @@ public:
 
     // Called while pages print; true asks to stop (the pages on their way then fail).
     void SetPump(std::function<bool()> pump) { m_step.SetPump(std::move(pump)); }
-    // How many pages print at once (by default half the processor cores, at least one).
+    // How many pages print at once (by default one a processor core).
     void SetParallelPages(int pages) { m_step.SetParallelPages(pages); }
 
     bool BeginPdfRun() override;

@@ -46,8 +46,12 @@ QString PdfJobFolder(int number)
 
 QString PdfJobFolderOfProcess()
 {
+    return PdfJobFolderOf(qEnvironmentVariable(kPdfJobFolderVariable));
+}
+
+QString PdfJobFolderOf(const QString& given)
+{
     const QString work = PdfWorkFolder();
-    const QString given = qEnvironmentVariable(kPdfJobFolderVariable);
     if (work.isEmpty() || given.isEmpty())
         return work;
     // Only a job folder of the work folder itself, never a place named from outside.
@@ -75,6 +79,12 @@ QString PdfOutputPath(const QString& jobFolder)
 {
     const QString args = PdfArgsPath(jobFolder);
     return args.isEmpty() ? QString() : GetPathFolder(args) + QLatin1String("/temp");
+}
+
+QString PdfJobInputPath(const QString& jobFolder)
+{
+    const QString args = PdfArgsPath(jobFolder);
+    return args.isEmpty() ? QString() : GetPathFolder(args) + QLatin1String("/job");
 }
 
 QString PdfSpoolerStatePath()

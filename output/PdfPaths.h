@@ -19,12 +19,21 @@ inline constexpr char kPdfJobFolderVariable[] = "OLM_PDF_JOB_FOLDER";
 // The job folder that this process was given, when it is one of the work folder's job folders;
 // otherwise the work folder itself (empty when that cannot be made).
 QString PdfJobFolderOfProcess();
+// `given` as a job folder (canonical, with a trailing "/") when it is one of the work folder's job
+// folders, the work folder when `given` is empty, otherwise empty.
+QString PdfJobFolderOf(const QString& given);
+// The environment variable by which the HTML printer tells the queue's converter where the
+// converter service of its run listens (CConverterService); without it the converter runs
+// Ghostscript itself.
+inline constexpr char kPdfConverterServiceVariable[] = "OLM_PDF_CONVERTER_SERVICE";
 // The settings file "cfg" in the work folder.
 QString GetPdfConfigPath();
 // The Ghostscript argument file "pdfwrite.txt" in the work folder, or in a job folder.
 QString PdfArgsPath(const QString& jobFolder = {});
 // The file "temp" that Ghostscript writes in the work folder, or in a job folder.
 QString PdfOutputPath(const QString& jobFolder = {});
+// The file "job" in which the converter keeps a print job for a Ghostscript that reads files.
+QString PdfJobInputPath(const QString& jobFolder = {});
 // The state file of our spooler: printers, drivers, ports, monitors, the default printer.
 QString PdfSpoolerStatePath();
 // The folder of the running program, without a trailing "/"; the helper programs lie there.

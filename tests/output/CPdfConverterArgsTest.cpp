@@ -40,3 +40,21 @@ TEST_F(PdfConverterArgsTest, RefusesFilesWithoutAUsableProgramOrOutput)
     }
     EXPECT_EQ(CPdfConverterArgs::LibraryArgument(QStringLiteral("-I")), QString());
 }
+
+TEST_F(PdfConverterArgsTest, AGhostscriptThatStaysLoadedKeepsTheSettingsAndTakesItsJobsFromItsPrompt)
+{
+    const QString gs = WriteScript(Base() + QLatin1String("/bin/gs"), QStringLiteral("exit 0"));
+    const QByteArray text = (gs + QLatin1String("\r\nPS2PDF\r\n-dNOPAUSE\r\n-dBATCH\r\n-dSAFER\r\n-sDEVICE=pdfwrite\r\n"
+                                                "-sOutputFile=/work/job1/temp\r\n\r\n-r600\r\n"
+                                                "-dPDFSETTINGS=/prepress\r\n-\r\n"))
+                                .toUtf8();
+    CPdfConverterArgs args;
+    ASSERT_TRUE(args.FromText(text));
+    EXPECT_EQ(args.ServerArguments({QStringLiteral("/work/"), QStringLiteral("/real/work")}),
+              (QStringList{
+                  QStringLiteral("-dNOPAUSE"), QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                  QStringLiteral("-r600"), QStringLiteral("-dPDFSETTINGS=/prepress"), QStringLiteral("-dNOPROMPT"),
+                  QStringLiteral("--permit-file-read=/work/*"), QStringLiteral("--permit-file-write=/work/*"),
+                  QStringLiteral("--permit-file-read=/real/work/*"), QStringLiteral("--permit-file-write=/real/work/*"),
+                  QStringLiteral("--permit-file-write=/dev/null"), QStringLiteral("-sOutputFile=/dev/null")}));
+}

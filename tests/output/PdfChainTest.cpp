@@ -56,16 +56,6 @@ QByteArray MessageArchive()
     return mhtml;
 }
 
-QString PdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The images the PDF draws, as pdfimages lists them (two header lines, then one per image).
 int PdfImageCount(const QString& pdf)
 {

@@ -15,6 +15,8 @@
 QByteArray ReadAll(const QString& path);
 // The bytes as the whole file; a file that cannot be made fails the test.
 void WriteAll(const QString& path, const QByteArray& bytes);
+// The text of a PDF as pdftotext reads it (UTF-8).
+QString PdfText(const QString& pdf);
 
 // A fresh user data folder per test (the PDF work folder, settings and spooler state live
 // there, also for the child processes), and the messages shown to the user recorded.

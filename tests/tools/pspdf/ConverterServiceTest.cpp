@@ -1,0 +1,187 @@
+// The queue's converter with the converter service of a run: the real converter program, the
+// real Ghostscript kept loaded between jobs, and pdftotext reading the PDFs back.
+#include "CConverterService.h"
+#include "CPdfPrinterSetup.h"
+#include "CPdfSpooler.h"
+#include "PdfPaths.h"
+#include "PdfTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <memory>
+
+namespace {
+
+// The Ghostscripts that this test process started and that still run.
+int RunningGhostscripts()
+{
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-c"), QStringLiteral("-P"),
+                                          QString::number(QCoreApplication::applicationPid()), QStringLiteral("^gs$")});
+    pgrep.waitForFinished(10000);
+    return pgrep.readAllStandardOutput().trimmed().toInt();
+}
+
+class ConverterServiceTest : public PdfTest
+{
+protected:
+    void SetUp() override
+    {
+        PdfTest::SetUp();
+        m_setup = std::make_unique<CPdfPrinterSetup>(m_spooler, nullptr, QStringLiteral(OLM_PROGRAM_DIR),
+                                                     qEnvironmentVariable("PATH"));
+        ASSERT_EQ(m_setup->ConfigureGhostscript(), 1);
+        m_service = std::make_unique<CConverterService>(2);
+        ASSERT_TRUE(m_service->Listen(Base() + QLatin1String("/svc")));
+    }
+    void TearDown() override
+    {
+        m_service.reset();
+        m_setup.reset();
+        PdfTest::TearDown();
+    }
+
+    // A PDF of `pages` pages showing `text`, as a print job.
+    QByteArray PdfJob(const QString& text, int pages = 1)
+    {
+        const QString pdf = Base() + QLatin1String("/made.pdf");
+        QProcess gs;
+        gs.start(QStringLiteral("gs"),
+                 {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                  QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                  QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-c"),
+                  QStringLiteral("%1 { /Helvetica findfont 24 scalefont setfont 72 700 moveto (%2) "
+                                 "show showpage } repeat")
+                      .arg(pages)
+                      .arg(text)});
+        EXPECT_TRUE(gs.waitForFinished(120000) && gs.exitCode() == 0);
+        return ReadAll(pdf);
+    }
+
+    // Starts the converter on `job` in job folder `number` with its argument file written as for
+    // a PDF item.
+    std::unique_ptr<QProcess> StartConverter(int number, const QByteArray& job, const QString& servicePath)
+    {
+        const QString folder = PdfJobFolder(number);
+        EXPECT_EQ(m_setup->BeginPdfOutput(Base() + QLatin1String("/target.pdf"), folder), 1);
+        EXPECT_EQ(m_setup->PreparePdfPrint(), 1);
+        auto converter = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kPdfJobFolderVariable), folder);
+        if (!servicePath.isEmpty())
+            environment.insert(QLatin1String(kPdfConverterServiceVariable), servicePath);
+        converter->setProcessEnvironment(environment);
+        converter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        converter->start(QStringLiteral(OLM_PROGRAM_DIR "/pspdf"), {});
+        converter->write(job);
+        converter->closeWriteChannel();
+        return converter;
+    }
+
+    // Runs the converter, the service's events handled meanwhile; its exit status.
+    int Convert(int number, const QByteArray& job, const QString& servicePath)
+    {
+        const std::unique_ptr<QProcess> converter = StartConverter(number, job, servicePath);
+        while (!converter->waitForFinished(10))
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return converter->exitStatus() == QProcess::NormalExit ? converter->exitCode() : -1;
+    }
+    int Convert(int number, const QByteArray& job) { return Convert(number, job, m_service->SocketPath()); }
+
+    static void ExpectNoJobFilesLeft(int number)
+    {
+        EXPECT_FALSE(QFileInfo::exists(PdfJobInputPath(PdfJobFolder(number))));
+        EXPECT_FALSE(QFileInfo::exists(PdfOutputPath(PdfJobFolder(number)) + QLatin1String(".part")));
+    }
+
+    CPdfSpooler m_spooler{PdfSpoolerStatePath()};
+    std::unique_ptr<CPdfPrinterSetup> m_setup;
+    std::unique_ptr<CConverterService> m_service;
+};
+
+} // namespace
+
+TEST_F(ConverterServiceTest, TheJobsOfARunArePrintedOnOneLoadedGhostscriptAsAloneWithTheirText)
+{
+    const QStringList texts{QStringLiteral("First page"), QStringLiteral("Second (page)"),
+                            QStringLiteral("Third page")};
+    for (int i = 0; i < texts.size(); ++i) {
+        const int folder = 1 + i % 2;
+        ASSERT_EQ(Convert(folder, PdfJob(texts[i])), 0) << i;
+        const QString output = PdfOutputPath(PdfJobFolder(folder));
+        // Closed and whole by the time the job is done.
+        const QByteArray bytes = ReadAll(output);
+        EXPECT_TRUE(bytes.startsWith("%PDF-1.4")) << i;
+        EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << i;
+        const QString text = PdfText(output);
+        EXPECT_EQ(text.trimmed(), texts[i]);
+        ExpectNoJobFilesLeft(folder);
+        EXPECT_EQ(RunningGhostscripts(), 1) << "one Ghostscript, loaded once, prints job after job";
+
+        // The same job printed by a Ghostscript of its own reads the same.
+        ASSERT_EQ(Convert(folder, PdfJob(texts[i]), QString()), 0) << i;
+        EXPECT_EQ(PdfText(output), text);
+    }
+}
+
+TEST_F(ConverterServiceTest, AJobThatGhostscriptCannotPrintFailsAloneAndTheNextOnePrints)
+{
+    const QString output = PdfOutputPath(PdfJobFolder(1));
+    EXPECT_NE(Convert(1, "%PDF-1.4\nno objects, no pages\n"), 0);
+    EXPECT_FALSE(QFileInfo::exists(output));
+    ExpectNoJobFilesLeft(1);
+
+    ASSERT_EQ(Convert(1, PdfJob(QStringLiteral("After the failure"))), 0);
+    EXPECT_EQ(PdfText(output).trimmed(), QStringLiteral("After the failure"));
+}
+
+TEST_F(ConverterServiceTest, JobsTheServiceDoesNotTakeArePrintedByTheConverterItself)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray job;
+        bool reachable;
+    } cases[] = {
+        // A program would run inside the Ghostscript that later jobs share.
+        {"a PostScript job", "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Not a PDF) show showpage\n",
+         true},
+        {"no service listening", PdfJob(QStringLiteral("Not a PDF")), false},
+    };
+    for (const Case& c : cases) {
+        const QString output = PdfOutputPath(PdfJobFolder(1));
+        QFile::remove(output);
+        ASSERT_EQ(Convert(1, c.job, c.reachable ? m_service->SocketPath() : Base() + QLatin1String("/none")), 0)
+            << c.name;
+        EXPECT_EQ(PdfText(output).trimmed(), QStringLiteral("Not a PDF")) << c.name;
+        ExpectNoJobFilesLeft(1);
+    }
+    EXPECT_EQ(RunningGhostscripts(), 0) << "the service started none";
+}
+
+TEST_F(ConverterServiceTest, AJobWhoseConverterIsEndedEndsItsGhostscriptAndTheNextJobPrints)
+{
+    // Long enough to be under way when its converter is ended, as the spooler does at its time limit.
+    const std::unique_ptr<QProcess> converter =
+        StartConverter(1, PdfJob(QStringLiteral("Long"), 1500), m_service->SocketPath());
+    QElapsedTimer clock;
+    clock.start();
+    while (RunningGhostscripts() == 0 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(RunningGhostscripts(), 1);
+    converter->kill();
+    converter->waitForFinished();
+    clock.restart();
+    while (RunningGhostscripts() != 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(RunningGhostscripts(), 0) << "no Ghostscript goes on printing a given-up job";
+
+    ASSERT_EQ(Convert(2, PdfJob(QStringLiteral("Next job"))), 0);
+    EXPECT_EQ(PdfText(PdfOutputPath(PdfJobFolder(2))).trimmed(), QStringLiteral("Next job"));
+}

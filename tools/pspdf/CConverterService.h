@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CGhostscriptWorker;
+class QLocalServer;
+class QLocalSocket;
+
+// The Ghostscript side of the queue's converter for a whole run, hosted by the run's HTML printer.
+// The converter of each job keeps the job in its job folder and hands that folder here; the
+// service reads the job's argument file as the converter does and prints the job on a Ghostscript
+// that stays loaded (CGhostscriptWorker), up to `workers` jobs at once. One line each way:
+//     request  "JOB" TAB job folder (percent-encoded)
+//     answer   "DONE" TAB "0" | "DONE" TAB "1" TAB reason | "REFUSED" TAB reason
+// A refused job is one the converter prints with a Ghostscript of its own: one that is no PDF,
+// whose arguments cannot be read, or whose Ghostscript cannot start. A job whose converter goes
+// away is given up and its Ghostscript ended.
+class CConverterService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CConverterService(int workers, QObject* parent = nullptr);
+    ~CConverterService() override;
+
+    // Listens at `socketPath` (in a private folder); false when it cannot.
+    bool Listen(const QString& socketPath);
+    QString SocketPath() const;
+
+private:
+    struct Job
+    {
+        QPointer<QLocalSocket> client;
+        QString program;
+        QStringList arguments; // of a Ghostscript that stays loaded
+        QString inputPath;
+        QString outputPath;
+    };
+
+    void Accept();
+    void ReadRequest(QLocalSocket* client);
+    bool MakeJob(const QByteArray& line, Job& job, QString& reason) const;
+    void StartWaiting();
+    // An idle worker for the job's settings, started when needed; none when all are busy.
+    CGhostscriptWorker* WorkerFor(const Job& job, bool& cannotStart);
+    void OnFinished(CGhostscriptWorker* worker, const Job& job, bool printed, const QString& reason);
+    void OnClientGone(QLocalSocket* client);
+    void RemoveWorker(CGhostscriptWorker* worker);
+    static void Reply(QLocalSocket* client, const QByteArray& answer);
+
+    int m_nWorkers;
+    std::unique_ptr<QLocalServer> m_server;
+    std::vector<std::unique_ptr<CGhostscriptWorker>> m_workers;
+    QList<Job> m_waiting;
+    QList<QPair<CGhostscriptWorker*, QLocalSocket*>> m_running;
+};
