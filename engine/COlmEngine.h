@@ -253,7 +253,6 @@ public:
     QString ExtractKitZipEntry(const QString& folder, qint64 index);
 
     bool m_bUseCkZip = false;
-    CKitZip m_kitZip;
 
     // --- Export: the road without a grid hands each converted item to the outputs.
 
@@ -309,6 +308,8 @@ private:
     // Tree nodes by parent and label, for the tree they were read from.
     QHash<TreeItem, QHash<QString, TreeItem>> m_childrenByLabel;
     CFolderTreeTarget* m_childrenTree = nullptr;
+
+    CKitZip m_kitZip; // the archive's central directory, on the kit ZIP path
 
     // --- What an export run keeps while it goes on, filled from the run's setup; RunExport lets
     // go of what the owner lent at its end.
