@@ -218,7 +218,7 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
             return false;
         writer.SetReplySink([&engine](quint32 number, const QByteArray& bytes) {
             if (number == WriterLink::kReplyStoreSize && bytes.size() == WriterLink::kReplyStoreSizeSize)
-                engine.m_nPstSize = qFromLittleEndian<qint64>(bytes.constData());
+                engine.SetPstSize(qFromLittleEndian<qint64>(bytes.constData()));
         });
         setup.m_pWriterLink = &writer;
         return true;

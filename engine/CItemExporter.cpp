@@ -595,14 +595,6 @@ bool CItemExporter::SendToWriter(const QString& conversionFolder, const QString&
     return true;
 }
 
-bool CItemExporter::SaveConvertedItem(const QString& emlPath)
-{
-    QByteArray message;
-    if (!ReadWholeFile(emlPath, message))
-        return Fail(QStringLiteral("the message cannot be read"));
-    return SaveConvertedMessage(message, false);
-}
-
 bool CItemExporter::SaveConvertedMessage(const QByteArray& message, bool ahead)
 {
     const CExportSettings& settings = m_engine.m_export;
@@ -684,14 +676,6 @@ void CItemExporter::CountFailedPdfPages()
     }
 }
 
-bool CItemExporter::FinishAndStoreEml(const QString& emlPath)
-{
-    QByteArray message;
-    if (!ReadWholeFile(emlPath, message))
-        return Fail(QStringLiteral("the message cannot be read"));
-    return FinishAndStoreMessage(message);
-}
-
 bool CItemExporter::FinishAndStoreMessage(QByteArray message)
 {
     const CExportSettings& settings = m_engine.m_export;
@@ -755,14 +739,6 @@ bool CItemExporter::WriteNumberedEml(const QByteArray& message)
     return true;
 }
 
-bool CItemExporter::AppendToMbox(const QString& emlPath)
-{
-    QByteArray message;
-    if (!ReadWholeFile(emlPath, message))
-        return Fail(QStringLiteral("the message cannot be read"));
-    return AppendMessageToMbox(message);
-}
-
 bool CItemExporter::AppendMessageToMbox(const QByteArray& message)
 {
     QFile* mbox = m_engine.m_mboxFile.get();
@@ -786,14 +762,6 @@ bool CItemExporter::AppendMessageToMbox(const QByteArray& message)
         return Fail(QStringLiteral("the MBOX file cannot be written (") + error +
                     QStringLiteral(") and cannot be cut back"));
     return Fail(QStringLiteral("the MBOX file cannot be written: ") + error);
-}
-
-bool CItemExporter::StoreEmlInOeFolder(const QString& emlPath)
-{
-    QByteArray message;
-    if (!ReadWholeFile(emlPath, message))
-        return Fail(QStringLiteral("the message cannot be read"));
-    return StoreMessageInOeFolder(message);
 }
 
 bool CItemExporter::StoreMessageInOeFolder(const QByteArray& message)
@@ -878,17 +846,22 @@ CExportCounts CItemExporter::Run(const CExportSetup& setup, const QList<TreeItem
     engine.m_messageFilter = setup.m_filter;
     engine.m_strStoreFolder.clear();
     engine.m_exportCounts = CExportCounts();
+    const auto storeFolderOf = [&setup](TreeItem folder) {
+        return setup.m_storeFolderOf ? setup.m_storeFolderOf(folder) : QString();
+    };
     QString notStarted;
     if (!setup.m_strMboxPath.isEmpty() && !OpenMboxFile(setup.m_strMboxPath))
         notStarted = engine.m_exportCounts.m_failures.value(0);
+    // The first folder's store folder is known before the start, so that a store inside the
+    // folders the run empties is refused like any other output there.
+    if (notStarted.isEmpty() && !folders.isEmpty())
+        engine.m_strStoreFolder = storeFolderOf(folders.first());
     if (notStarted.isEmpty() && !BeginExportRun())
         notStarted = engine.m_exportCounts.m_failures.value(0);
-    for (TreeItem folder : folders) {
-        if (!notStarted.isEmpty())
-            break;
-        if (setup.m_storeFolderOf)
-            engine.m_strStoreFolder = setup.m_storeFolderOf(folder);
-        if (!ExportFolder(folder))
+    for (qsizetype i = 0; i < folders.size() && notStarted.isEmpty(); ++i) {
+        if (i > 0)
+            engine.m_strStoreFolder = storeFolderOf(folders[i]);
+        if (!ExportFolder(folders[i]))
             break;
     }
     EndExportRun();

@@ -29,14 +29,6 @@ public:
 
     // Lends the setup to the engine for a run over the folders, and takes it back at the end.
     CExportCounts Run(const CExportSetup& setup, const QList<TreeItem>& folders);
-    // Checks the settings and targets and starts the counts; false (with the reason as the
-    // first failure) when the run cannot start. A PST save starts the writer here.
-    bool BeginExportRun();
-    // Exports every item of the folder: sets the folder's targets, then lists it without a grid.
-    // False when the run was stopped or cannot go on.
-    bool ExportFolder(TreeItem folder);
-    // Closes what BeginExportRun opened (the writer of a PST save, the MBOX file).
-    void EndExportRun();
 
     // The hand-offs of the listing.
     void HandOffMail(COlmItemReader& reader, const COlmItemLocation& location);
@@ -46,28 +38,8 @@ public:
     // An entry of the folder that cannot be extracted or read never reaches an output.
     void CountUnreadableEntry(const COlmItemLocation& location);
 
-    // The hand-offs of a message file; each reads the file and hands its bytes on.
-    bool SaveConvertedItem(const QString& emlPath);
-    bool FinishAndStoreEml(const QString& emlPath);
-    bool AppendToMbox(const QString& emlPath);
-    bool SplitPstBySize();
-    bool StoreEmlInOeFolder(const QString& emlPath);
-
-    // The hand-offs of a message built in memory. With ahead set, a PST store or a conversion
-    // waits for the writer's answer as the pending item: the next item is built meanwhile.
-    bool SaveConvertedMessage(const QByteArray& message, bool ahead);
-    bool FinishAndStoreMessage(QByteArray message);
-    bool AppendMessageToMbox(const QByteArray& message);
-    bool StoreMessageInOeFolder(const QByteArray& message);
-
     // True when the run could not start: the listing stops.
     bool Halted() const { return m_bHalted; }
-    // Once the output broke (the disk is full, the writer program ended) the later items are not
-    // tried: each is counted, as failed or as left out by the filter, and the run goes on counting.
-    bool IsOutputBroken() const;
-
-    // Opens the MBOX file of a run for appending; false with the reason as a failure.
-    bool OpenMboxFile(const QString& path);
 
     // A folder path of the archive as a relative output path, one sanitised name per level as
     // the folder tree shows it, ending with "/"; names that could leave the output folder are
@@ -78,6 +50,30 @@ public:
     static QString SafeFolderName(QString name);
 
 private:
+    // Checks the settings and targets and starts the counts; false (with the reason as the
+    // first failure) when the run cannot start. A PST save starts the writer here.
+    bool BeginExportRun();
+    // Exports every item of the folder: sets the folder's targets, then lists it without a grid.
+    // False when the run was stopped or cannot go on.
+    bool ExportFolder(TreeItem folder);
+    // Closes what BeginExportRun opened (the writer of a PST save, the MBOX file).
+    void EndExportRun();
+    // Opens the MBOX file of a run for appending; false with the reason as a failure.
+    bool OpenMboxFile(const QString& path);
+
+    // The hand-offs of a message built in memory. With ahead set, a PST store or a conversion
+    // waits for the writer's answer as the pending item: the next item is built meanwhile.
+    bool SaveConvertedMessage(const QByteArray& message, bool ahead);
+    bool FinishAndStoreMessage(QByteArray message);
+    bool AppendMessageToMbox(const QByteArray& message);
+    bool StoreMessageInOeFolder(const QByteArray& message);
+    // Starts a new PST part once the writer reported the split size; false when it cannot, which
+    // ends the run.
+    bool SplitPstBySize();
+    // Once the output broke (the disk is full, the writer program ended) the later items are not
+    // tried: each is counted, as failed or as left out by the filter, and the run goes on counting.
+    bool IsOutputBroken() const;
+
     // An item the writer works on while the next one is built, with what its warning names.
     struct PendingItem
     {

@@ -571,51 +571,6 @@ CExportCounts COlmEngine::RunExport(const CExportSetup& setup, const QList<TreeI
     return m_exporter.Run(setup, folders);
 }
 
-bool COlmEngine::BeginExportRun()
-{
-    return m_exporter.BeginExportRun();
-}
-
-bool COlmEngine::ExportFolder(TreeItem folder)
-{
-    return m_exporter.ExportFolder(folder);
-}
-
-void COlmEngine::EndExportRun()
-{
-    m_exporter.EndExportRun();
-}
-
-bool COlmEngine::OpenMboxFile(const QString& path)
-{
-    return m_exporter.OpenMboxFile(path);
-}
-
-bool COlmEngine::SaveConvertedItem(const QString& emlPath)
-{
-    return m_exporter.SaveConvertedItem(emlPath);
-}
-
-bool COlmEngine::FinishAndStoreEml(const QString& emlPath)
-{
-    return m_exporter.FinishAndStoreEml(emlPath);
-}
-
-bool COlmEngine::AppendToMbox(const QString& emlPath)
-{
-    return m_exporter.AppendToMbox(emlPath);
-}
-
-bool COlmEngine::SplitPstBySize()
-{
-    return m_exporter.SplitPstBySize();
-}
-
-bool COlmEngine::StoreEmlInOeFolder(const QString& emlPath)
-{
-    return m_exporter.StoreEmlInOeFolder(emlPath);
-}
-
 // --- Kit ZIP path ---
 
 bool COlmEngine::ScanKitZip(const QString& path)

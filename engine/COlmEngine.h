@@ -232,12 +232,6 @@ public:
     // that a preview with the keys shows. Empty when the item cannot be read.
     CItemProperties ReadItemProperties(const COlmItemLocation& location, const QString& key, const QString& key2);
 
-    // The export gate, asked for each item of an export run (no list grid, no selection by id)
-    // with its sender, recipients, subject, local date and message class; false leaves the item
-    // out. Unset, every item passes.
-    using MessageFilter = CExportSetup::MessageFilter;
-    MessageFilter m_messageFilter;
-
     bool m_bSelectById = false;
     QString m_strCurItemId;
     QString m_strCurItemId2;
@@ -259,53 +253,19 @@ public:
     QString ExtractKitZipEntry(const QString& folder, qint64 index);
 
     bool m_bUseCkZip = false;
-    CKitZip m_kitZip;
 
     // --- Export: the road without a grid hands each converted item to the outputs.
 
     // Exports the folders with what the setup lends, which the engine lets go of at the end; the
     // counts say what was saved, left out and failed (with the first reasons), or why the run
-    // did not start. m_exportCounts follows the run while it goes on.
+    // did not start.
     CExportCounts RunExport(const CExportSetup& setup, const QList<TreeItem>& folders);
-
-    // The steps of a run: BeginExportRun, ExportFolder for each folder, EndExportRun; m_exportCounts
-    // then says what was saved, left out and failed (with the first reasons).
-    bool BeginExportRun();
-    bool ExportFolder(TreeItem folder);
-    void EndExportRun();
-    // Opens the MBOX file of a run with m_nOutputTarget 5 for appending.
-    bool OpenMboxFile(const QString& path);
-
-    // The writer road (the PST writer, conversions by the writer, IMAP) and the message-file
-    // road (IMAP, the mail store, MBOX, numbered EML files) of one converted item; false when
-    // the item did not reach its output (counted as failed).
-    bool SaveConvertedItem(const QString& emlPath);
-    bool FinishAndStoreEml(const QString& emlPath);
-    bool AppendToMbox(const QString& emlPath);
-    // Starts a new PST part once m_nPstSize reached the split size; false when it cannot, which
-    // ends the run.
-    bool SplitPstBySize();
-    bool StoreEmlInOeFolder(const QString& emlPath);
-
-    CExportSettings m_export;
-    CExportCounts m_exportCounts;
-    int m_nSavedItems = 0; // items handed to an output in this run, the number of "%d.eml"
-    qint64 m_nPstSize = 0; // the size of the current PST part, as the writer last reported it
-    // The MBOX file of the run, opened by OpenMboxFile (or handed in by a test).
-    std::unique_ptr<QFile> m_mboxFile;
-    // The mail store folder items go into (a path from CMailStore); empty: none.
-    QString m_strStoreFolder;
-    // The "Saving Folder : " line of the run's progress dialog; borrowed.
-    CLabelTarget* m_pStatusLabel = nullptr;
-    // Turns the writer's MHTML file into the PDF file of a PDF run; borrowed. Unset, a PDF run
-    // does not start.
-    CPdfOutputTarget* m_pPdfOutput = nullptr;
-
-    // The writer link of a PST save or a conversion run, set by the run's owner; closed by the
-    // destructor when set. Not owned.
-    CWriterLinkTarget* m_pstLink = nullptr;
-    // The connected IMAP account of an upload run, set by the run's owner. Not owned.
-    CImapUploadTarget* m_pImap = nullptr;
+    // The counts of the run going on, for its progress; what the last run counted once it ended.
+    const CExportCounts& RunningCounts() const { return m_exportCounts; }
+    // The size of the current PST part of a PST save, as the writer last reported it; the writer's
+    // size reply sets it, and a split compares it with the chosen size.
+    qint64 PstSize() const { return m_nPstSize; }
+    void SetPstSize(qint64 bytes) { m_nPstSize = bytes; }
 
 private:
     friend class CFolderLister;
@@ -348,6 +308,33 @@ private:
     // Tree nodes by parent and label, for the tree they were read from.
     QHash<TreeItem, QHash<QString, TreeItem>> m_childrenByLabel;
     CFolderTreeTarget* m_childrenTree = nullptr;
+
+    CKitZip m_kitZip; // the archive's central directory, on the kit ZIP path
+
+    // --- What an export run keeps while it goes on, filled from the run's setup; RunExport lets
+    // go of what the owner lent at its end.
+
+    // The export gate, asked for each item of an export run (no list grid, no selection by id)
+    // with its sender, recipients, subject, local date and message class; false leaves the item
+    // out. Unset, every item passes.
+    CExportSetup::MessageFilter m_messageFilter;
+    CExportSettings m_export;
+    CExportCounts m_exportCounts;
+    int m_nSavedItems = 0; // items handed to an output in this run, the number of "%d.eml"
+    qint64 m_nPstSize = 0; // the size of the current PST part, as the writer last reported it
+    // The MBOX file of the run, opened by the run from the setup's path.
+    std::unique_ptr<QFile> m_mboxFile;
+    // The mail store folder items go into (a path from CMailStore); empty: none.
+    QString m_strStoreFolder;
+    // The "Saving Folder : " line of the run's progress dialog; borrowed.
+    CLabelTarget* m_pStatusLabel = nullptr;
+    // Turns the writer's MHTML file into the PDF file of a PDF run; borrowed. Unset, a PDF run
+    // does not start.
+    CPdfOutputTarget* m_pPdfOutput = nullptr;
+    // The writer link of a PST save or a conversion run; closed by the destructor when set. Not owned.
+    CWriterLinkTarget* m_pstLink = nullptr;
+    // The connected IMAP account of an upload run. Not owned.
+    CImapUploadTarget* m_pImap = nullptr;
 
     CFolderLister m_lister{*this};
     CItemConverter m_converter{*this};

@@ -599,7 +599,7 @@ qintptr CMainFrame::OnCopyData(quint32 number, const QByteArray& bytes)
     if (m_pstReplyEngine == nullptr)
         return 0;
     if (number == kReplyStoreSize && bytes.size() == kReplyStoreSizeSize) {
-        m_pstReplyEngine->m_nPstSize = qFromLittleEndian<qint64>(bytes.constData());
+        m_pstReplyEngine->SetPstSize(qFromLittleEndian<qint64>(bytes.constData()));
         return 1;
     }
     if (number == kReplyNames && bytes.size() == kReplyNamesSize) {

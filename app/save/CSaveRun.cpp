@@ -215,7 +215,7 @@ void CSaveRun::ShowProgress()
 {
     CExportCounts now = m_done;
     if (m_pRunning)
-        now.Add(m_pRunning->m_exportCounts);
+        now.Add(m_pRunning->RunningCounts());
     const int total = std::max(m_nItemFiles + now.m_nItemsBeyondFiles, now.Done());
     CProcessingDlg* dialog = m_frame.ProcessingDialog();
     dialog->m_wndLine3->SetText(QStringLiteral("Items done: %1 of %2").arg(now.Done()).arg(total));

@@ -69,6 +69,6 @@ private:
     // The progress of the running save: the counts of the archives done, the archive running
     // and the item files of the whole run.
     CExportCounts m_done;
-    COlmEngine* m_pRunning = nullptr;
+    const COlmEngine* m_pRunning = nullptr;
     int m_nItemFiles = 0;
 };

@@ -98,10 +98,10 @@ TEST(COlmEngine, DefaultPstName)
     EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("MY MAIL.PST"));
     engine.m_strArchivePath = QStringLiteral("/data/old.olm.backup.olm");
     EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("OLD.PST.BACKUP.PST"));
-    engine.m_strArchivePath = QStringLiteral("plain.Olm");
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_strPstNamePrefix = QStringLiteral("Backup_");
-    EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("Backup_PLAIN.PST"));
-    engine.m_strArchivePath = QStringLiteral("C:\\Users\\ann\\mail.olm");
-    EXPECT_EQ(engine.DefaultPstName(), QStringLiteral("Backup_MAIL.PST"));
+    // A PST save puts its prefix in front (export runs show it on every part's name).
+    const QString prefix = QStringLiteral("Backup_");
+    EXPECT_EQ(DefaultPstNameFor(QStringLiteral("plain.Olm"), true, prefix), QStringLiteral("Backup_PLAIN.PST"));
+    EXPECT_EQ(DefaultPstNameFor(QStringLiteral("C:\\Users\\ann\\mail.olm"), true, prefix),
+              QStringLiteral("Backup_MAIL.PST"));
+    EXPECT_EQ(DefaultPstNameFor(QStringLiteral("plain.Olm"), false, prefix), QStringLiteral("PLAIN.PST"));
 }

@@ -6,6 +6,7 @@
 #include "CMemoryWriterLink.h"
 #include "CPdfOutputTarget.h"
 #include "ExportTestSupport.h"
+#include "FileSizeLimit.h"
 #include "MessageFileTest.h"
 #include "OutputSpace.h"
 #include "TempFolder.h"
@@ -45,14 +46,16 @@ QByteArray Utf16Le(const QString& text)
     return bytes;
 }
 
-// Points the engine at the in-memory writer: its store (a PST save) or conversions, with the
+// A run through the in-memory writer: into its store (a PST save) or its conversions, with the
 // output folder below the test's folder.
-void UseMemoryWriter(COlmEngine& engine, CMemoryWriterLink& link, bool store, const QString& folder)
+CExportSetup MemoryWriterSetup(CMemoryWriterLink& link, bool store, const QString& folder)
 {
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_bSingleStore = store;
-    engine.m_export.m_strOutputFolder = folder + QLatin1Char('/');
+    CExportSetup setup;
+    setup.m_pWriterLink = &link;
+    setup.m_settings.m_bPstSave = true;
+    setup.m_settings.m_bSingleStore = store;
+    setup.m_settings.m_strOutputFolder = folder + QLatin1Char('/');
+    return setup;
 }
 
 const char* const kReadMbox = R"(
@@ -82,11 +85,12 @@ TEST_F(ExportTest, EveryItemOfTheFixtureArchiveBecomesANumberedEmlFileThatParses
     OlmFixtureBuilder builder;
     m_archive = OpenArchiveBytes(builder.Build());
     const QString out = PathOf(QStringLiteral("out")) + QLatin1Char('/');
-    Engine().m_export.m_strOutputFolder = out;
-    ASSERT_TRUE(ExportAll());
+    CExportSetup setup;
+    setup.m_settings.m_strOutputFolder = out;
+    const CExportCounts counts = ExportAll(setup);
+    ASSERT_TRUE(RanThrough(counts));
 
     const QStringList expected = builder.ExportedSubjects();
-    const CExportCounts& counts = Engine().m_exportCounts;
     EXPECT_EQ(counts.m_nSaved, expected.size());
     EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(counts.m_nWarned, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
@@ -114,11 +118,13 @@ TEST_F(ExportTest, AnMboxOfTwoFoldersReadsBackWithQuotedFromLinesInTheirMessages
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
                MailItem(kInbox, 1, quoting),
                MailItem(kSent, 0, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("three")))});
-    const QString mbox = PathOf(QStringLiteral("all.mbox"));
-    Engine().m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
-    ASSERT_TRUE(Engine().OpenMboxFile(mbox));
-    ASSERT_TRUE(ExportAll());
-    EXPECT_EQ(Engine().m_exportCounts.m_nSaved, 3);
+    CExportSetup setup;
+    setup.m_settings.m_nOutputTarget = CExportSettings::kTargetMbox;
+    setup.m_strMboxPath = PathOf(QStringLiteral("all.mbox"));
+    const QString mbox = setup.m_strMboxPath;
+    const CExportCounts counts = ExportAll(setup);
+    ASSERT_TRUE(RanThrough(counts));
+    EXPECT_EQ(counts.m_nSaved, 3);
 
     const QByteArray bytes = ReadWholeFile(mbox);
     const QByteArray separator = QByteArrayLiteral("From MAILER-DAEMON Fri Jul  8 12:08:34 2011\n");
@@ -142,64 +148,50 @@ TEST_F(ExportTest, AnMboxOfTwoFoldersReadsBackWithQuotedFromLinesInTheirMessages
     EXPECT_TRUE(body.contains(QStringLiteral("bye")));
 }
 
-namespace {
-
-// A file that takes only so many bytes, then fails every write.
-class FailingFile : public QFile
-{
-public:
-    FailingFile(const QString& path, qint64 limit) : QFile(path), m_left(limit) {}
-
-protected:
-    qint64 writeData(const char* data, qint64 length) override
-    {
-        if (m_left <= 0)
-            return -1;
-        const qint64 written = QFile::writeData(data, std::min(length, m_left));
-        m_left -= std::max<qint64>(written, 0);
-        return written;
-    }
-
-private:
-    qint64 m_left;
-};
-
-} // namespace
-
 TEST_F(ExportTest, AnMboxThatFailsInTheMiddleOfAMessageKeepsTheEarlierMessagesWhole)
 {
-    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
-    COlmEngine& engine = Engine();
-    engine.m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
-    QList<QByteArray> messages;
-    QStringList paths;
+    QList<OlmZipItem> items;
     for (int i = 0; i < 3; ++i) {
-        messages << QStringLiteral("From: a@x\r\nSubject: m%1\r\n\r\nFrom me %1\r\n").arg(i).toLatin1();
-        paths << WriteFile(QStringLiteral("m%1.eml").arg(i), messages.last());
+        OlmItemXml::Mail mail = MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i));
+        mail.body = QStringLiteral("From me %1\r\n").arg(i);
+        items << MailItem(kInbox, i, mail);
     }
-    // Separator, the body's line quoted, CR LF: two whole messages and half of the third fit.
-    const qint64 perMessage = 44 + messages[0].size() + 1 + 2;
-    const QString mbox = PathOf(QStringLiteral("failing.mbox"));
-    auto file = std::make_unique<FailingFile>(mbox, 2 * perMessage + perMessage / 2);
-    ASSERT_TRUE(file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered));
-    engine.m_mboxFile = std::move(file);
-    ASSERT_TRUE(engine.BeginExportRun());
-    EXPECT_TRUE(engine.AppendToMbox(paths[0]));
-    EXPECT_TRUE(engine.AppendToMbox(paths[1]));
-    EXPECT_FALSE(engine.AppendToMbox(paths[2]));
-    engine.EndExportRun();
-    EXPECT_EQ(QFileInfo(mbox).size(), 2 * perMessage);
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    OpenItems(items);
+    CExportSetup setup;
+    setup.m_settings.m_nOutputTarget = CExportSettings::kTargetMbox;
+    setup.m_strMboxPath = PathOf(QStringLiteral("whole.mbox"));
+    ASSERT_EQ(ExportAll(setup).m_nSaved, 3);
+    // The messages of a run differ only in their generated names, which are all of one length.
+    const QByteArray whole = ReadWholeFile(setup.m_strMboxPath);
+    const QByteArray separator = QByteArrayLiteral("From MAILER-DAEMON Fri Jul  8 12:08:34 2011\n");
+    const qsizetype third = whole.indexOf(separator, whole.indexOf(separator, 1) + 1);
+    ASSERT_GT(third, 0);
 
-    const QJsonArray read = RunPython(QString::fromLatin1(kReadMbox), {mbox}).array();
+    // A disk that takes two whole messages and half of the third.
+    setup.m_strMboxPath = PathOf(QStringLiteral("failing.mbox"));
+    CExportCounts counts;
+    {
+        const FileSizeLimit limit(rlim_t(third + (whole.size() - third) / 2));
+        counts = ExportAll(setup);
+    }
+    EXPECT_EQ(counts.m_nSaved, 2);
+    EXPECT_EQ(counts.m_nFailed, 1);
+    EXPECT_EQ(QFileInfo(setup.m_strMboxPath).size(), third);
+
+    const QJsonArray read = RunPython(QString::fromLatin1(kReadMbox), {setup.m_strMboxPath}).array();
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[1][QLatin1String("subject")].toString(), QStringLiteral("m1"));
-    EXPECT_EQ(read[1][QLatin1String("body")].toString(), QStringLiteral(">From me 1\r\n\r\n"));
+    EXPECT_TRUE(read[1][QLatin1String("body")].toString().startsWith(QStringLiteral(">From me 1\r\n")))
+        << read[1][QLatin1String("body")].toString().toStdString();
 
-    // A closed MBOX file takes nothing: the item fails and is counted, never reported saved.
-    engine.m_mboxFile->close();
-    EXPECT_FALSE(engine.AppendToMbox(paths[0]));
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
+    // Without an open MBOX file nothing is taken: every item fails and is counted, none is
+    // reported saved.
+    setup.m_strMboxPath.clear();
+    counts = ExportAll(setup);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_TRUE(counts.m_failures.value(0).endsWith(QStringLiteral("no MBOX file is open")))
+        << counts.m_failures.value(0).toStdString();
 }
 
 TEST_F(ExportTest, AMaildirStoreReadsBackEveryItemUnreadByteForByte)
@@ -218,12 +210,13 @@ TEST_F(ExportTest, AMaildirStoreReadsBackEveryItemUnreadByteForByte)
     EXPECT_EQ(folders[2].parentId, 1);
     EXPECT_EQ(folders[3].name, QStringLiteral("Clients"));
 
-    COlmEngine& engine = Engine();
-    engine.m_export.m_bSingleStore = true;
-    engine.m_strStoreFolder = folders[2].path;
-    ASSERT_TRUE(ExportAll());
+    CExportSetup setup;
+    setup.m_settings.m_bSingleStore = true;
+    setup.m_storeFolderOf = [&folders](TreeItem) { return folders[2].path; };
+    const CExportCounts counts = ExportAll(setup);
+    ASSERT_TRUE(RanThrough(counts));
     const int items = int(builder.ExportedSubjects().size());
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, items);
+    EXPECT_EQ(counts.m_nSaved, items);
 
     const QJsonObject read =
         RunPython(QString::fromLatin1(kReadMaildir), {root, QStringLiteral("Archive.2011_06")}).object();
@@ -251,10 +244,10 @@ TEST_F(ExportTest, AMaildirStoreReadsBackEveryItemUnreadByteForByte)
     EXPECT_TRUE(QDir(folders[2].path + QStringLiteral("/tmp")).isEmpty());
 
     // No store folder: every item fails and is counted.
-    engine.m_strStoreFolder.clear();
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, items);
+    setup.m_storeFolderOf = [](TreeItem) { return QString(); };
+    const CExportCounts without = ExportAll(setup);
+    EXPECT_EQ(without.m_nSaved, 0);
+    EXPECT_EQ(without.m_nFailed, items);
 }
 
 TEST_F(ExportTest, TheLiveMaildirIsNeverAStore)
@@ -272,14 +265,11 @@ TEST_F(ExportTest, ConversionByTheWriterHandsOverTheItemsMessageAndStatusFile)
                MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("two"))),
                MailItem(kInbox, 2, MailFrom(QStringLiteral("Cy"), QStringLiteral("cy@x"), QStringLiteral("three")))});
     CMemoryWriterLink link;
-    COlmEngine& engine = Engine();
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_nOutputFormat = CExportSettings::kFormatMsg;
-    const QString out = PathOf(QStringLiteral("out")) + QLatin1Char('/');
-    engine.m_export.m_strOutputFolder = out;
-    ASSERT_TRUE(ExportAll());
-    engine.m_pstLink = nullptr;
+    CExportSetup setup = MemoryWriterSetup(link, false, PathOf(QStringLiteral("out")));
+    setup.m_settings.m_nOutputFormat = CExportSettings::kFormatMsg;
+    const QString out = setup.m_settings.m_strOutputFolder;
+    const CExportCounts counts = ExportAll(setup);
+    ASSERT_TRUE(RanThrough(counts));
 
     const QList<CMemoryWriterLink::Call> saves = link.Calls(QStringLiteral("SaveItem"));
     ASSERT_EQ(saves.size(), 3);
@@ -293,7 +283,7 @@ TEST_F(ExportTest, ConversionByTheWriterHandsOverTheItemsMessageAndStatusFile)
     EXPECT_TRUE(status.contains(Utf16Le(QStringLiteral("\r\nIPM.Note<SUBJECT>three\r\n1\r\n"))))
         << "read state 1 from \"1E0\"";
     EXPECT_TRUE(saves[0].conversionFile.contains("Subject: one"));
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 3);
+    EXPECT_EQ(counts.m_nSaved, 3);
 }
 
 TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
@@ -301,38 +291,32 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
                MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("two")))});
     CMemoryWriterLink link;
-    COlmEngine& engine = Engine();
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    CExportSetup setup = MemoryWriterSetup(link, false, PathOf(QStringLiteral("out")));
     // A folder where the status file goes: the previous item's file would stand in for it.
     ASSERT_TRUE(QDir().mkpath(GetTempFolderPath() + QStringLiteral("11comtextqz.t/x")));
-    ExportAll();
+    CExportCounts counts = ExportAll(setup);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
-    EXPECT_TRUE(
-        engine.m_exportCounts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written")));
+    EXPECT_EQ(counts.m_nFailed, 2);
+    EXPECT_TRUE(counts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written")));
 
     // No writer, or a writer that says no: failed, with the writer's reason.
     QDir(GetTempFolderPath() + QStringLiteral("11comtextqz.t")).removeRecursively();
-    engine.m_pstLink = nullptr;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
-    engine.m_pstLink = &link;
+    setup.m_pWriterLink = nullptr;
+    EXPECT_EQ(ExportAll(setup).m_nFailed, 2);
+    setup.m_pWriterLink = &link;
     link.m_bSaveResult = false;
     link.m_strLastError = QStringLiteral("Can not comunicate with service");
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(1).endsWith(QStringLiteral("Can not comunicate with service")))
-        << engine.m_exportCounts.m_failures.join(QLatin1Char('\n')).toStdString();
+    counts = ExportAll(setup);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    EXPECT_TRUE(counts.m_failures.value(1).endsWith(QStringLiteral("Can not comunicate with service")))
+        << counts.m_failures.join(QLatin1Char('\n')).toStdString();
     // A target path longer than the writer's field is refused, never cut.
     link.m_bSaveResult = true;
-    engine.m_export.m_strOutputFolder =
+    setup.m_settings.m_strOutputFolder =
         PathOf(QString(150, QLatin1Char('d')) + QLatin1Char('/') + QString(150, QLatin1Char('d'))) + QLatin1Char('/');
-    ExportAll();
+    counts = ExportAll(setup);
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 2);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("too long")));
-    engine.m_pstLink = nullptr;
+    EXPECT_TRUE(counts.m_failures.value(0).contains(QStringLiteral("too long")));
 }
 
 namespace {
@@ -382,14 +366,11 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
     CMemoryWriterLink link;
     CFakePdfOutput pdf;
-    COlmEngine& engine = Engine();
-    engine.m_pstLink = &link;
-    engine.m_pPdfOutput = &pdf;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_nOutputFormat = CExportSettings::kFormatPdf;
+    CExportSetup setup = MemoryWriterSetup(link, false, PathOf(QStringLiteral("out")));
+    setup.m_pPdfOutput = &pdf;
+    setup.m_settings.m_nOutputFormat = CExportSettings::kFormatPdf;
     const QString folder = PathOf(QStringLiteral("out")) + QStringLiteral("/Local/Inbox/");
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
-    ASSERT_TRUE(ExportAll());
+    ASSERT_TRUE(RanThrough(ExportAll(setup)));
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).value(0).number, 10);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
@@ -398,27 +379,24 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     // No MHTML file from the writer, or a PDF step that fails: failed, nothing deleted.
     QDir(folder).removeRecursively();
     link.m_bWriteTargets = false;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
+    EXPECT_EQ(ExportAll(setup).m_nFailed, 1);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.pdf")));
     link.m_bWriteTargets = true;
     pdf.m_bPrints = false;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("fake chain says no")));
+    CExportCounts counts = ExportAll(setup);
+    EXPECT_EQ(counts.m_nFailed, 1);
+    EXPECT_TRUE(counts.m_failures.value(0).contains(QStringLiteral("fake chain says no")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("1.MHT")));
     EXPECT_TRUE(QDir(folder).isEmpty());
 
     // A page that fails after the chain took it over is counted failed, not saved.
     pdf.m_bPrints = true;
     pdf.m_bFailsLater = true;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 1);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).contains(QStringLiteral("never came out")));
+    counts = ExportAll(setup);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    EXPECT_EQ(counts.m_nFailed, 1);
+    EXPECT_TRUE(counts.m_failures.value(0).contains(QStringLiteral("never came out")));
     EXPECT_GT(pdf.m_nFinished, 0);
-    engine.m_pstLink = nullptr;
-    engine.m_pPdfOutput = nullptr;
 }
 
 TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)
@@ -430,35 +408,33 @@ TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)
     OpenItems(items);
     CMemoryWriterLink link;
     CFakePdfOutput pdf;
-    COlmEngine& engine = Engine();
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_nOutputFormat = CExportSettings::kFormatPdf;
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    CExportSetup setup = MemoryWriterSetup(link, false, PathOf(QStringLiteral("out")));
+    setup.m_settings.m_nOutputFormat = CExportSettings::kFormatPdf;
 
     // No chain at all, or one that is not ready: the run does not start.
-    EXPECT_FALSE(ExportAll());
-    EXPECT_EQ(engine.m_exportCounts.m_failures.value(0), QStringLiteral("no PDF converter is set"));
-    engine.m_pPdfOutput = &pdf;
+    CExportCounts counts = ExportAll(setup);
+    EXPECT_FALSE(RanThrough(counts));
+    EXPECT_EQ(counts.m_strNotStarted, QStringLiteral("no PDF converter is set"));
+    setup.m_pPdfOutput = &pdf;
     pdf.m_bRunReady = false;
-    EXPECT_FALSE(ExportAll());
+    counts = ExportAll(setup);
+    EXPECT_FALSE(RanThrough(counts));
     EXPECT_EQ(pdf.m_nRuns, 1);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
-    EXPECT_EQ(engine.m_exportCounts.Done(), 0);
+    EXPECT_EQ(counts.Done(), 0);
 
     // A queue that breaks during the run: the first item fails, the others are not tried but
     // counted, under one reason.
     pdf.m_bRunReady = true;
     pdf.m_bQueueReady = false;
-    EXPECT_TRUE(ExportAll());
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 3);
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    counts = ExportAll(setup);
+    EXPECT_TRUE(RanThrough(counts));
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_nSaved, 0);
     EXPECT_EQ(pdf.m_nOutputs, 1);
-    EXPECT_TRUE(engine.m_exportCounts.m_strBroken.startsWith(QStringLiteral("the PDF printer cannot be made ready")));
-    EXPECT_EQ(engine.m_exportCounts.m_failures.size(), 2);
+    EXPECT_TRUE(counts.m_strBroken.startsWith(QStringLiteral("the PDF printer cannot be made ready")));
+    EXPECT_EQ(counts.m_failures.size(), 2);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
-    engine.m_pstLink = nullptr;
-    engine.m_pPdfOutput = nullptr;
 }
 
 TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
@@ -471,17 +447,16 @@ TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
     CMemoryWriterLink link;
     COlmEngine& engine = Engine();
     engine.m_strArchivePath = QStringLiteral("/archives/My Mail.olm");
-    engine.m_pstLink = &link;
-    engine.m_export.m_bPstSave = true;
-    engine.m_export.m_bSingleStore = true;
-    engine.m_export.m_nPstSplit = 2;
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("pst")) + QLatin1Char('/');
+    CExportSetup setup = MemoryWriterSetup(link, true, PathOf(QStringLiteral("pst")));
+    setup.m_settings.m_nPstSplit = 2;
+    setup.m_settings.m_strPstNamePrefix = QStringLiteral("Backup_");
     // The writer reports the size of its store while it saves the second item.
     link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
         if (link.Calls(QStringLiteral("SaveItem")).size() == 2)
-            engine.m_nPstSize = 1'610'612'736;
+            engine.SetPstSize(1'610'612'736);
     };
-    ASSERT_TRUE(ExportAll());
+    CExportCounts counts = ExportAll(setup);
+    ASSERT_TRUE(RanThrough(counts));
     QStringList commands;
     for (const CMemoryWriterLink::Call& call : link.m_calls)
         commands << call.command;
@@ -491,31 +466,31 @@ TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
                            QStringLiteral("SelectFolder"), QStringLiteral("SaveItem"), QStringLiteral("SaveItem"),
                            QStringLiteral("CloseEngine")}));
     const QList<CMemoryWriterLink::Call> starts = link.Calls(QStringLiteral("Start"));
-    EXPECT_EQ(starts[0].texts[1], QStringLiteral("MY MAIL.PST"));
-    EXPECT_EQ(starts[1].texts[1], QStringLiteral("MY MAIL_2.PST"));
+    // The prefix stands in front of every part's name as it was given.
+    EXPECT_EQ(starts[0].texts[1], QStringLiteral("Backup_MY MAIL.PST"));
+    EXPECT_EQ(starts[1].texts[1], QStringLiteral("Backup_MY MAIL_2.PST"));
     EXPECT_EQ(starts[1].texts[0], starts[0].texts[0]);
     const QList<CMemoryWriterLink::Call> selects = link.Calls(QStringLiteral("SelectFolder"));
     EXPECT_EQ(selects[1].texts[0], kInboxPath);
     EXPECT_EQ(selects[1].number, 1);
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem"))[3].number, 3);
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 4);
+    EXPECT_EQ(counts.m_nSaved, 4);
 
     // A new part that cannot be started ends the saving at once: the item before it is in the
     // store, the later ones are counted as failed, each once.
     link.m_calls.clear();
     link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
-        engine.m_nPstSize = 2'000'000'000;
+        engine.SetPstSize(2'000'000'000);
         link.m_bStartResult = false;
         link.m_strLastError = QStringLiteral("No such destination folder");
     };
     link.m_bStartResult = true;
-    EXPECT_TRUE(ExportAll());
+    counts = ExportAll(setup);
+    EXPECT_TRUE(RanThrough(counts));
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 1);
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 1);
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 3);
-    EXPECT_EQ(engine.m_exportCounts.m_strBroken,
-              QStringLiteral("Some problem occurs while saving: No such destination folder"));
-    engine.m_pstLink = nullptr;
+    EXPECT_EQ(counts.m_nSaved, 1);
+    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_strBroken, QStringLiteral("Some problem occurs while saving: No such destination folder"));
 }
 
 TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
@@ -526,10 +501,10 @@ TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
                {QStringLiteral("Local/Address Book/Contacts.xml"), OlmItemXml::ContactsXml({contact})}});
     CMemoryImapUpload imap;
-    COlmEngine& engine = Engine();
-    engine.m_pImap = &imap;
-    engine.m_export.m_nSaveType = CExportSettings::kSaveTypeImap;
-    ASSERT_TRUE(ExportAll());
+    CExportSetup setup;
+    setup.m_pImap = &imap;
+    setup.m_settings.m_nSaveType = CExportSettings::kSaveTypeImap;
+    ASSERT_TRUE(RanThrough(ExportAll(setup)));
     ASSERT_EQ(imap.m_messages.size(), 2);
     QStringList mailboxes;
     QStringList subjects;
@@ -545,10 +520,9 @@ TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
 
     // Through the writer: it makes the temporary message that is uploaded, which goes again.
     CMemoryWriterLink link;
-    engine.m_pstLink = &link;
+    setup.m_pWriterLink = &link;
     imap.m_messages.clear();
-    ASSERT_TRUE(ExportAll());
-    engine.m_pstLink = nullptr;
+    ASSERT_TRUE(RanThrough(ExportAll(setup)));
     const QList<CMemoryWriterLink::Call> saves = link.Calls(QStringLiteral("SaveItem"));
     ASSERT_EQ(saves.size(), 2);
     EXPECT_EQ(saves[0].number, 1024);
@@ -558,13 +532,13 @@ TEST_F(ExportTest, ImapUploadKeepsTheSubjectOfItemsWhoseStatusHasNone)
 
     // A failed append and a missing account fail the item, counted with the reason.
     imap.m_bAppendResult = false;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
-    EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).endsWith(QStringLiteral("Quota exceeded")));
-    engine.m_pImap = nullptr;
-    ExportAll();
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 2);
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    CExportCounts counts = ExportAll(setup);
+    EXPECT_EQ(counts.m_nFailed, 2);
+    EXPECT_TRUE(counts.m_failures.value(0).endsWith(QStringLiteral("Quota exceeded")));
+    setup.m_pImap = nullptr;
+    counts = ExportAll(setup);
+    EXPECT_EQ(counts.m_nFailed, 2);
+    EXPECT_EQ(counts.m_nSaved, 0);
 }
 
 TEST_F(ExportTest, AnAttachmentWithDamagedDataKeepsWhatCanBeReadAndWarns)
@@ -588,10 +562,11 @@ TEST_F(ExportTest, AnAttachmentWithDamagedDataKeepsWhatCanBeReadAndWarns)
         }
         m_archive = OpenArchiveBytes(bytes);
         const QString out = PathOf(QStringLiteral("out-%1").arg(int(style))) + QLatin1Char('/');
-        Engine().m_export.m_strOutputFolder = out;
-        ASSERT_TRUE(ExportAll());
+        CExportSetup setup;
+        setup.m_settings.m_strOutputFolder = out;
+        const CExportCounts counts = ExportAll(setup);
+        ASSERT_TRUE(RanThrough(counts));
 
-        const CExportCounts& counts = Engine().m_exportCounts;
         EXPECT_EQ(counts.m_nSaved, builder.ExportedSubjects().size());
         EXPECT_EQ(counts.m_nFailed, 0);
         ASSERT_EQ(counts.m_nWarned, 1);
@@ -643,13 +618,9 @@ TEST_F(ExportTest, AWarningOfAnItemTheWriterAnswersLaterNamesThatItem)
     }
     m_archive = OpenArchiveBytes(bytes);
     CMemoryWriterLink link;
-    COlmEngine& engine = Engine();
-    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
-    const bool exported = ExportAll();
-    engine.m_pstLink = nullptr;
-    ASSERT_TRUE(exported);
+    const CExportCounts counts = ExportAll(MemoryWriterSetup(link, true, PathOf(QStringLiteral("pst"))));
+    ASSERT_TRUE(RanThrough(counts));
 
-    const CExportCounts& counts = engine.m_exportCounts;
     EXPECT_EQ(counts.m_nSaved, builder.ExportedSubjects().size());
     EXPECT_EQ(link.m_nAwaited, counts.m_nSaved);
     ASSERT_EQ(counts.m_nWarned, 1);
@@ -663,14 +634,16 @@ TEST_F(ExportTest, ItemsTheFilterLeavesOutAreCountedApart)
 {
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("keep"))),
                MailItem(kInbox, 1, MailFrom(QStringLiteral("Bob"), QStringLiteral("bob@x"), QStringLiteral("drop")))});
-    COlmEngine& engine = Engine();
-    engine.m_export.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
-    engine.m_messageFilter = [](const QString&, const QString&, const QString& subject, const QDateTime&,
-                                const QString&) { return subject != QLatin1String("drop"); };
-    ASSERT_TRUE(ExportAll());
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 1);
-    EXPECT_EQ(engine.m_exportCounts.m_nLeftOut, 1);
-    EXPECT_EQ(engine.m_exportCounts.m_nFailed, 0);
+    CExportSetup setup;
+    setup.m_settings.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    setup.m_filter = [](const QString&, const QString&, const QString& subject, const QDateTime&, const QString&) {
+        return subject != QLatin1String("drop");
+    };
+    const CExportCounts counts = ExportAll(setup);
+    ASSERT_TRUE(RanThrough(counts));
+    EXPECT_EQ(counts.m_nSaved, 1);
+    EXPECT_EQ(counts.m_nLeftOut, 1);
+    EXPECT_EQ(counts.m_nFailed, 0);
 }
 
 TEST_F(ExportTest, ARunBorrowsItsSetupOnlyWhileItRuns)
@@ -691,7 +664,10 @@ TEST_F(ExportTest, ARunBorrowsItsSetupOnlyWhileItRuns)
         storeFolders << store.MakeFolder({QString::number(asked.size())});
         return storeFolders.last();
     };
-    setup.m_filter = [](const QString&, const QString&, const QString& subject, const QDateTime&, const QString&) {
+    int filterCalls = 0;
+    setup.m_filter = [&filterCalls](const QString&, const QString&, const QString& subject, const QDateTime&,
+                                    const QString&) {
+        ++filterCalls;
         return subject != QLatin1String("drop");
     };
     const QList<TreeItem> folders = {engine.TreeItemOfFolderPath(kInboxPath),
@@ -704,10 +680,15 @@ TEST_F(ExportTest, ARunBorrowsItsSetupOnlyWhileItRuns)
     for (const QString& folder : std::as_const(storeFolders))
         EXPECT_EQ(QDir(folder + QStringLiteral("/new")).entryList(QDir::Files).size(), 1) << qPrintable(folder);
     EXPECT_FALSE(m_label.texts.isEmpty());
-    // Nothing of the owner's stays with the engine.
-    EXPECT_EQ(engine.m_pStatusLabel, nullptr);
-    EXPECT_FALSE(engine.m_messageFilter);
-    EXPECT_TRUE(engine.m_strStoreFolder.isEmpty());
+    EXPECT_EQ(filterCalls, 3);
+    // Nothing of the owner's stays with the engine: an item it converts after the run (without a
+    // grid, as a run does) asks no filter and shows no status.
+    const qsizetype labelTexts = m_label.texts.size();
+    COlmFolderEntry* inbox = engine.m_folderIndex.Find(folders[0]);
+    EXPECT_FALSE(
+        engine.OpenItem(0, COlmItemLocation{OffsetOf(kInbox + QStringLiteral("message_00001.xml")), inbox}).isEmpty());
+    EXPECT_EQ(filterCalls, 3);
+    EXPECT_EQ(m_label.texts.size(), labelTexts);
 
     // An MBOX file that cannot be opened: the run does not start, and says why.
     setup = CExportSetup();
@@ -716,31 +697,45 @@ TEST_F(ExportTest, ARunBorrowsItsSetupOnlyWhileItRuns)
     const CExportCounts refused = engine.RunExport(setup, folders);
     EXPECT_TRUE(refused.m_strNotStarted.startsWith(setup.m_strMboxPath)) << refused.m_strNotStarted.toStdString();
     EXPECT_EQ(refused.Done(), 0);
-    EXPECT_EQ(engine.m_mboxFile, nullptr);
+
+    // The writer a run borrowed is not reached once the run is over, not even when the engine
+    // goes.
+    CMemoryWriterLink link;
+    ASSERT_EQ(engine.RunExport(MemoryWriterSetup(link, false, PathOf(QStringLiteral("out"))), folders).m_nSaved, 3);
+    const qsizetype calls = link.m_calls.size();
+    m_archive.reset();
+    EXPECT_EQ(link.m_calls.size(), calls);
 }
 
 TEST_F(ExportTest, OutputFoldersInsideTheWorkOrScratchFolderAreRefused)
 {
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one")))});
     COlmEngine& engine = Engine();
+    const QString notInside = QStringLiteral("The output must not lie inside the work folder");
+    CExportSetup setup;
     for (const QString& inside :
          QStringList{engine.m_strWorkFolder + QStringLiteral("out/"),
                      COlmEngine::ScratchFolderPath() + QStringLiteral("out/"), engine.m_strWorkFolder}) {
-        engine.m_export.m_strOutputFolder = inside;
-        EXPECT_FALSE(ExportAll()) << inside.toStdString();
-        EXPECT_EQ(engine.m_exportCounts.Done(), 0);
-        EXPECT_TRUE(engine.m_exportCounts.m_failures.value(0).startsWith(
-            QStringLiteral("The output must not lie inside the work folder")));
+        setup.m_settings.m_strOutputFolder = inside;
+        const CExportCounts counts = ExportAll(setup);
+        EXPECT_TRUE(counts.m_strNotStarted.startsWith(notInside)) << inside.toStdString();
+        EXPECT_EQ(counts.Done(), 0);
     }
-    engine.m_export.m_strOutputFolder.clear();
-    engine.m_strStoreFolder = engine.m_strWorkFolder + QStringLiteral("store");
-    EXPECT_FALSE(ExportAll());
-    engine.m_strStoreFolder.clear();
-    engine.m_export.m_nOutputTarget = CExportSettings::kTargetMbox;
+    setup.m_settings.m_strOutputFolder.clear();
+    setup.m_settings.m_bSingleStore = true;
+    const QString store = engine.m_strWorkFolder + QStringLiteral("store");
+    setup.m_storeFolderOf = [&store](TreeItem) { return store; };
+    const CExportCounts intoStore = ExportAll(setup);
+    EXPECT_TRUE(intoStore.m_strNotStarted.startsWith(notInside)) << intoStore.m_strNotStarted.toStdString();
+    EXPECT_EQ(intoStore.Done(), 0);
+
+    setup = CExportSetup();
+    setup.m_settings.m_nOutputTarget = CExportSettings::kTargetMbox;
     ASSERT_TRUE(QDir().mkpath(COlmEngine::ScratchFolderPath()));
-    ASSERT_TRUE(engine.OpenMboxFile(COlmEngine::ScratchFolderPath() + QStringLiteral("all.mbox")));
-    EXPECT_FALSE(ExportAll());
-    EXPECT_EQ(engine.m_exportCounts.m_nSaved, 0);
+    setup.m_strMboxPath = COlmEngine::ScratchFolderPath() + QStringLiteral("all.mbox");
+    const CExportCounts intoMbox = ExportAll(setup);
+    EXPECT_TRUE(intoMbox.m_strNotStarted.startsWith(notInside)) << intoMbox.m_strNotStarted.toStdString();
+    EXPECT_EQ(intoMbox.m_nSaved, 0);
 }
 
 TEST(ExportOutputSubfolder, ArchiveFolderNamesCannotLeaveTheOutputFolder)
@@ -774,8 +769,6 @@ TEST_F(ExportTest, AWriterThatEndsStopsTheTriesAndEveryItemIsStillCountedOnce)
     }
     OpenItems(items);
     CMemoryWriterLink link;
-    COlmEngine& engine = Engine();
-    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
     // The engine's folder order may put either folder first: the writer ends at the second item.
     link.m_onSaveItem = [&](const CMemoryWriterLink::Call&) {
         if (link.Calls(QStringLiteral("SaveItem")).size() == 2) {
@@ -784,8 +777,8 @@ TEST_F(ExportTest, AWriterThatEndsStopsTheTriesAndEveryItemIsStillCountedOnce)
             link.m_strLastError = QStringLiteral("The writer program ended unexpectedly");
         }
     };
-    ASSERT_TRUE(ExportAll());
-    const CExportCounts& counts = engine.m_exportCounts;
+    const CExportCounts counts = ExportAll(MemoryWriterSetup(link, true, PathOf(QStringLiteral("pst"))));
+    ASSERT_TRUE(RanThrough(counts));
     EXPECT_EQ(link.Calls(QStringLiteral("SaveItem")).size(), 2);
     EXPECT_EQ(link.Calls(QStringLiteral("SelectFolder")).size(), 1) << "no folder is selected in a writer that ended";
     EXPECT_EQ(counts.m_nSaved, 1);
@@ -794,7 +787,6 @@ TEST_F(ExportTest, AWriterThatEndsStopsTheTriesAndEveryItemIsStillCountedOnce)
     EXPECT_FALSE(counts.m_bStopped);
     ASSERT_EQ(counts.m_failures.size(), 2);
     EXPECT_TRUE(counts.m_failures[0].endsWith(QStringLiteral("The writer program ended unexpectedly")));
-    engine.m_pstLink = nullptr;
 }
 
 // A folder the store refuses: its items are counted as failed under the store's reason, and the
@@ -805,12 +797,10 @@ TEST_F(ExportTest, AFolderTheStoreRefusesCountsItsItemsAndTheRunGoesOn)
                MailItem(kInbox, 1, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("b"))),
                MailItem(kSent, 2, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("c")))});
     CMemoryWriterLink link;
-    COlmEngine& engine = Engine();
-    UseMemoryWriter(engine, link, true, PathOf(QStringLiteral("pst")));
     link.m_bSelectResult = false;
     link.m_strLastError = QStringLiteral("The folder name is not allowed");
-    ASSERT_TRUE(ExportAll());
-    const CExportCounts& counts = engine.m_exportCounts;
+    const CExportCounts counts = ExportAll(MemoryWriterSetup(link, true, PathOf(QStringLiteral("pst"))));
+    ASSERT_TRUE(RanThrough(counts));
     EXPECT_EQ(counts.m_nFailed, 3);
     EXPECT_EQ(counts.m_nSaved, 0);
     EXPECT_TRUE(counts.m_strBroken.isEmpty());
@@ -818,7 +808,6 @@ TEST_F(ExportTest, AFolderTheStoreRefusesCountsItsItemsAndTheRunGoesOn)
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
     // A PST save makes no folders beside the store.
     EXPECT_EQ(QDir(PathOf(QStringLiteral("pst"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    engine.m_pstLink = nullptr;
 }
 
 TEST(OutputSpace, WritesThatFailForWantOfRoomAreToldApart)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CExportCounts.h"
+#include "CExportSetup.h"
 #include "CLabelTarget.h"
 #include "ListingTestSupport.h"
 
@@ -29,16 +31,17 @@ protected:
         ListingTest::TearDown();
     }
 
-    // Runs an export of every folder of the engine, in the order of its folder list.
-    bool ExportAll()
+    // Runs an export of every folder of the engine, in the order of its folder list, with the
+    // setup and the test's status label.
+    CExportCounts ExportAll(CExportSetup setup = {})
     {
-        COlmEngine& engine = Engine();
-        engine.m_pStatusLabel = &m_label;
-        bool ran = engine.BeginExportRun();
-        for (qsizetype i = 0; ran && i < engine.m_folderKeys.size(); ++i)
-            ran = engine.ExportFolder(engine.m_folderKeys[i]);
-        engine.EndExportRun();
-        return ran;
+        setup.m_pStatusLabel = &m_label;
+        return Engine().RunExport(setup, Engine().m_folderKeys);
+    }
+    // The run started and went through every folder.
+    static bool RanThrough(const CExportCounts& counts)
+    {
+        return counts.m_strNotStarted.isEmpty() && !counts.m_bStopped;
     }
 
     // Every ".eml" file below the folder, in the order of the number in its name.

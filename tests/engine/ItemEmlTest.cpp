@@ -252,42 +252,54 @@ TEST_F(ItemToMessage, ContactsEventsTasksAndNotesBuildFromTheirCurrentRecord)
 TEST_F(ItemToMessage, ExportGateIsAskedOnlyInAnExportRunAndARefusalBuildsNothing)
 {
     ScopedTimeZone zone("Asia/Kolkata");
-    COlmEngine& engine = Engine();
-    FillMail(engine.m_reader);
-    engine.m_status.MessageClass = QStringLiteral("IPM.Note");
-    QStringList asked;
-    QDateTime askedDate;
-    bool answer = false;
-    engine.m_messageFilter = [&](const QString& from, const QString& to, const QString& subject, const QDateTime& date,
-                                 const QString& messageClass) {
-        asked = {from, to, subject, messageClass};
-        askedDate = date;
-        return answer;
+    OlmItemXml::Mail undated =
+        MailFrom(QStringLiteral("Carl Cole"), QStringLiteral("carl@example.org"), QStringLiteral("undated"));
+    undated.received.clear();
+    undated.sent.clear();
+    COlmEngine& engine = OpenItemsForPreview(
+        {{InboxMail(0), OlmItemXml::MailXml(MailFrom(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.com"),
+                                                     QStringLiteral("Quarterly figures & plans"),
+                                                     QStringLiteral("2011-06-21T23:48:10")))},
+         {InboxMail(1), OlmItemXml::MailXml(undated)}});
+    struct Asked
+    {
+        QStringList texts;
+        QDateTime date;
     };
+    QList<Asked> asked;
+    CExportSetup setup;
+    setup.m_settings.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    setup.m_filter = [&asked](const QString& from, const QString& to, const QString& subject, const QDateTime& date,
+                              const QString& messageClass) {
+        asked << Asked{{from, to, subject, messageClass}, date};
+        return false;
+    };
+    const QList<TreeItem> inbox = {engine.TreeItemOfFolderPath(kInboxPath)};
+    const CExportCounts counts = engine.RunExport(setup, inbox);
+    EXPECT_EQ(counts.m_nLeftOut, 2);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    ASSERT_EQ(asked.size(), 2);
+    const QStringList& dated = asked[0].texts;
+    EXPECT_TRUE(dated[0].contains(QStringLiteral("ann@example.com"))) << dated[0].toStdString();
+    EXPECT_TRUE(dated[1].contains(QStringLiteral("bob@example.com"))) << dated[1].toStdString();
+    EXPECT_EQ(dated[2], QStringLiteral("Quarterly figures & plans"));
+    EXPECT_EQ(dated[3], QStringLiteral("IPM.Note"));
+    EXPECT_EQ(asked[0].date, QDateTime(QDate(2011, 6, 22), QTime(5, 18, 10), Qt::LocalTime));
+    EXPECT_FALSE(asked[1].date.isValid()) << "an item without a date is asked about without one";
+    EXPECT_TRUE(FilesIn(setup.m_settings.m_strOutputFolder + QStringLiteral("Local/Inbox")).isEmpty())
+        << "a refused item writes no file";
 
-    CMemoryGrid grid(kMessageListColumns);
-    engine.m_pListGrid = nullptr;
-    EXPECT_TRUE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
-    EXPECT_EQ(asked, (QStringList{engine.m_reader.m_strFrom, engine.m_reader.m_strTo, engine.m_reader.m_strSubject,
-                                  QStringLiteral("IPM.Note")}));
-    EXPECT_EQ(askedDate, QDateTime(QDate(2011, 6, 22), QTime(5, 18, 10), Qt::LocalTime));
-    EXPECT_TRUE(FilesIn(WorkFolder()).isEmpty()) << "a refused item writes no file";
-
-    engine.m_reader.m_strReceived.clear();
-    EXPECT_TRUE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
-    EXPECT_FALSE(askedDate.isValid()) << "an item without a date is asked about without one";
-
-    answer = true;
-    EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
-
-    answer = false;
+    // Accepted, the same items are saved; a preview, outside the run, passes without asking.
+    setup.m_filter = [&asked](const QString&, const QString&, const QString&, const QDateTime&, const QString&) {
+        asked << Asked{};
+        return true;
+    };
     asked.clear();
-    engine.m_bSelectById = true;
-    EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
-    engine.m_bSelectById = false;
-    engine.m_pListGrid = &grid;
-    EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
-    EXPECT_TRUE(asked.isEmpty()) << "a preview and a selection by id pass without asking";
+    EXPECT_EQ(engine.RunExport(setup, inbox).m_nSaved, 2);
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_EQ(List(kInboxPath).RowCount(), 2);
+    EXPECT_FALSE(OpenRow(0).isEmpty());
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST_F(ItemToMessage, HostileAttachmentAndEntryNamesNeverBecomePaths)
@@ -373,20 +385,29 @@ namespace {
 
 TEST_F(ItemToMessage, ExportGateWithAFilterSetRefusesTheSendersItLeavesOut)
 {
-    COlmEngine& engine = Engine();
-    FillMail(engine.m_reader);
-    engine.m_status.MessageClass = QStringLiteral("IPM.Note");
+    COlmEngine& engine = OpenItems(
+        {{InboxMail(0), OlmItemXml::MailXml(MailFrom(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.com"),
+                                                     QStringLiteral("kept")))},
+         {InboxMail(1), OlmItemXml::MailXml(MailFrom(QStringLiteral("Carl Cole"), QStringLiteral("carl@example.org"),
+                                                     QStringLiteral("left out")))}});
     CMessageFilterSet filter;
     filter.m_sender.m_nMode = 1;
     filter.m_sender.m_texts = {QStringLiteral("ann lee")};
-    engine.m_messageFilter = [&filter](const QString& from, const QString& to, const QString& subject,
-                                       const QDateTime& date, const QString& messageClass) {
+    CExportSetup setup;
+    setup.m_settings.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    setup.m_filter = [&filter](const QString& from, const QString& to, const QString& subject, const QDateTime& date,
+                               const QString& messageClass) {
         return filter.Passes(from, to, subject, date, messageClass);
     };
-    engine.m_pListGrid = nullptr;
-    EXPECT_FALSE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
-    engine.m_reader.m_strFrom = QStringLiteral("Carl Cole<carl@example.org>");
-    EXPECT_TRUE(engine.BuildItemEml(engine.m_reader, m_noAttachments).isEmpty());
+    const CExportCounts counts = engine.RunExport(setup, {engine.TreeItemOfFolderPath(kInboxPath)});
+    EXPECT_EQ(counts.m_nSaved, 1);
+    EXPECT_EQ(counts.m_nLeftOut, 1);
+    const QStringList saved = FilesIn(setup.m_settings.m_strOutputFolder + QStringLiteral("Local/Inbox"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(ParseMessageFile(setup.m_settings.m_strOutputFolder + QStringLiteral("Local/Inbox/") +
+                               saved[0])[QLatin1String("subject")]
+                  .toString(),
+              QStringLiteral("kept"));
 }
 
 } // namespace

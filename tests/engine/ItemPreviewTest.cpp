@@ -234,10 +234,15 @@ TEST_F(ItemPreview, WithoutAGridTheReadersItemIsConvertedWithoutAPreview)
     ASSERT_FALSE(eml.isEmpty());
     const QString second = PathOf(QStringLiteral("walked.eml"));
     ASSERT_TRUE(QFile::copy(eml, second));
-    engine.m_messageFilter = [](const QString&, const QString&, const QString&, const QDateTime&, const QString&) {
+    // In an export run the gate decides for each record; a refused one builds and shows nothing.
+    CExportSetup setup;
+    setup.m_settings.m_strOutputFolder = PathOf(QStringLiteral("out")) + QLatin1Char('/');
+    setup.m_filter = [](const QString&, const QString&, const QString&, const QDateTime&, const QString&) {
         return false;
     };
-    EXPECT_TRUE(engine.OpenItem(0, *location).isEmpty());
+    const CExportCounts counts = engine.RunExport(setup, {engine.TreeItemOfFolderPath(kCalendarPath)});
+    EXPECT_EQ(counts.m_nLeftOut, 3);
+    EXPECT_EQ(counts.m_nSaved, 0);
     EXPECT_TRUE(m_preview.m_calls.isEmpty());
 
     const QList<QJsonObject> summaries = ParseMessageFiles({first, second});

@@ -348,9 +348,9 @@ TEST_F(FrameCommandsTest, WriterRepliesOfTheExactSizesReachTheReplyEngine)
 
     frame->m_pstReplyEngine = engine;
     EXPECT_EQ(frame->OnCopyData(3, size.left(7)), 0);
-    EXPECT_EQ(engine->m_nPstSize, 0);
+    EXPECT_EQ(engine->PstSize(), 0);
     EXPECT_EQ(frame->OnCopyData(3, size), 1);
-    EXPECT_EQ(engine->m_nPstSize, 1610612736);
+    EXPECT_EQ(engine->PstSize(), 1610612736);
 
     QByteArray names(1204, '\0');
     ASSERT_TRUE(WriterLink::PutText(names, 0, 300, QStringLiteral("Mail.pst")));
