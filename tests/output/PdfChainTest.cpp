@@ -127,7 +127,7 @@ TEST_F(PdfChainTest, APageThatCannotBePrintedGivesNoPdfEvenWithAStaleOutput)
     stale.close();
     ASSERT_TRUE(output.BeginPdfOutput(pdf));
     ASSERT_TRUE(output.PreparePdfPrint());
-    // With one page at a time (a machine of two cores) the failure comes back at once; with
+    // With one page at a time (a machine of one core) the failure comes back at once; with
     // more, it comes with the pages that are still out.
     const bool printed = output.HtmlToPdf(Base() + QLatin1String("/out/missing.MHT"), pdf);
     output.FinishPdfPages();
