@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,13 @@ bool SetError(QString* error, int code)
 {
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(code));
+    return false;
+}
+
+bool SetCode(int* errorCode, int code)
+{
+    if (errorCode)
+        *errorCode = code;
     return false;
 }
 
@@ -129,8 +137,10 @@ QString CDirUtil::FilePath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error)
+bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error, bool* created)
 {
+    if (created)
+        *created = false;
     const QByteArray name = QFile::encodeName(path);
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     int fd = ::open(name.constData(), kFlags, 0666);
@@ -142,6 +152,8 @@ bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QStrin
     }
     if (fd < 0)
         return SetError(error, errno);
+    if (created)
+        *created = true;
     const bool written = WriteAll(fd, bytes);
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
@@ -150,6 +162,40 @@ bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QStrin
     const int code = written ? errno : writeError;
     ::unlink(name.constData());
     return SetError(error, code);
+}
+
+bool CDirUtil::ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode)
+{
+    // Most hand-off files fit the first read; the read that returns nothing ends the file.
+    constexpr qsizetype kFirstRead = 64 * 1024;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SetCode(errorCode, errno);
+    QByteArray buffer(qsizetype(qMin<qint64>(kFirstRead, maxSize + 1)), Qt::Uninitialized);
+    qsizetype used = 0;
+    int code = 0;
+    for (;;) {
+        if (used > maxSize) {
+            code = EFBIG;
+            break;
+        }
+        if (used == buffer.size())
+            buffer.resize(qsizetype(qMin<qint64>(qint64(buffer.size()) * 2, maxSize + 1)));
+        const ssize_t got = ::read(fd, buffer.data() + used, size_t(buffer.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            code = errno;
+        if (got <= 0)
+            break;
+        used += got;
+    }
+    ::close(fd);
+    if (code != 0)
+        return SetCode(errorCode, code);
+    buffer.truncate(used);
+    bytes = std::move(buffer);
+    return true;
 }
 
 bool CDirUtil::SyncFileSystemOf(const QString& path, QString* error)

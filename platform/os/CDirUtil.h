@@ -24,8 +24,13 @@ public:
 
     // Writes the bytes as a new file at the path, in place of whatever was there (a file or a
     // link, never followed; another name of an old file keeps its bytes). A file that could not
-    // be written whole is removed. False with the system's reason.
-    static bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // be written whole is removed. False with the system's reason; created tells whether the
+    // file could be made at all.
+    static bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                             bool* created = nullptr);
+    // Reads a whole file with one open and no look at it first. False with the system's error
+    // code: ENOENT for a missing file, EFBIG for one of more than maxSize bytes.
+    static bool ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode = nullptr);
     // Asks the file system that holds the path to put everything it keeps in memory on the disk;
     // false with the system's reason when it could not.
     static bool SyncFileSystemOf(const QString& path, QString* error = nullptr);

@@ -240,12 +240,15 @@ QString CWriterAddress::Display() const
     return name + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
-std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, QString* reason)
+namespace {
+
+// The parsed message; nil with a reason for bytes that are not a MIME message.
+GRef<GMimeMessage> ParseMessage(const QByteArray& bytes, QString* reason)
 {
     const auto fail = [reason](const char* text) {
         if (reason)
             *reason = QString::fromLatin1(text);
-        return nullptr;
+        return GRef<GMimeMessage>();
     };
     if (bytes.trimmed().isEmpty())
         return fail("The message file is empty");
@@ -258,6 +261,21 @@ std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, Q
     GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
     if (!headers || g_mime_header_list_get_count(headers) == 0)
         return fail("The message file has no header fields: it is not a MIME message");
+    return message;
+}
+
+} // namespace
+
+bool CWriterMessage::IsMessage(const QByteArray& bytes, QString* reason)
+{
+    return ParseMessage(bytes, reason) != nullptr;
+}
+
+std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, QString* reason)
+{
+    const GRef<GMimeMessage> message = ParseMessage(bytes, reason);
+    if (!message)
+        return nullptr;
     auto parsed = std::make_unique<CWriterMessage>();
     MimeWalker::Fill(*parsed, message.get(), bytes, 0);
     return parsed;
