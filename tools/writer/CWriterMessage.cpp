@@ -96,16 +96,28 @@ int ImportanceOf(GMimeObject* message)
     return -1;
 }
 
+// Where the first empty line starts (CR LF, LF or CR line ends), or the end: one pass that stops
+// there, where a search for each kind of line end would read the whole message.
+qsizetype HeaderBlockEnd(QByteArrayView raw)
+{
+    const qsizetype size = raw.size();
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        const char c = raw[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        const char next = raw[i + 1];
+        if (next == c)
+            return i; // "\n\n" or "\r\r"
+        if (c == '\r' && next == '\n' && i + 3 < size && raw[i + 2] == '\r' && raw[i + 3] == '\n')
+            return i;
+    }
+    return size;
+}
+
 // The header block of a message file: everything before its first empty line.
 QString HeaderBlockOf(const QByteArray& raw)
 {
-    qsizetype end = raw.size();
-    for (const char* blank : {"\r\n\r\n", "\n\n", "\r\r"}) {
-        const qsizetype at = raw.indexOf(blank);
-        if (at >= 0 && at < end)
-            end = at;
-    }
-    return QString::fromUtf8(raw.left(end)) + QLatin1String("\r\n");
+    return QString::fromUtf8(raw.left(HeaderBlockEnd(raw))) + QLatin1String("\r\n");
 }
 
 QString MadeUpName(int number, const QString& mimeType)

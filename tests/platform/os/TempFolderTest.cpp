@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -175,4 +176,45 @@ TEST_F(TempFolders, DeleteFolderTreeRemovesDepthFirstAndLeavesLinkTargetsAlone)
     EXPECT_FALSE(QFileInfo::exists(tree));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
     EXPECT_EQ(CDirUtil::DeleteFolderTree(tree), 0);
+}
+
+TEST_F(TempFolders, ReadWholeFileReadsAnySizeUpToTheLimitAndTellsWhyNot)
+{
+    QByteArray large(200 * 1024, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes; // written to the file unless null
+        qint64 maxSize;
+        int code; // 0: read
+    } cases[] = {
+        {"missing", QByteArray(), 10, ENOENT},
+        {"empty", QByteArray(""), 10, 0},
+        {"at the limit", QByteArray(10, 'x'), 10, 0},
+        {"over the limit", QByteArray(11, 'x'), 10, EFBIG},
+        {"larger than one read", large, 1024 * 1024, 0},
+        {"larger than one read, over the limit", large, 100 * 1024, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Base() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(CDirUtil::WriteNewFile(path, c.bytes));
+        }
+        QByteArray read("before");
+        int code = 0;
+        EXPECT_EQ(CDirUtil::ReadWholeFile(path, c.maxSize, read, &code), c.code == 0);
+        if (c.code == 0) {
+            EXPECT_EQ(read, c.bytes);
+        } else {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(read, QByteArray("before"));
+        }
+    }
+    QByteArray read;
+    int code = 0;
+    EXPECT_FALSE(CDirUtil::ReadWholeFile(Base(), 10, read, &code));
+    EXPECT_EQ(code, EISDIR);
 }

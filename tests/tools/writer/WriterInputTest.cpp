@@ -148,3 +148,27 @@ TEST_F(WriterInputTest, AttachedMessagesNestOnlySoDeep)
     WriteFile(QStringLiteral("EmlFile.Eml"), message);
     EXPECT_TRUE(Convert(PathOf(QStringLiteral("deep.msg")), WriterLink::Format::kMsg, &reason)) << qPrintable(reason);
 }
+
+// The header block ends at the first empty line, whichever line ends the message uses.
+TEST(WriterMessageHeaderBlock, EndsAtTheFirstEmptyLineOfAnyLineEnd)
+{
+    const struct
+    {
+        QByteArray message;
+        QString headerBlock;
+    } cases[] = {
+        {"From: a@x\r\nSubject: s\r\n\r\nbody\n\nmore\r\r", QStringLiteral("From: a@x\r\nSubject: s\r\n")},
+        {"From: a@x\nSubject: s\n\nbody\r\n\r\n", QStringLiteral("From: a@x\nSubject: s\r\n")},
+        {"From: a@x\rSubject: s\r\rbody\r\n\r\n", QStringLiteral("From: a@x\rSubject: s\r\n")},
+        {"From: a@x\r\nSubject: s\r\n\nbody", QStringLiteral("From: a@x\r\nSubject: s\r\r\n")},
+        {"From: a@x\r\nSubject: s\r\n\r", QStringLiteral("From: a@x\r\nSubject: s\r\n\r\r\n")},
+        {"From: a@x\r\nSubject: s", QStringLiteral("From: a@x\r\nSubject: s\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        QString reason;
+        const auto parsed = CWriterMessage::Parse(c.message, &reason);
+        ASSERT_TRUE(parsed) << qPrintable(reason);
+        EXPECT_EQ(parsed->HeaderBlock, c.headerBlock);
+    }
+}
