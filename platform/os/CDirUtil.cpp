@@ -164,6 +164,30 @@ bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QStrin
     return SetError(error, code);
 }
 
+bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a pipe in its place fails the open instead of waiting for a reader.
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return WriteNewFile(path, bytes, error);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return WriteNewFile(path, bytes, error);
+    }
+    // Cut only what the new bytes leave over: ext4 writes a file cut to nothing out at its close.
+    const bool written =
+        WriteAll(fd, bytes) && (st.st_size <= bytes.size() || ::ftruncate(fd, off_t(bytes.size())) == 0);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    const int code = written ? errno : writeError;
+    ::unlink(name.constData());
+    return SetError(error, code);
+}
+
 bool CDirUtil::ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode)
 {
     // Most hand-off files fit the first read; the read that returns nothing ends the file.

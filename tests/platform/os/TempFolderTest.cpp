@@ -9,9 +9,12 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -217,4 +220,62 @@ TEST_F(TempFolders, ReadWholeFileReadsAnySizeUpToTheLimitAndTellsWhyNot)
     int code = 0;
     EXPECT_FALSE(CDirUtil::ReadWholeFile(Base(), 10, read, &code));
     EXPECT_EQ(code, EISDIR);
+}
+
+TEST_F(TempFolders, RewriteFileKeepsAPlainFileAndReplacesAnythingElse)
+{
+    const auto inode = [](const QString& path) {
+        struct stat st = {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_ino;
+    };
+    const auto contents = [](const QString& path) {
+        QByteArray bytes;
+        CDirUtil::ReadWholeFile(path, 1024, bytes);
+        return bytes;
+    };
+    const QString path = Base() + QStringLiteral("/handed-over");
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "first, the longer text"));
+    const ino_t kept = inode(path);
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "shorter"));
+    EXPECT_EQ(contents(path), QByteArray("shorter"));
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "longer once more"));
+    EXPECT_EQ(contents(path), QByteArray("longer once more"));
+    EXPECT_EQ(inode(path), kept);
+
+    const QString target = Base() + QStringLiteral("/target");
+    ASSERT_TRUE(CDirUtil::WriteNewFile(target, "target"));
+    const QString link = Base() + QStringLiteral("/link");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const QString otherName = Base() + QStringLiteral("/other-name");
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QString pipe = Base() + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& replaced : {link, otherName, pipe}) {
+        SCOPED_TRACE(replaced.toStdString());
+        ASSERT_TRUE(CDirUtil::RewriteFile(replaced, "new"));
+        EXPECT_FALSE(QFileInfo(replaced).isSymLink());
+        EXPECT_EQ(contents(replaced), QByteArray("new"));
+    }
+    EXPECT_EQ(contents(target), QByteArray("target"));
+}
+
+// A file size limit fails writes the way a full disk does.
+TEST_F(TempFolders, RewriteFileThatCannotBeWrittenWholeLeavesNoFile)
+{
+    const QString path = Base() + QStringLiteral("/handed-over");
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "older"));
+    struct rlimit old = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = CDirUtil::RewriteFile(path, QByteArray(8192, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
