@@ -171,8 +171,9 @@ bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString
     const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return WriteNewFile(path, bytes, error);
+    static const uid_t self = ::geteuid(); // the program never changes who it runs as
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != self) {
         ::close(fd);
         return WriteNewFile(path, bytes, error);
     }
