@@ -79,6 +79,19 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Closes a file just written (errno still tells why a write failed); one that was not written
+// whole is removed.
+bool CloseWritten(int fd, const QByteArray& name, bool written, QString* error)
+{
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    const int code = written ? errno : writeError;
+    ::unlink(name.constData());
+    return SetError(error, code);
+}
+
 QByteArray WithoutTrailingSlashes(const QString& folder)
 {
     QByteArray path = QFile::encodeName(folder);
@@ -154,14 +167,7 @@ bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QStrin
         return SetError(error, errno);
     if (created)
         *created = true;
-    const bool written = WriteAll(fd, bytes);
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed)
-        return true;
-    const int code = written ? errno : writeError;
-    ::unlink(name.constData());
-    return SetError(error, code);
+    return CloseWritten(fd, name, WriteAll(fd, bytes), error);
 }
 
 bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString* error)
@@ -180,13 +186,7 @@ bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString
     // Cut only what the new bytes leave over: ext4 writes a file cut to nothing out at its close.
     const bool written =
         WriteAll(fd, bytes) && (st.st_size <= bytes.size() || ::ftruncate(fd, off_t(bytes.size())) == 0);
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed)
-        return true;
-    const int code = written ? errno : writeError;
-    ::unlink(name.constData());
-    return SetError(error, code);
+    return CloseWritten(fd, name, written, error);
 }
 
 bool CDirUtil::ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode)

@@ -2,6 +2,7 @@
 #include "CDlgImapSettings.h"
 #include "CProcessingDlg.h"
 #include "DovecotServer.h"
+#include "FileSizeLimit.h"
 #include "ImapMailboxName.h"
 #include "PstJudge.h"
 #include "SaveRunFixture.h"
@@ -15,36 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-// Lowers this process's file size limit (the writer program started meanwhile inherits it) and
-// puts it back; a write beyond it fails instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old = {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // The saved and failed counts of a summary.
 std::pair<int, int> SavedAndFailed(const QString& summary)

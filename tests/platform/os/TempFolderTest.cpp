@@ -2,6 +2,7 @@
 #include "CDirUtil.h"
 #include "CProcessTempFolder.h"
 
+#include "FileSizeLimit.h"
 #include "PrivateTmpDirTest.h"
 
 #include <QDir>
@@ -9,12 +10,10 @@
 #include <QProcess>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -265,16 +264,12 @@ TEST_F(TempFolders, RewriteFileThatCannotBeWrittenWholeLeavesNoFile)
 {
     const QString path = Base() + QStringLiteral("/handed-over");
     ASSERT_TRUE(CDirUtil::RewriteFile(path, "older"));
-    struct rlimit old = {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = CDirUtil::RewriteFile(path, QByteArray(8192, 'x'), &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        written = CDirUtil::RewriteFile(path, QByteArray(8192, 'x'), &error);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_FALSE(QFileInfo::exists(path));

@@ -2,6 +2,7 @@
 // reason, and no file named as the target.
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
+#include "FileSizeLimit.h"
 #include "WriterLinkProtocol.h"
 #include "WriterTestSupport.h"
 
@@ -10,9 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -111,16 +109,12 @@ TEST_F(WriterInputTest, UnwritableTargetFailsWithAReason)
 TEST_F(WriterInputTest, AWriteThatRunsOutOfSpaceLeavesNoTargetAndAnOlderOneUntouched)
 {
     WriteFile(QStringLiteral("1.msg"), "older");
-    struct rlimit old = {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString reason;
-    const bool converted = Convert(PathOf(QStringLiteral("1.msg")), WriterLink::Format::kMsg, &reason);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool converted = true;
+    {
+        const FileSizeLimit limit(4096);
+        converted = Convert(PathOf(QStringLiteral("1.msg")), WriterLink::Format::kMsg, &reason);
+    }
     EXPECT_FALSE(converted);
     EXPECT_TRUE(reason.startsWith(QStringLiteral("The target file could not be written whole"))) << qPrintable(reason);
     QFile older(PathOf(QStringLiteral("1.msg")));
