@@ -556,17 +556,18 @@ QString CItemExporter::NumberedName(const QString& pattern) const
     return pattern.arg(m_engine.m_nSavedItems);
 }
 
-// The conversion file and the status file of the item, both new: a write that failed must not
-// leave the previous item's files for the writer.
+// The conversion file and the status file of the item, written over the previous item's (the
+// writer has answered on it): a write that failed must not leave the previous item's files for
+// the writer.
 bool CItemExporter::PrepareConversionFiles(const QByteArray& message, QString& conversionFolder)
 {
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
     const QString conversion = conversionFolder + WriterLink::ConversionFileName();
-    if (conversionFolder.isEmpty() || !CDirUtil::WriteNewFile(conversion, message))
+    if (conversionFolder.isEmpty() || !CDirUtil::RewriteFile(conversion, message))
         return Fail(QStringLiteral("the conversion file cannot be written"));
     const QString statusFolder = GetTempFolderPath();
-    if (statusFolder.isEmpty() || !CDirUtil::WriteNewFile(statusFolder + WriterLink::StatusFileName(),
-                                                          WriterLink::EncodeStatusText(m_engine.m_status.Format()))) {
+    if (statusFolder.isEmpty() || !CDirUtil::RewriteFile(statusFolder + WriterLink::StatusFileName(),
+                                                         WriterLink::EncodeStatusText(m_engine.m_status.Format()))) {
         QFile::remove(conversion);
         return Fail(QStringLiteral("the status file cannot be written"));
     }

@@ -1,9 +1,11 @@
 #include "WriterLinkProtocol.h"
 
+#include "CDirUtil.h"
 #include "TempFolder.h"
 
-#include <QFile>
 #include <QtEndian>
+
+#include <cerrno>
 
 namespace WriterLink {
 
@@ -236,20 +238,20 @@ StatusReading DecodeStatus(const QByteArray& fileBytes)
 
 StatusReading ReadStatusFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    int code = 0;
+    if (CDirUtil::ReadWholeFile(path, kMaxStatusFileSize, bytes, &code))
+        return DecodeStatus(bytes);
+    if (code == ENOENT) {
         StatusReading reading;
         reading.read = true;
         return reading;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        StatusReading reading;
-        reading.problem = QStringLiteral("The status file cannot be read: %1").arg(file.errorString());
-        return reading;
-    }
-    if (file.size() > kMaxStatusFileSize)
+    if (code == EFBIG)
         return Unread(0, "The status file is too large");
-    return DecodeStatus(file.readAll());
+    StatusReading reading;
+    reading.problem = QStringLiteral("The status file cannot be read: %1").arg(qt_error_string(code));
+    return reading;
 }
 
 } // namespace WriterLink

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,13 @@ bool SetError(QString* error, int code)
     return false;
 }
 
+bool SetCode(int* errorCode, int code)
+{
+    if (errorCode)
+        *errorCode = code;
+    return false;
+}
+
 bool WriteAll(int fd, const QByteArray& bytes)
 {
     const char* at = bytes.constData();
@@ -69,6 +77,19 @@ bool WriteAll(int fd, const QByteArray& bytes)
         left -= written;
     }
     return true;
+}
+
+// Closes a file just written (errno still tells why a write failed); one that was not written
+// whole is removed.
+bool CloseWritten(int fd, const QByteArray& name, bool written, QString* error)
+{
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    const int code = written ? errno : writeError;
+    ::unlink(name.constData());
+    return SetError(error, code);
 }
 
 QByteArray WithoutTrailingSlashes(const QString& folder)
@@ -129,8 +150,10 @@ QString CDirUtil::FilePath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error)
+bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error, bool* created)
 {
+    if (created)
+        *created = false;
     const QByteArray name = QFile::encodeName(path);
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     int fd = ::open(name.constData(), kFlags, 0666);
@@ -142,14 +165,62 @@ bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QStrin
     }
     if (fd < 0)
         return SetError(error, errno);
-    const bool written = WriteAll(fd, bytes);
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed)
-        return true;
-    const int code = written ? errno : writeError;
-    ::unlink(name.constData());
-    return SetError(error, code);
+    if (created)
+        *created = true;
+    return CloseWritten(fd, name, WriteAll(fd, bytes), error);
+}
+
+bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a pipe in its place fails the open instead of waiting for a reader.
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return WriteNewFile(path, bytes, error);
+    static const uid_t self = ::geteuid(); // the program never changes who it runs as
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != self) {
+        ::close(fd);
+        return WriteNewFile(path, bytes, error);
+    }
+    // Cut only what the new bytes leave over: ext4 writes a file cut to nothing out at its close.
+    const bool written =
+        WriteAll(fd, bytes) && (st.st_size <= bytes.size() || ::ftruncate(fd, off_t(bytes.size())) == 0);
+    return CloseWritten(fd, name, written, error);
+}
+
+bool CDirUtil::ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode)
+{
+    // Most hand-off files fit the first read; the read that returns nothing ends the file.
+    constexpr qsizetype kFirstRead = 64 * 1024;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SetCode(errorCode, errno);
+    QByteArray buffer(qsizetype(qMin<qint64>(kFirstRead, maxSize + 1)), Qt::Uninitialized);
+    qsizetype used = 0;
+    int code = 0;
+    for (;;) {
+        if (used > maxSize) {
+            code = EFBIG;
+            break;
+        }
+        if (used == buffer.size())
+            buffer.resize(qsizetype(qMin<qint64>(qint64(buffer.size()) * 2, maxSize + 1)));
+        const ssize_t got = ::read(fd, buffer.data() + used, size_t(buffer.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            code = errno;
+        if (got <= 0)
+            break;
+        used += got;
+    }
+    ::close(fd);
+    if (code != 0)
+        return SetCode(errorCode, code);
+    buffer.truncate(used);
+    bytes = std::move(buffer);
+    return true;
 }
 
 bool CDirUtil::SyncFileSystemOf(const QString& path, QString* error)

@@ -24,8 +24,20 @@ public:
 
     // Writes the bytes as a new file at the path, in place of whatever was there (a file or a
     // link, never followed; another name of an old file keeps its bytes). A file that could not
-    // be written whole is removed. False with the system's reason.
-    static bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // be written whole is removed. False with the system's reason; created tells whether the
+    // file could be made at all.
+    static bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                             bool* created = nullptr);
+    // Writes the bytes over the file at the path and keeps that file: where one file is handed over
+    // again and again, making and removing a file each time costs the file system far more than
+    // the bytes (ext4 looks past every recently removed file before it makes a new one). Only a
+    // plain file of this user with no other name is written over; anything else (nothing, a link,
+    // a file with another name) is replaced as WriteNewFile does. A file that could not be written
+    // whole is removed. False with the system's reason.
+    static bool RewriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // Reads a whole file with one open and no look at it first. False with the system's error
+    // code: ENOENT for a missing file, EFBIG for one of more than maxSize bytes.
+    static bool ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode = nullptr);
     // Asks the file system that holds the path to put everything it keeps in memory on the disk;
     // false with the system's reason when it could not.
     static bool SyncFileSystemOf(const QString& path, QString* error = nullptr);

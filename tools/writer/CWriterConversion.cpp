@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -41,23 +43,22 @@ bool CWriterConversion::IsConversionFormat(int format)
     }
 }
 
+bool CWriterConversion::ReadMessageFile(const QString& conversionFolder, QByteArray& bytes, QString* reason)
+{
+    const QString path = CDirUtil::FilePath(conversionFolder, WriterLink::ConversionFileName());
+    int code = 0;
+    if (CDirUtil::ReadWholeFile(path, kMaxMessageFileSize, bytes, &code))
+        return true;
+    if (code == EFBIG)
+        return Fail(reason, QStringLiteral("The conversion file is too large: %1 bytes").arg(QFileInfo(path).size()));
+    return Fail(reason, QStringLiteral("The conversion file cannot be read: %1: %2").arg(path, qt_error_string(code)));
+}
+
 std::unique_ptr<CWriterMessage> CWriterConversion::ReadMessage(const QString& conversionFolder, QString* reason)
 {
-    QFile file(CDirUtil::FilePath(conversionFolder, WriterLink::ConversionFileName()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(reason,
-             QStringLiteral("The conversion file cannot be read: %1: %2").arg(file.fileName(), file.errorString()));
+    QByteArray bytes;
+    if (!ReadMessageFile(conversionFolder, bytes, reason))
         return nullptr;
-    }
-    if (file.size() > kMaxMessageFileSize) {
-        Fail(reason, QStringLiteral("The conversion file is too large: %1 bytes").arg(file.size()));
-        return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Fail(reason, QStringLiteral("The conversion file cannot be read: %1").arg(file.errorString()));
-        return nullptr;
-    }
     return CWriterMessage::Parse(bytes, reason);
 }
 
@@ -92,7 +93,13 @@ bool CWriterConversion::Convert(const QString& conversionFolder, const QString& 
     const WriterLink::StatusReading status = WriterLink::ReadStatusFile(statusFile);
     if (!status.read)
         return Fail(reason, status.problem);
-    const std::unique_ptr<CWriterMessage> message = ReadMessage(conversionFolder, reason);
+    QByteArray raw;
+    if (!ReadMessageFile(conversionFolder, raw, reason))
+        return false;
+    // An EML file is the message as it stands: it only has to be one.
+    if (format == WriterLink::Format::kEml)
+        return CWriterMessage::IsMessage(raw, reason) && WriteWholeFile(targetPath, raw, reason);
+    const std::unique_ptr<CWriterMessage> message = CWriterMessage::Parse(raw, reason);
     if (!message)
         return false;
     const QByteArray bytes = Render(format, *message, status.record, reason);
@@ -117,17 +124,12 @@ bool CWriterConversion::WriteWholeFile(const QString& targetPath, const QByteArr
     if (!IsPlainTargetPath(targetPath))
         return Fail(reason, QStringLiteral("The target is not a file in the folder it names: %1").arg(targetPath));
     const QString partPath = targetPath + QStringLiteral(".part");
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Fail(reason,
-                    QStringLiteral("The target file cannot be written: %1: %2").arg(targetPath, part.errorString()));
-    const bool written = part.write(bytes) == bytes.size() && part.flush();
-    const QString error = part.errorString();
-    part.close();
-    if (!written || part.error() != QFileDevice::NoError) {
-        QFile::remove(partPath);
-        return Fail(reason,
-                    QStringLiteral("The target file could not be written whole: %1: %2").arg(targetPath, error));
+    QString error;
+    bool created = false;
+    if (!CDirUtil::WriteNewFile(partPath, bytes, &error, &created)) {
+        return Fail(reason, (created ? QStringLiteral("The target file could not be written whole: %1: %2")
+                                     : QStringLiteral("The target file cannot be written: %1: %2"))
+                                .arg(targetPath, error));
     }
     // rename() replaces an older target in one step; a failed one leaves it as it was.
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {

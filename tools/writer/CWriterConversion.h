@@ -20,6 +20,9 @@ public:
 
     static bool IsConversionFormat(int format);
 
+    // The bytes of the conversion folder's message file; false with a reason when it is missing,
+    // unreadable or too large.
+    static bool ReadMessageFile(const QString& conversionFolder, QByteArray& bytes, QString* reason);
     // Reads the message of the conversion folder; nil with a reason when it is missing, empty,
     // too large or not a MIME message.
     static std::unique_ptr<CWriterMessage> ReadMessage(const QString& conversionFolder, QString* reason);

@@ -96,16 +96,28 @@ int ImportanceOf(GMimeObject* message)
     return -1;
 }
 
+// Where the first empty line starts (CR LF, LF or CR line ends), or the end: one pass that stops
+// there, where a search for each kind of line end would read the whole message.
+qsizetype HeaderBlockEnd(QByteArrayView raw)
+{
+    const qsizetype size = raw.size();
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        const char c = raw[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        const char next = raw[i + 1];
+        if (next == c)
+            return i; // "\n\n" or "\r\r"
+        if (c == '\r' && next == '\n' && i + 3 < size && raw[i + 2] == '\r' && raw[i + 3] == '\n')
+            return i;
+    }
+    return size;
+}
+
 // The header block of a message file: everything before its first empty line.
 QString HeaderBlockOf(const QByteArray& raw)
 {
-    qsizetype end = raw.size();
-    for (const char* blank : {"\r\n\r\n", "\n\n", "\r\r"}) {
-        const qsizetype at = raw.indexOf(blank);
-        if (at >= 0 && at < end)
-            end = at;
-    }
-    return QString::fromUtf8(raw.left(end)) + QLatin1String("\r\n");
+    return QString::fromUtf8(raw.left(HeaderBlockEnd(raw))) + QLatin1String("\r\n");
 }
 
 QString MadeUpName(int number, const QString& mimeType)
@@ -240,12 +252,15 @@ QString CWriterAddress::Display() const
     return name + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
-std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, QString* reason)
+namespace {
+
+// The parsed message; nil with a reason for bytes that are not a MIME message.
+GRef<GMimeMessage> ParseMessage(const QByteArray& bytes, QString* reason)
 {
     const auto fail = [reason](const char* text) {
         if (reason)
             *reason = QString::fromLatin1(text);
-        return nullptr;
+        return GRef<GMimeMessage>();
     };
     if (bytes.trimmed().isEmpty())
         return fail("The message file is empty");
@@ -258,6 +273,21 @@ std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, Q
     GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
     if (!headers || g_mime_header_list_get_count(headers) == 0)
         return fail("The message file has no header fields: it is not a MIME message");
+    return message;
+}
+
+} // namespace
+
+bool CWriterMessage::IsMessage(const QByteArray& bytes, QString* reason)
+{
+    return ParseMessage(bytes, reason) != nullptr;
+}
+
+std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, QString* reason)
+{
+    const GRef<GMimeMessage> message = ParseMessage(bytes, reason);
+    if (!message)
+        return nullptr;
     auto parsed = std::make_unique<CWriterMessage>();
     MimeWalker::Fill(*parsed, message.get(), bytes, 0);
     return parsed;

@@ -37,6 +37,8 @@ class CWriterMessage
 public:
     // Nil with a reason for bytes that are not a MIME message (empty, no header fields).
     static std::unique_ptr<CWriterMessage> Parse(const QByteArray& bytes, QString* reason);
+    // Whether Parse takes the bytes, without walking their parts; false with Parse's reason.
+    static bool IsMessage(const QByteArray& bytes, QString* reason);
 
     // Messages attached deeper than this are kept as plain attachments; parts nested deeper
     // than kMaxPartDepth are left out (a crafted message must not exhaust the stack).

@@ -8,7 +8,6 @@
 
 class CWriterDispatcher;
 class QLocalServer;
-class QLocalSocket;
 
 // Serves the link's socket: accepts one connection, hands every frame to the dispatcher and
 // writes back what it answers. Calls finished once: after the close frame, when the connection
@@ -24,14 +23,15 @@ public:
     bool Listen(const QString& socketPath, int connectWaitMs, QString* reason);
 
 private:
-    void Accept();
-    void ReadFrames();
+    void Accept(int descriptor);
+    void Serve();
+    bool HandleFrames();
     void End();
 
     CWriterDispatcher& m_dispatcher;
     std::function<void()> m_finished;
     std::unique_ptr<QLocalServer> m_server;
-    QLocalSocket* m_socket = nullptr; // child of m_server
+    int m_descriptor = -1; // the viewer's connection
     QString m_socketPath;
     QByteArray m_buffer;
     bool m_ended = false;

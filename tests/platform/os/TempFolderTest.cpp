@@ -2,12 +2,15 @@
 #include "CDirUtil.h"
 #include "CProcessTempFolder.h"
 
+#include "FileSizeLimit.h"
 #include "PrivateTmpDirTest.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -175,4 +178,99 @@ TEST_F(TempFolders, DeleteFolderTreeRemovesDepthFirstAndLeavesLinkTargetsAlone)
     EXPECT_FALSE(QFileInfo::exists(tree));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
     EXPECT_EQ(CDirUtil::DeleteFolderTree(tree), 0);
+}
+
+TEST_F(TempFolders, ReadWholeFileReadsAnySizeUpToTheLimitAndTellsWhyNot)
+{
+    QByteArray large(200 * 1024, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes; // written to the file unless null
+        qint64 maxSize;
+        int code; // 0: read
+    } cases[] = {
+        {"missing", QByteArray(), 10, ENOENT},
+        {"empty", QByteArray(""), 10, 0},
+        {"at the limit", QByteArray(10, 'x'), 10, 0},
+        {"over the limit", QByteArray(11, 'x'), 10, EFBIG},
+        {"larger than one read", large, 1024 * 1024, 0},
+        {"larger than one read, over the limit", large, 100 * 1024, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Base() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(CDirUtil::WriteNewFile(path, c.bytes));
+        }
+        QByteArray read("before");
+        int code = 0;
+        EXPECT_EQ(CDirUtil::ReadWholeFile(path, c.maxSize, read, &code), c.code == 0);
+        if (c.code == 0) {
+            EXPECT_EQ(read, c.bytes);
+        } else {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(read, QByteArray("before"));
+        }
+    }
+    QByteArray read;
+    int code = 0;
+    EXPECT_FALSE(CDirUtil::ReadWholeFile(Base(), 10, read, &code));
+    EXPECT_EQ(code, EISDIR);
+}
+
+TEST_F(TempFolders, RewriteFileKeepsAPlainFileAndReplacesAnythingElse)
+{
+    const auto inode = [](const QString& path) {
+        struct stat st = {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_ino;
+    };
+    const auto contents = [](const QString& path) {
+        QByteArray bytes;
+        CDirUtil::ReadWholeFile(path, 1024, bytes);
+        return bytes;
+    };
+    const QString path = Base() + QStringLiteral("/handed-over");
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "first, the longer text"));
+    const ino_t kept = inode(path);
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "shorter"));
+    EXPECT_EQ(contents(path), QByteArray("shorter"));
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "longer once more"));
+    EXPECT_EQ(contents(path), QByteArray("longer once more"));
+    EXPECT_EQ(inode(path), kept);
+
+    const QString target = Base() + QStringLiteral("/target");
+    ASSERT_TRUE(CDirUtil::WriteNewFile(target, "target"));
+    const QString link = Base() + QStringLiteral("/link");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const QString otherName = Base() + QStringLiteral("/other-name");
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QString pipe = Base() + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& replaced : {link, otherName, pipe}) {
+        SCOPED_TRACE(replaced.toStdString());
+        ASSERT_TRUE(CDirUtil::RewriteFile(replaced, "new"));
+        EXPECT_FALSE(QFileInfo(replaced).isSymLink());
+        EXPECT_EQ(contents(replaced), QByteArray("new"));
+    }
+    EXPECT_EQ(contents(target), QByteArray("target"));
+}
+
+// A file size limit fails writes the way a full disk does.
+TEST_F(TempFolders, RewriteFileThatCannotBeWrittenWholeLeavesNoFile)
+{
+    const QString path = Base() + QStringLiteral("/handed-over");
+    ASSERT_TRUE(CDirUtil::RewriteFile(path, "older"));
+    QString error;
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        written = CDirUtil::RewriteFile(path, QByteArray(8192, 'x'), &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }

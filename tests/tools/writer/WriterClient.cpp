@@ -43,6 +43,11 @@ std::optional<WriterClient::Answer> WriterClient::Command(quint32 number, const 
     m_socket.write(EncodeFrame(number, record));
     if (!m_socket.waitForBytesWritten(timeoutMs))
         return std::nullopt;
+    return NextAnswer(timeoutMs);
+}
+
+std::optional<WriterClient::Answer> WriterClient::NextAnswer(int timeoutMs)
+{
     Answer answer;
     QElapsedTimer timer;
     timer.start();

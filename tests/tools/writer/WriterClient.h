@@ -27,6 +27,8 @@ public:
     bool Start(const QString& title, const QStringList& launcher = {});
     // The answer to one command frame; nothing when the connection broke or no answer came.
     std::optional<Answer> Command(quint32 number, const QByteArray& record, int timeoutMs = 60000);
+    // The next answer, for frames written to the socket directly.
+    std::optional<Answer> NextAnswer(int timeoutMs = 60000);
     void SendClose();
     // True when the program ended (with exit code 0 when asked) within the time.
     bool WaitForExit(int timeoutMs, int* exitCode = nullptr);

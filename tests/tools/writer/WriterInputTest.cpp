@@ -2,6 +2,7 @@
 // reason, and no file named as the target.
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
+#include "FileSizeLimit.h"
 #include "WriterLinkProtocol.h"
 #include "WriterTestSupport.h"
 
@@ -10,9 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -111,16 +109,12 @@ TEST_F(WriterInputTest, UnwritableTargetFailsWithAReason)
 TEST_F(WriterInputTest, AWriteThatRunsOutOfSpaceLeavesNoTargetAndAnOlderOneUntouched)
 {
     WriteFile(QStringLiteral("1.msg"), "older");
-    struct rlimit old = {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString reason;
-    const bool converted = Convert(PathOf(QStringLiteral("1.msg")), WriterLink::Format::kMsg, &reason);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool converted = true;
+    {
+        const FileSizeLimit limit(4096);
+        converted = Convert(PathOf(QStringLiteral("1.msg")), WriterLink::Format::kMsg, &reason);
+    }
     EXPECT_FALSE(converted);
     EXPECT_TRUE(reason.startsWith(QStringLiteral("The target file could not be written whole"))) << qPrintable(reason);
     QFile older(PathOf(QStringLiteral("1.msg")));
@@ -147,4 +141,28 @@ TEST_F(WriterInputTest, AttachedMessagesNestOnlySoDeep)
     EXPECT_EQ(depth, CWriterMessage::kMaxMessageDepth + 1);
     WriteFile(QStringLiteral("EmlFile.Eml"), message);
     EXPECT_TRUE(Convert(PathOf(QStringLiteral("deep.msg")), WriterLink::Format::kMsg, &reason)) << qPrintable(reason);
+}
+
+// The header block ends at the first empty line, whichever line ends the message uses.
+TEST(WriterMessageHeaderBlock, EndsAtTheFirstEmptyLineOfAnyLineEnd)
+{
+    const struct
+    {
+        QByteArray message;
+        QString headerBlock;
+    } cases[] = {
+        {"From: a@x\r\nSubject: s\r\n\r\nbody\n\nmore\r\r", QStringLiteral("From: a@x\r\nSubject: s\r\n")},
+        {"From: a@x\nSubject: s\n\nbody\r\n\r\n", QStringLiteral("From: a@x\nSubject: s\r\n")},
+        {"From: a@x\rSubject: s\r\rbody\r\n\r\n", QStringLiteral("From: a@x\rSubject: s\r\n")},
+        {"From: a@x\r\nSubject: s\r\n\nbody", QStringLiteral("From: a@x\r\nSubject: s\r\r\n")},
+        {"From: a@x\r\nSubject: s\r\n\r", QStringLiteral("From: a@x\r\nSubject: s\r\n\r\r\n")},
+        {"From: a@x\r\nSubject: s", QStringLiteral("From: a@x\r\nSubject: s\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        QString reason;
+        const auto parsed = CWriterMessage::Parse(c.message, &reason);
+        ASSERT_TRUE(parsed) << qPrintable(reason);
+        EXPECT_EQ(parsed->HeaderBlock, c.headerBlock);
+    }
 }

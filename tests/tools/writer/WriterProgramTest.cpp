@@ -244,6 +244,28 @@ TEST_F(WriterProgramTest, BadInputIsAnsweredAndTheWriterKeepsServing)
     EXPECT_TRUE(QFile::exists(target));
 }
 
+TEST_F(WriterProgramTest, FramesThatArriveTogetherOrInPiecesAreEachAnsweredInOrder)
+{
+    WriterClient client;
+    ASSERT_TRUE(client.Start(NewTitle()));
+    const QByteArray third = EncodeFrame(79, QByteArray(20, 'z'));
+    client.Socket().write(EncodeFrame(77, QByteArray(12, 'x')) + EncodeFrame(78, QByteArray()) + third.left(5));
+    ASSERT_TRUE(client.Socket().waitForBytesWritten(5000));
+    QThread::msleep(100);
+    client.Socket().write(third.mid(5));
+    ASSERT_TRUE(client.Socket().waitForBytesWritten(5000));
+    for (const quint32 number : {77, 78, 79}) {
+        const auto answer = client.NextAnswer(10000);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->done);
+        EXPECT_EQ(answer->reason, QStringLiteral("Unknown command %1").arg(number));
+    }
+    client.SendClose();
+    int code = -1;
+    EXPECT_TRUE(client.WaitForExit(10000, &code));
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(WriterProgramTest, StoresAndTargetsOutsideTheFolderTheyNameAreRefused)
 {
     WriterClient client;
