@@ -304,8 +304,8 @@ void CPstStore::ApplyStatus(PstMessageData& message, const WriterLink::StatusRec
         message.subject = status.Subject;
     if (status.ItemTime > 0) {
         // 100-ns intervals since 1601 to milliseconds since 1970.
-        message.received =
-            QDateTime::fromMSecsSinceEpoch((status.ItemTime - 116444736000000000LL) / 10000, QTimeZone::utc());
+        message.received = QDateTime::fromMSecsSinceEpoch((status.ItemTime - WriterLink::kFileTimeUnixEpoch) / 10000,
+                                                          QTimeZone::utc());
         if (!message.sent.isValid())
             message.sent = message.received;
     }
