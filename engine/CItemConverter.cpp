@@ -1,6 +1,7 @@
 #include "CItemConverter.h"
 
 #include "AttachmentListText.h"
+#include "CBuiltMessage.h"
 #include "CDirUtil.h"
 #include "CEmailMessage.h"
 #include "CEmlBuildArgs.h"
@@ -12,6 +13,7 @@
 #include "EmlFileOperations.h"
 #include "EngineLog.h"
 #include "ItemPreviewText.h"
+#include "LargeDataThreshold.h"
 #include "NewGuidName.h"
 #include "NumericText.h"
 #include "OlmDateText.h"
@@ -172,8 +174,10 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
         qCDebug(lcEngine) << "item" << parts->Subject << "skipped: the work folder cannot be made";
         return {};
     }
-    if (m_bSourceKept)
-        return WriteMessageFile(CRawMessageSource::MessageBytes(reader.m_strSource), args.Folder);
+    if (m_bSourceKept) {
+        CBuiltMessage source(CRawMessageSource::MessageBytes(reader.m_strSource));
+        return WriteMessageFile(source, args.Folder);
+    }
     CollectAttachments(reader.m_strAttachmentList, args, folder);
     SetHeaderArgs(*parts, args);
     // A body that cannot be written falls through to the next choice.
@@ -197,7 +201,7 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
     return eml;
 }
 
-bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEntry& folder, QByteArray& message,
+bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEntry& folder, CBuiltMessage& message,
                                       QStringList* attachmentNames)
 {
     const std::optional<MessageParts> parts = BeginBuild(reader);
@@ -206,8 +210,8 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
     CEmailMessage email;
     if (m_bSourceKept) {
         // The original message is kept byte for byte: its header already names everyone.
-        message = CRawMessageSource::MessageBytes(reader.m_strSource);
-        if (!email.LoadBytes(message))
+        message = CBuiltMessage(CRawMessageSource::MessageBytes(reader.m_strSource));
+        if (!email.LoadBytes(message.Bytes()))
             return false;
         if (attachmentNames)
             ListEmlAttachmentNames(email, *attachmentNames);
@@ -233,9 +237,28 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
     FinishItemMessage(email);
     if (attachmentNames)
         ListEmlAttachmentNames(email, *attachmentNames);
-    message = email.ToBytes();
-    NoteBuild(builder, parts->Subject, !message.isEmpty());
-    return !message.isEmpty();
+    message = SaveBuiltMessage(email);
+    RemoveLargeFiles();
+    NoteBuild(builder, parts->Subject, !message.IsEmpty());
+    return !message.IsEmpty();
+}
+
+CBuiltMessage CItemConverter::SaveBuiltMessage(CEmailMessage& email)
+{
+    if (!email.HoldsLargeParts())
+        return CBuiltMessage(email.ToBytes());
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    CDirUtil::MakeFolderPath(scratch);
+    const QString path = CDirUtil::FilePath(scratch, NewGuidName() + QLatin1String(".eml"));
+    return email.SaveEml(path) ? CBuiltMessage::FromFile(path) : CBuiltMessage();
+}
+
+// The large attachments of the build just made were read from the scratch folder; they go.
+void CItemConverter::RemoveLargeFiles()
+{
+    for (const QString& file : std::as_const(m_largeFiles))
+        QFile::remove(file);
+    m_largeFiles.clear();
 }
 
 void CItemConverter::NoteBuild(const CEmlBuilder& builder, const QString& subject, bool built)
@@ -260,14 +283,13 @@ bool CItemConverter::KeepsOnlySource(const COlmItemReader& reader)
            reader.m_strHtmlBody.isEmpty();
 }
 
-QString CItemConverter::WriteMessageFile(const QByteArray& bytes, const QString& folder)
+QString CItemConverter::WriteMessageFile(CBuiltMessage& message, const QString& folder)
 {
     if (folder.isEmpty())
         return {};
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".mht"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
+    if (!message.MoveTo(path)) {
+        QFile::remove(path);
         qCDebug(lcEngine) << "item skipped: its message cannot be written";
         return {};
     }
@@ -321,10 +343,13 @@ void CItemConverter::AddAttachmentSources(const QString& list, CEmlBuildArgs& ar
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
         bool damaged = false;
         if (inMemory) {
-            std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged) : std::nullopt;
+            QString largeFile;
+            std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged, largeFile) : std::nullopt;
             // Named as an extracted file is, so that the message is the same.
-            args.AttachmentPaths << (bytes ? NewGuidName() : QString());
+            args.AttachmentPaths << (bytes ? NewGuidName() : largeFile);
             args.AttachmentData << std::move(bytes);
+            if (!largeFile.isEmpty())
+                m_largeFiles << largeFile;
         } else {
             args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
         }
@@ -332,20 +357,25 @@ void CItemConverter::AddAttachmentSources(const QString& list, CEmlBuildArgs& ar
     }
 }
 
-// A whole stored entry is read straight from the archive; any other goes through a file in the
-// scratch folder, which is gone again at once.
-std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset, bool& damaged)
+// A whole stored entry that is not large is read straight from the archive; any other goes
+// through a file in the scratch folder, which is gone again at once unless it is large: a large
+// attachment is read from its file while the message is written.
+std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset, bool& damaged, QString& largeFile)
 {
     damaged = false;
     ZipLocalEntry entry;
     QByteArray bytes;
     if (!m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(offset, entry) &&
-        m_engine.Extractor().ReadStoredEntry(entry, bytes, std::numeric_limits<qint64>::max()))
+        m_engine.Extractor().ReadStoredEntry(entry, bytes, LargeDataThreshold()))
         return bytes;
     const QString path = ExtractEntryFile(COlmEngine::ScratchFolderPath(), offset, damaged);
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
+    if (file.size() > LargeDataThreshold()) {
+        largeFile = path;
+        return std::nullopt;
+    }
     bool read = file.open(QIODevice::ReadOnly);
     if (read) {
         bytes = file.readAll();
@@ -368,7 +398,7 @@ QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset, b
 QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocation& location)
 {
     QStringList attachmentNames;
-    QByteArray message;
+    CBuiltMessage message;
     QString eml;
     // A message opened into a file starts from empty folders: the last item's files go.
     if (location.m_pFolderEntry && ConvertItemAt(location, true, message, &attachmentNames))
@@ -384,15 +414,17 @@ QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocat
     return eml;
 }
 
-QByteArray CItemConverter::BuildExportMessage(const COlmItemLocation& location)
+CBuiltMessage CItemConverter::BuildExportMessage(const COlmItemLocation& location)
 {
-    QByteArray message;
+    CBuiltMessage message;
     // An item read again by its id still goes through the scratch folder.
     const bool emptyFolders = m_engine.m_bSelectById;
-    return location.m_pFolderEntry && ConvertItemAt(location, emptyFolders, message, nullptr) ? message : QByteArray();
+    if (!location.m_pFolderEntry || !ConvertItemAt(location, emptyFolders, message, nullptr))
+        return {};
+    return message;
 }
 
-bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, QByteArray& message,
+bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, CBuiltMessage& message,
                                    QStringList* attachmentNames)
 {
     const QString scratch = emptyFolders ? ResetItemFolders() : COlmEngine::ScratchFolderPath();

@@ -1,5 +1,6 @@
 #include "CMailStore.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -153,14 +154,31 @@ QString CMailStore::MakeFolder(const QStringList& levels)
 
 bool CMailStore::Deliver(const QString& folderPath, const QByteArray& message, QString* error)
 {
-    const QString name = UniqueName(message.size());
+    QBuffer buffer(const_cast<QByteArray*>(&message));
+    buffer.open(QIODevice::ReadOnly);
+    return Deliver(folderPath, buffer, message.size(), error);
+}
+
+bool CMailStore::Deliver(const QString& folderPath, QIODevice& message, qint64 size, QString* error)
+{
+    const QString name = UniqueName(size);
     const QString temporary = folderPath + QStringLiteral("/tmp/") + name;
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = QStringLiteral("cannot create ") + temporary + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    const bool written = file.write(message) == message.size() && file.flush();
+    constexpr qint64 kBlock = 1024 * 1024;
+    bool written = true;
+    qint64 copied = 0;
+    while (written) {
+        const QByteArray block = message.read(kBlock);
+        if (block.isEmpty())
+            break;
+        written = file.write(block) == block.size();
+        copied += block.size();
+    }
+    written = written && copied == size && file.flush();
     file.close();
     // Only a whole message moves into new/, under a name no other delivery uses.
     if (!written || !QFile::rename(temporary, folderPath + QStringLiteral("/new/") + name)) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // A local mail store as a Maildir++ tree that ordinary mail clients read: the root is the inbox,
 // every other folder a ".A.B" sub-folder of the root (a level's own dots become "_"), each with
 // cur/, new/ and tmp/. Messages are delivered through tmp/ into new/, so they arrive unread.
@@ -39,6 +41,8 @@ public:
     // Delivers one message into the folder (a path from Folders or MakeFolder) as a new,
     // unread message; false with the reason in *error.
     static bool Deliver(const QString& folderPath, const QByteArray& message, QString* error);
+    // The same for a message of `size` bytes read from the device in blocks.
+    static bool Deliver(const QString& folderPath, QIODevice& message, qint64 size, QString* error);
 
 private:
     static bool MakeMaildir(const QString& path);
