@@ -3,6 +3,7 @@
 #include "CPstFile.h"
 #include "CPstMessageWriter.h"
 #include "CPstMimeReader.h"
+#include "LargeDataThreshold.h"
 #include "CPstPropertyContext.h"
 #include "CPstTable.h"
 #include "PstFormat.h"
@@ -322,7 +323,7 @@ void CPstStore::ApplyStatus(PstMessageData& message, const WriterLink::StatusRec
         message.bodyText = status.Text;
 }
 
-bool CPstStore::SaveItem(const QByteArray& mime, const WriterLink::StatusRecord& status)
+bool CPstStore::SaveItem(const CByteSource& mime, const WriterLink::StatusRecord& status)
 {
     if (!m_file->IsOpen())
         return Fail(QStringLiteral("no store is open"));
@@ -359,6 +360,8 @@ bool CPstStore::SaveItemFile(const QString& mimePath, const WriterLink::StatusRe
     QFile file(mimePath);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot read %1: %2").arg(mimePath, file.errorString()));
+    if (file.size() > LargeDataThreshold())
+        return SaveItem(CByteSource::FromFile(mimePath), status);
     return SaveItem(file.readAll(), status);
 }
 

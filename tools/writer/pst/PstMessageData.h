@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -28,7 +30,7 @@ struct PstAttachment
     QString fileName;
     QString mimeType;
     QString contentId;
-    QByteArray data;
+    CByteSource data; // a large attachment's bytes lie in a temporary file
     bool inlinePart = false;
     std::unique_ptr<PstMessageData> message; // an attached message, stored as one
 };
