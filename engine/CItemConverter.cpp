@@ -37,6 +37,16 @@ struct CItemConverter::MessageParts
     QString HtmlBody;
     QString Subject;
     QString DateText; // UTC display text
+    // A large body's UTF-8 bytes in a file, in place of the text.
+    CByteSource LargePlainBody;
+    CByteSource LargeHtmlBody;
+
+    bool HasHtmlBody() const { return !HtmlBody.isEmpty() || !LargeHtmlBody.IsEmpty(); }
+    bool HasPlainBody() const { return !PlainBody.isEmpty() || !LargePlainBody.IsEmpty(); }
+    static QString TextOf(const QString& text, const CByteSource& large)
+    {
+        return large.IsEmpty() ? text : QString::fromUtf8(large.ReadAll());
+    }
 };
 
 namespace {
@@ -48,17 +58,20 @@ const QString kPlaceholderBody = QStringLiteral("\t\t\t\t   ");
 CItemMessageParts MailParts(const COlmItemReader& reader)
 {
     CItemMessageParts parts{reader.m_strFrom, reader.m_strTo, reader.m_strCc,      reader.m_strBcc,
-                            QString(),        QString(),      reader.m_strSubject, reader.m_strReceived};
+                            QString(),        QString(),      reader.m_strSubject, reader.m_strReceived,
+                            {},               {}};
     // HasHTML ("1E0" in real files) picks the body; an item that carries only the other one is
     // built from that, not from the placeholder.
     const bool html = NumericTextEquals(reader.m_strHasHtml, 1);
-    if (html && !reader.m_strHtmlBody.isEmpty()) {
+    const bool onlyHtml = html && reader.HasHtmlBody();
+    const bool onlyPlain = !html && reader.HasBody();
+    if (!onlyPlain) {
         parts.HtmlBody = reader.m_strHtmlBody;
-    } else if (!html && !reader.m_strBody.isEmpty()) {
+        parts.LargeHtmlBody = reader.m_largeHtmlBody;
+    }
+    if (!onlyHtml) {
         parts.PlainBody = reader.m_strBody;
-    } else {
-        parts.HtmlBody = reader.m_strHtmlBody;
-        parts.PlainBody = reader.m_strBody;
+        parts.LargePlainBody = reader.m_largeBody;
     }
     return parts;
 }
@@ -67,7 +80,7 @@ CItemMessageParts MailParts(const COlmItemReader& reader)
 CItemMessageParts RecordParts(const QString& subject, const QString& dateText, const QString& plainBody,
                               const QString& htmlBody)
 {
-    return {QString(), QString(), QString(), QString(), plainBody, htmlBody, subject, dateText};
+    return {QString(), QString(), QString(), QString(), plainBody, htmlBody, subject, dateText, {}, {}};
 }
 
 CItemMessageParts MessagePartsOf(const COlmItemReader& reader)
@@ -182,9 +195,9 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
     SetHeaderArgs(*parts, args);
     // A body that cannot be written falls through to the next choice.
     args.UnicodeBody = true;
-    args.BodyFile = WriteBodyFile(parts->HtmlBody);
+    args.BodyFile = WriteBodyFile(MessageParts::TextOf(parts->HtmlBody, parts->LargeHtmlBody));
     if (args.BodyFile.isEmpty()) {
-        args.BodyFile = WriteBodyFile(parts->PlainBody);
+        args.BodyFile = WriteBodyFile(MessageParts::TextOf(parts->PlainBody, parts->LargePlainBody));
         args.PlainBody = !args.BodyFile.isEmpty();
     }
     if (args.BodyFile.isEmpty()) {
@@ -223,10 +236,12 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
     // The same choice as between the body files: the HTML text, the plain text, or the
     // placeholder (taken as HTML).
     args.UnicodeBody = true;
-    if (!parts->HtmlBody.isEmpty()) {
+    if (parts->HasHtmlBody()) {
         args.BodyText = parts->HtmlBody;
-    } else if (!parts->PlainBody.isEmpty()) {
+        args.BodyTextFile = parts->LargeHtmlBody;
+    } else if (parts->HasPlainBody()) {
         args.BodyText = parts->PlainBody;
+        args.BodyTextFile = parts->LargePlainBody;
         args.PlainBody = true;
     } else {
         args.UnicodeBody = false;
@@ -279,8 +294,8 @@ void CItemConverter::NoteBuild(const CEmlBuilder& builder, const QString& subjec
 // the item's, as it was (a rebuilt one would lose its text, its parts and its signature).
 bool CItemConverter::KeepsOnlySource(const COlmItemReader& reader)
 {
-    return reader.m_nKind == ItemKindMail && !reader.m_strSource.isEmpty() && reader.m_strBody.isEmpty() &&
-           reader.m_strHtmlBody.isEmpty();
+    return reader.m_nKind == ItemKindMail && !reader.m_strSource.isEmpty() && !reader.HasBody() &&
+           !reader.HasHtmlBody();
 }
 
 QString CItemConverter::WriteMessageFile(CBuiltMessage& message, const QString& folder)

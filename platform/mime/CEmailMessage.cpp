@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStringDecoder>
 
 #include <gmime/gmime.h>
 
@@ -508,34 +509,89 @@ bool IsUtf8CharsetName(const QString& name)
            name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0;
 }
 
-// The text in UTF-8 with LF line ends (CR LF and a lone CR both become LF) in an anonymous file,
-// converted piece by piece; null when the file cannot be written.
+// Text in UTF-8 with LF line ends (CR LF and a lone CR both become LF), written into an anonymous
+// file piece by piece; the bytes are those of the whole text converted at once.
+class Utf8LinesWriter
+{
+public:
+    bool Open()
+    {
+        m_file = AnonymousFileStream();
+        return m_file != nullptr;
+    }
+
+    bool Feed(QString piece)
+    {
+        if (!m_heldSurrogate.isNull()) {
+            piece.prepend(m_heldSurrogate);
+            m_heldSurrogate = QChar();
+        }
+        // A surrogate pair is converted whole.
+        if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+            m_heldSurrogate = piece.back();
+            piece.chop(1);
+        }
+        // A CR at the end of the piece before was written as LF: an LF after it goes.
+        if (m_crBefore && piece.startsWith(QLatin1Char('\n')))
+            piece.remove(0, 1);
+        if (piece.isEmpty())
+            return true;
+        m_crBefore = piece.endsWith(QLatin1Char('\r'));
+        piece.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        piece.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QByteArray bytes = piece.toUtf8();
+        return WriteBytes(m_file.get(), bytes.constData(), bytes.size());
+    }
+
+    // The file with every piece; null when it could not be written.
+    GRef<GMimeStream> Finish()
+    {
+        const QString last = m_heldSurrogate.isNull() ? QString() : QString(m_heldSurrogate);
+        m_heldSurrogate = QChar();
+        if (!m_file || !Feed(last) || g_mime_stream_flush(m_file.get()) != 0)
+            return nullptr;
+        return std::move(m_file);
+    }
+
+private:
+    GRef<GMimeStream> m_file;
+    QChar m_heldSurrogate;
+    bool m_crBefore = false;
+};
+
+constexpr qsizetype kTextPiece = 1024 * 1024;
+
 GRef<GMimeStream> Utf8LinesFile(const QString& text)
 {
-    GRef<GMimeStream> file = AnonymousFileStream();
-    if (!file)
+    Utf8LinesWriter writer;
+    if (!writer.Open())
         return nullptr;
-    constexpr qsizetype kPiece = 1024 * 1024;
-    bool crBefore = false; // the last piece ended in a CR, written as LF: an LF after it goes
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype count = std::min(kPiece, text.size() - at);
-        // A surrogate pair is converted whole.
-        if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
-            --count;
-        QString lines = text.mid(at, count);
-        at += count;
-        if (crBefore && lines.startsWith(QLatin1Char('\n')))
-            lines.remove(0, 1);
-        crBefore = lines.endsWith(QLatin1Char('\r'));
-        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QByteArray bytes = lines.toUtf8();
-        if (!WriteBytes(file.get(), bytes.constData(), bytes.size()))
+    for (qsizetype at = 0; at < text.size(); at += kTextPiece) {
+        if (!writer.Feed(text.mid(at, kTextPiece)))
             return nullptr;
     }
-    if (g_mime_stream_flush(file.get()) != 0)
+    return writer.Finish();
+}
+
+// The same for UTF-8 bytes in a file, decoded piece by piece as the whole would be.
+GRef<GMimeStream> Utf8LinesFile(const CByteSource& utf8)
+{
+    Utf8LinesWriter writer;
+    const std::unique_ptr<QIODevice> in = utf8.Open();
+    if (!in || !writer.Open())
         return nullptr;
-    return file;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (;;) {
+        const QByteArray piece = in->read(kTextPiece);
+        if (piece.isEmpty())
+            break;
+        if (!writer.Feed(decoder.decode(piece)))
+            return nullptr;
+    }
+    // An unfinished sequence at the end becomes a replacement character, as for the whole text.
+    if (!in->atEnd() || !writer.Feed(decoder.decode(QByteArray())))
+        return nullptr;
+    return writer.Finish();
 }
 
 } // namespace
@@ -688,32 +744,57 @@ struct CEmailMessage::Impl
 
     GRef<GMimeObject> MakeTextPart(const QString& text, const QString& contentType)
     {
+        // A large text in UTF-8 (what every text of the archive's items becomes) goes into a file
+        // piece by piece; the bytes are the same as the whole text's would be.
+        const bool large = text.size() > LargeDataThreshold() && WritesUtf8();
+        GRef<GMimeStream> file = large ? Utf8LinesFile(text) : nullptr;
+        if (file)
+            return MakeTextPartFrom(file.get(), contentType);
+        QString used = charset;
+        QString lines = text;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QByteArray bytes;
+        if (!IsCharsetName(used) || !EncodeCharsetText(lines, used, &bytes)) {
+            used = QStringLiteral("utf-8");
+            bytes = lines.toUtf8();
+        }
+        GRef<GMimeObject> part = NewTextPart(contentType);
+        SetPartContent(GMIME_PART(part.get()), bytes);
+        return EncodedTextPart(std::move(part), used);
+    }
+
+    // The same for a text given as UTF-8 bytes that may lie in a file.
+    GRef<GMimeObject> MakeTextPart(const CByteSource& utf8, const QString& contentType)
+    {
+        GRef<GMimeStream> file = utf8.InFile() && WritesUtf8() ? Utf8LinesFile(utf8) : nullptr;
+        if (file)
+            return MakeTextPartFrom(file.get(), contentType);
+        return MakeTextPart(QString::fromUtf8(utf8.ReadAll()), contentType);
+    }
+
+    // Whether texts go out in UTF-8: the message names no usable charset, or UTF-8.
+    bool WritesUtf8() const { return !IsCharsetName(charset) || IsUtf8CharsetName(charset); }
+
+    GRef<GMimeObject> MakeTextPartFrom(GMimeStream* utf8Lines, const QString& contentType)
+    {
+        largeParts = true;
+        GRef<GMimeObject> part = NewTextPart(contentType);
+        SetPartContent(GMIME_PART(part.get()), utf8Lines);
+        return EncodedTextPart(std::move(part), IsCharsetName(charset) ? charset : QStringLiteral("utf-8"));
+    }
+
+    static GRef<GMimeObject> NewTextPart(const QString& contentType)
+    {
         GRef<GMimeContentType> type = ParseContentType(contentType);
         if (!type)
             type.reset(g_mime_content_type_new("text", "plain"));
-        GRef<GMimeObject> part(g_mime_object_new(nullptr, type.get()));
-        QString used = charset;
-        // A large text in UTF-8 (what every text of the archive's items becomes) goes into a file
-        // piece by piece; the bytes are the same as the whole text's would be.
-        const bool utf8 = !IsCharsetName(used) || IsUtf8CharsetName(used);
-        GRef<GMimeStream> file = utf8 && text.size() > LargeDataThreshold() ? Utf8LinesFile(text) : nullptr;
-        if (file) {
-            if (!IsCharsetName(used))
-                used = QStringLiteral("utf-8");
-            SetPartContent(GMIME_PART(part.get()), file.get());
-            largeParts = true;
-        } else {
-            QString lines = text;
-            lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            QByteArray bytes;
-            if (!IsCharsetName(used) || !EncodeCharsetText(lines, used, &bytes)) {
-                used = QStringLiteral("utf-8");
-                bytes = lines.toUtf8();
-            }
-            SetPartContent(GMIME_PART(part.get()), bytes);
-        }
-        g_mime_object_set_content_type_parameter(part.get(), "charset", CStringToCk(used).constData());
+        return GRef<GMimeObject>(g_mime_object_new(nullptr, type.get()));
+    }
+
+    static GRef<GMimeObject> EncodedTextPart(GRef<GMimeObject> part, const QString& charsetName)
+    {
+        g_mime_object_set_content_type_parameter(part.get(), "charset", CStringToCk(charsetName).constData());
         g_mime_object_encode(part.get(), GMIME_ENCODING_CONSTRAINT_7BIT);
         return part;
     }
@@ -987,6 +1068,18 @@ QString CEmailMessage::TextBody() const
 QString CEmailMessage::HtmlBody() const
 {
     return m_impl->BodyText("html");
+}
+
+void CEmailMessage::SetHtmlBody(const CByteSource& utf8)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(utf8, QStringLiteral("text/html"));
+    m_impl->PutAlternative(part.get(), true);
+}
+
+void CEmailMessage::SetTextBody(const CByteSource& utf8, const QString& contentType)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(utf8, contentType);
+    m_impl->ReplaceBody(part.get());
 }
 
 void CEmailMessage::SetTextBody(const QString& text, const QString& contentType)

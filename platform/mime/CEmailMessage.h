@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -65,6 +67,10 @@ public:
     QString HtmlBody() const;
     // The whole body becomes one part of that content type.
     void SetTextBody(const QString& text, const QString& contentType);
+    // The same two for a text given as UTF-8 bytes that may lie in a file (a large one): it is
+    // read a piece at a time while the part is made, and gives the bytes the text itself would.
+    void SetHtmlBody(const CByteSource& utf8);
+    void SetTextBody(const CByteSource& utf8, const QString& contentType);
     // The HTML body becomes the bytes decoded from the named charset ("UNICODE" is UTF-16LE);
     // a plain body is kept as its alternative.
     void SetMbHtmlBody(const QString& charset, const QByteArray& bytes);

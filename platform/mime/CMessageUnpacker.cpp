@@ -257,14 +257,37 @@ bool CMessageUnpacker::UnpackStream(GMimeStream* message, const QString& folder)
     }
     m_attachments = walk.attachments;
 
-    const QString page = walk.hasHtml ? ResolveContentIds(walk.html, walk.addressesById)
-                                      : TextAsHtml(walk.hasText ? walk.text : QString());
+    QString page = walk.hasHtml ? ResolveContentIds(walk.html, walk.addressesById)
+                                : TextAsHtml(walk.hasText ? walk.text : QString());
+    walk.html.clear();
+    walk.text.clear();
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".html"));
-    // The byte-order mark outranks any charset the message's HTML declares.
-    if (!CDirUtil::WriteNewFile(path, QByteArray("\xEF\xBB\xBF") + WithPagePreamble(page).toUtf8()))
+    if (!WritePage(path, page))
         return false;
     m_strPagePath = path;
     return true;
+}
+
+// The page with its preamble, in UTF-8 after a byte-order mark (which outranks any charset the
+// message's HTML declares), converted a piece at a time: a large body is not copied whole again.
+bool CMessageUnpacker::WritePage(const QString& path, const QString& page)
+{
+    const qsizetype at = PreambleAt(page);
+    return WriteStreamFile(path, [&](GMimeStream* stream) {
+        const auto put = [stream](const QByteArray& bytes) {
+            return g_mime_stream_write(stream, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        };
+        constexpr qsizetype kPiece = 1024 * 1024;
+        bool written = put(QByteArray("\xEF\xBB\xBF")) && put(page.left(at).toUtf8()) && put(PagePreamble().toUtf8());
+        for (qsizetype from = at; written && from < page.size();) {
+            qsizetype count = std::min(kPiece, page.size() - from);
+            if (from + count < page.size() && page.at(from + count - 1).isHighSurrogate())
+                --count;
+            written = put(QStringView(page).mid(from, count).toUtf8());
+            from += count;
+        }
+        return written;
+    });
 }
 
 QString CMessageUnpacker::TextAsHtml(const QString& text)
@@ -310,16 +333,26 @@ QString CMessageUnpacker::ResolveContentIds(const QString& html, const QHash<QSt
     return out;
 }
 
-QString CMessageUnpacker::WithPagePreamble(const QString& html)
+const QString& CMessageUnpacker::PagePreamble()
 {
     // Defence in depth behind the browser's own settings: no script, no frame, nothing but
     // the unpacked files and inline data.
     static const QString preamble = QStringLiteral(
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src file: data:; "
         "style-src 'unsafe-inline' file: data:; font-src file: data:; media-src file: data:\">");
+    return preamble;
+}
+
+qsizetype CMessageUnpacker::PreambleAt(const QString& html)
+{
     static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = doctype.match(html);
-    const qsizetype at = match.hasMatch() ? match.capturedEnd() : 0;
-    return html.left(at) + preamble + html.mid(at);
+    return match.hasMatch() ? match.capturedEnd() : 0;
+}
+
+QString CMessageUnpacker::WithPagePreamble(const QString& html)
+{
+    const qsizetype at = PreambleAt(html);
+    return html.left(at) + PagePreamble() + html.mid(at);
 }

@@ -52,6 +52,10 @@ private:
 
     // message null: no message (an empty page).
     bool UnpackStream(GMimeStream* message, const QString& folder);
+    static bool WritePage(const QString& path, const QString& page);
+    static const QString& PagePreamble();
+    // Where the preamble goes: after the document type declaration, else at the start.
+    static qsizetype PreambleAt(const QString& html);
 
     QString m_strPagePath;
     QList<Attachment> m_attachments;

@@ -74,6 +74,11 @@ qint64 StoredSize(GMimeObject* object, int depth = 0)
 
 } // namespace
 
+bool IsLargePart(GMimeObject* object)
+{
+    return StoredSize(object) > LargeDataThreshold();
+}
+
 CByteSource DecodedPartContent(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);

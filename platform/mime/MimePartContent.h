@@ -12,6 +12,9 @@ typedef struct _GMimeStream GMimeStream;
 // PST store). A large part (more than LargeDataThreshold bytes) goes into a temporary file of the
 // private temporary folder, decoded a block at a time, instead of into memory.
 
+// Whether the part (with what it holds) is large: its stored content is more than
+// LargeDataThreshold bytes.
+bool IsLargePart(GMimeObject* object);
 // A leaf part's decoded bytes.
 CByteSource DecodedPartContent(GMimePart* part);
 // A message (an attached one, or any other object) written as it stands.

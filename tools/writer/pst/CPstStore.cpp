@@ -319,7 +319,7 @@ void CPstStore::ApplyStatus(PstMessageData& message, const WriterLink::StatusRec
         message.importance = 2;
     else if (status.Priority == 4 || status.Priority == 5)
         message.importance = 0;
-    if (message.bodyText.isEmpty() && message.bodyHtml.isEmpty())
+    if (message.bodyText.isEmpty() && message.bodyHtml.IsEmpty())
         message.bodyText = status.Text;
 }
 

@@ -44,7 +44,7 @@ struct PstMessageData
     QString messageId;
     QString headers;
     QString bodyText;
-    QByteArray bodyHtml; // UTF-8
+    CByteSource bodyHtml; // UTF-8; a large one lies in a temporary file
     QDateTime sent;
     QDateTime received;
     int importance = 1; // 0 low, 1 normal, 2 high

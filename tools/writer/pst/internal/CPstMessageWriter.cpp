@@ -73,7 +73,7 @@ void CPstMessageWriter::SetMessageProperties(CPstPropertyContext& pc, const PstM
     pc.SetString(PstTag::InternetMessageId, message.messageId);
     pc.SetString(PstTag::TransportMessageHeaders, message.headers);
     pc.SetString(PstTag::Body, message.bodyText);
-    if (!message.bodyHtml.isEmpty()) {
+    if (!message.bodyHtml.IsEmpty()) {
         pc.SetBinary(PstTag::Html, message.bodyHtml);
         pc.SetLong(PstTag::InternetCodepage, kCodePageUtf8);
     }

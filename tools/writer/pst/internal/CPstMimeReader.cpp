@@ -115,7 +115,14 @@ private:
             return;
         }
         if (!attachment && GMIME_IS_TEXT_PART(part) && g_mime_content_type_is_type(type, "text", "html") &&
-            m_data.bodyHtml.isEmpty()) {
+            m_data.bodyHtml.IsEmpty()) {
+            // A large body in UTF-8 is kept as it is decoded, in a temporary file.
+            const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+            const bool utf8 = !charset || g_ascii_strcasecmp(charset, "utf-8") == 0;
+            if (utf8 && IsLargePart(object)) {
+                m_data.bodyHtml = DecodedPartContent(part);
+                return;
+            }
             char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
             m_data.bodyHtml = text ? QByteArray(text) : QByteArray();
             g_free(text);
