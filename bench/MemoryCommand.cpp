@@ -7,7 +7,8 @@
 // large attachment), with TMPDIR and XDG folders of its own, while its process tree (the
 // viewer side and the writer program, PrintHtml or Ghostscript it starts) is sampled every 10
 // ms. One JSON line per run: the tree's peak resident memory (the largest sum of the processes'
-// resident sizes at one sample), the viewer side's and the largest helper's own peak, the time,
+// resident sizes at one sample, and of their proportional sizes, which count a page that several
+// processes share once), the viewer side's and the largest helper's own peak, the time,
 // what was saved or refused (with the first reason), and whether an independent reader finds the
 // large attachment's bytes in the output (its SHA-256). Run by hand (scripts/bench.sh --memory),
 // never by the test suite. --program runs another build's olm-bench for the runs (the figures
@@ -185,16 +186,16 @@ QProcessEnvironment RunEnvironment(const QString& run)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::pair<const char*, const char*> folders[] = {
-        {"TMPDIR", "t"},           {"XDG_CONFIG_HOME", "c"}, {"XDG_DATA_HOME", "d"},
-        {"XDG_CACHE_HOME", "k"},   {"XDG_STATE_HOME", "s"},  {"XDG_RUNTIME_DIR", "r"},
+        {"TMPDIR", "t"},         {"XDG_CONFIG_HOME", "c"}, {"XDG_DATA_HOME", "d"},
+        {"XDG_CACHE_HOME", "k"}, {"XDG_STATE_HOME", "s"},  {"XDG_RUNTIME_DIR", "r"},
     };
     for (const auto& [variable, name] : folders) {
         const QString folder = run + QLatin1Char('/') + QLatin1String(name);
         QDir().mkpath(folder);
         environment.insert(QString::fromLatin1(variable), folder);
     }
-    QFile::setPermissions(run + QStringLiteral("/r"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(run + QStringLiteral("/r"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return environment;
 }
 
@@ -264,6 +265,7 @@ void RunOne(const ArchiveKind& kind, const QString& archive, const QString& type
     line.Add("archive", QString::fromLatin1(kind.name))
         .Add("type", type)
         .Add("peak_tree_mb", double(sampler.PeakTreeKilobytes()) / 1024)
+        .Add("peak_tree_pss_mb", double(sampler.PeakTreeProportionalKilobytes()) / 1024)
         .Add("viewer_peak_mb", double(sampler.RootPeakKilobytes()) / 1024)
         .Add("helper_peak_mb", double(sampler.ChildPeakKilobytes()) / 1024)
         .Add("helper", sampler.ChildPeakProgram())
@@ -275,7 +277,7 @@ void RunOne(const ArchiveKind& kind, const QString& archive, const QString& type
         line.Add("reason", output.firstFailure);
     if (options.verify && kind.attachment > 0 && !plan.readerKind.isEmpty()) {
         const QString found = AttachmentDigestIn(plan);
-        line.Add("attachment_bytes", found.isEmpty() ? QStringLiteral("absent")
+        line.Add("attachment_bytes", found.isEmpty()           ? QStringLiteral("absent")
                                      : found == expectedDigest ? QStringLiteral("equal")
                                                                : QStringLiteral("different"));
     }

@@ -31,6 +31,17 @@ struct Status
     qint64 hwm = 0;
 };
 
+// The proportional set size in kilobytes (shared pages split between the processes that map
+// them); 0 when unknown.
+qint64 ProportionalKilobytes(qint64 pid)
+{
+    for (const QByteArray& line : ReadSmallFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)).split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 Status StatusOf(qint64 pid)
 {
     Status status;
@@ -62,15 +73,18 @@ void ProcessTreeSampler::Sample()
     for (qsizetype i = 0; i < tree.size(); ++i)
         tree += children.value(tree[i]);
     qint64 sum = 0;
+    qint64 pss = 0;
     for (const qint64 pid : std::as_const(tree)) {
         const Status status = StatusOf(pid);
         if (status.hwm == 0)
             continue; // gone, or a kernel thread
         sum += status.rss;
+        pss += ProportionalKilobytes(pid);
         m_peaks[pid] = std::max(m_peaks.value(pid), status.hwm);
         m_names[pid] = status.name;
     }
     m_peakSum = std::max(m_peakSum, sum);
+    m_peakPss = std::max(m_peakPss, pss);
 }
 
 qint64 ProcessTreeSampler::ChildPeakKilobytes() const

@@ -14,8 +14,8 @@ int main(int argc, char** argv)
     GetTempFolderPath();
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},     {"list", &RunList},
-        {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert}, {"pdf", &RunPdf},
+        {"scan", &RunScan},     {"extract", &RunExtract},    {"parse", &RunParse},     {"list", &RunList},
+        {"eml", &RunEml},       {"export", &RunExport},      {"convert", &RunConvert}, {"pdf", &RunPdf},
         {"memory", &RunMemory}, {"open-item", &RunOpenItem},
     };
     const QStringList args = app.arguments().mid(1);

@@ -57,9 +57,16 @@ const QString kPlaceholderBody = QStringLiteral("\t\t\t\t   ");
 
 CItemMessageParts MailParts(const COlmItemReader& reader)
 {
-    CItemMessageParts parts{reader.m_strFrom, reader.m_strTo, reader.m_strCc,      reader.m_strBcc,
-                            QString(),        QString(),      reader.m_strSubject, reader.m_strReceived,
-                            {},               {}};
+    CItemMessageParts parts{reader.m_strFrom,
+                            reader.m_strTo,
+                            reader.m_strCc,
+                            reader.m_strBcc,
+                            QString(),
+                            QString(),
+                            reader.m_strSubject,
+                            reader.m_strReceived,
+                            {},
+                            {}};
     // HasHTML ("1E0" in real files) picks the body; an item that carries only the other one is
     // built from that, not from the placeholder.
     const bool html = NumericTextEquals(reader.m_strHasHtml, 1);

@@ -536,8 +536,9 @@ bool CItemExporter::PrepareConversionFiles(CBuiltMessage& message, QString& conv
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
     const QString conversion = conversionFolder + WriterLink::ConversionFileName();
     // A message in a file is moved in place of the previous one, never copied.
-    const bool written = !conversionFolder.isEmpty() && (message.InFile() ? message.MoveTo(conversion)
-                                                                          : CDirUtil::RewriteFile(conversion, message.Bytes()));
+    const bool written =
+        !conversionFolder.isEmpty() &&
+        (message.InFile() ? message.MoveTo(conversion) : CDirUtil::RewriteFile(conversion, message.Bytes()));
     if (!written) {
         QFile::remove(conversion);
         return Fail(QStringLiteral("the conversion file cannot be written"));
@@ -604,8 +605,8 @@ bool CItemExporter::SaveConvertedMessage(CBuiltMessage& message, bool ahead)
         if (!SendToWriter(conversionFolder, temporary, format->writerFormat, false))
             return false;
         CBuiltMessage converted = CBuiltMessage::ReadFile(temporary);
-        const bool stored =
-            (!converted.IsEmpty() || Fail(QStringLiteral("the writer made no message"))) && FinishAndStoreMessage(converted);
+        const bool stored = (!converted.IsEmpty() || Fail(QStringLiteral("the writer made no message"))) &&
+                            FinishAndStoreMessage(converted);
         QFile::remove(temporary);
         return stored;
     }

@@ -926,9 +926,9 @@ bool CEmailMessage::SaveEml(const QString& path)
     {
         GRef<GMimeStream> file(g_mime_stream_fs_new(fd));
         GRef<GMimeStream> buffered(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
-        written = g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), buffered.get()) >
-                      0 &&
-                  g_mime_stream_flush(buffered.get()) == 0;
+        written =
+            g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), buffered.get()) > 0 &&
+            g_mime_stream_flush(buffered.get()) == 0;
         written = g_mime_stream_close(file.get()) == 0 && written;
     }
     if (written && std::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)

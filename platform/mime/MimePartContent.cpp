@@ -85,13 +85,15 @@ CByteSource DecodedPartContent(GMimePart* part)
     if (!content)
         return CByteSource();
     const bool large = StoredSize(GMIME_OBJECT(part)) > LargeDataThreshold();
-    return WrittenBytes(large, [content](GMimeStream* stream) { g_mime_data_wrapper_write_to_stream(content, stream); });
+    return WrittenBytes(large,
+                        [content](GMimeStream* stream) { g_mime_data_wrapper_write_to_stream(content, stream); });
 }
 
 CByteSource SerialisedObject(GMimeObject* object)
 {
     const bool large = StoredSize(object) > LargeDataThreshold();
-    return WrittenBytes(large, [object](GMimeStream* stream) { g_mime_object_write_to_stream(object, nullptr, stream); });
+    return WrittenBytes(large,
+                        [object](GMimeStream* stream) { g_mime_object_write_to_stream(object, nullptr, stream); });
 }
 
 GMimeStream* OpenMessageFileStream(const QString& path)

@@ -52,7 +52,8 @@ bool WritePartFile(const QString& partPath, const QString& targetPath, const std
     QFile::remove(partPath);
     QFile file(partPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Fail(reason, QStringLiteral("The target file cannot be written: %1: %2").arg(targetPath, file.errorString()));
+        return Fail(reason,
+                    QStringLiteral("The target file cannot be written: %1: %2").arg(targetPath, file.errorString()));
     const bool written = write(file) && file.flush();
     const bool ioFailed = file.error() != QFileDevice::NoError;
     const QString error = file.errorString();
@@ -61,7 +62,8 @@ bool WritePartFile(const QString& partPath, const QString& targetPath, const std
         return true;
     file.remove();
     if (ioFailed || !reason || reason->isEmpty())
-        return Fail(reason, QStringLiteral("The target file could not be written whole: %1: %2").arg(targetPath, error));
+        return Fail(reason,
+                    QStringLiteral("The target file could not be written whole: %1: %2").arg(targetPath, error));
     return false;
 }
 
@@ -156,7 +158,8 @@ bool CWriterConversion::Convert(const QString& conversionFolder, const QString& 
     if (format == WriterLink::Format::kEml) {
         const std::unique_ptr<QIODevice> bytes = raw.Open();
         return CWriterMessage::IsMessage(raw, reason) &&
-               WriteWholeFile(targetPath, [&bytes](QIODevice& out) { return CopyDevice(*bytes, out); }, reason);
+               WriteWholeFile(
+                   targetPath, [&bytes](QIODevice& out) { return CopyDevice(*bytes, out); }, reason);
     }
     const std::unique_ptr<CWriterMessage> message = CWriterMessage::Parse(raw, reason);
     if (!message)
@@ -185,7 +188,8 @@ bool CWriterConversion::IsPlainTargetPath(const QString& targetPath)
 
 bool CWriterConversion::WriteWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason)
 {
-    return WriteWholeFile(targetPath, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
+    return WriteWholeFile(
+        targetPath, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
 }
 
 bool CWriterConversion::WriteWholeFile(const QString& targetPath, const std::function<bool(QIODevice&)>& write,

@@ -30,8 +30,9 @@ GRef<GMimePart> BinaryPart(const QString& mimeType, const CByteSource& data, GMi
     GRef<GMimePart> part(g_mime_part_new_with_type(major.constData(), minor.constData()));
     // A part in a file is read from it while the document is written.
     const QByteArray& bytes = data.Bytes();
-    GRef<GMimeStream> stream(data.InFile() ? OpenMessageFileStream(data.FilePath())
-                                           : g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GRef<GMimeStream> stream(data.InFile()
+                                 ? OpenMessageFileStream(data.FilePath())
+                                 : g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     if (!stream)
         stream.reset(g_mime_stream_mem_new());
     GRef<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));

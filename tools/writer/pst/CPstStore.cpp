@@ -3,9 +3,9 @@
 #include "CPstFile.h"
 #include "CPstMessageWriter.h"
 #include "CPstMimeReader.h"
-#include "LargeDataThreshold.h"
 #include "CPstPropertyContext.h"
 #include "CPstTable.h"
+#include "LargeDataThreshold.h"
 #include "PstFormat.h"
 #include "PstTags.h"
 
