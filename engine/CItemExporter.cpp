@@ -740,22 +740,26 @@ bool CItemExporter::AppendMessageToMbox(const CBuiltMessage& message)
     QFile* mbox = m_engine.m_mboxFile.get();
     if (!mbox || !mbox->isOpen() || !mbox->isWritable())
         return Fail(QStringLiteral("no MBOX file is open"));
-    const std::unique_ptr<QIODevice> bytes = message.Open();
-    if (!bytes)
+    const std::unique_ptr<QIODevice> file = message.InFile() ? message.Open() : nullptr;
+    if (message.InFile() && !file)
         return Fail(QStringLiteral("the message cannot be read"));
     const qint64 start = mbox->size();
     const auto put = [mbox](const QByteArray& data) { return mbox->write(data) == data.size(); };
-    // The message goes in as it is read and quoted, a block at a time.
+    // A message in a file goes in as it is read and quoted, a block at a time.
     constexpr qint64 kBlock = 1024 * 1024;
     CMboxQuoter quoter;
     bool written = put(kMboxSeparator);
     bool read = true;
-    while (written) {
-        const QByteArray block = bytes->read(kBlock);
-        read = !block.isEmpty() || bytes->atEnd();
-        if (block.isEmpty())
-            break;
-        written = put(quoter.Feed(block));
+    if (!file) {
+        written = written && put(quoter.Feed(message.Bytes()));
+    } else {
+        while (written) {
+            const QByteArray block = file->read(kBlock);
+            read = !block.isEmpty() || file->atEnd();
+            if (block.isEmpty())
+                break;
+            written = put(quoter.Feed(block));
+        }
     }
     written = written && read && put(quoter.Finish() + "\r\n");
     if (written && mbox->flush())
@@ -772,9 +776,14 @@ bool CItemExporter::StoreMessageInOeFolder(const CBuiltMessage& message)
 {
     if (m_engine.m_strStoreFolder.isEmpty())
         return Fail(QStringLiteral("no mail store folder is open"));
-    const std::unique_ptr<QIODevice> bytes = message.Open();
     QString error = QStringLiteral("the message cannot be read");
-    if (!bytes || !CMailStore::Deliver(m_engine.m_strStoreFolder, *bytes, message.Size(), &error))
+    if (!message.InFile()) {
+        if (!CMailStore::Deliver(m_engine.m_strStoreFolder, message.Bytes(), &error))
+            return Fail(error);
+        return true;
+    }
+    const std::unique_ptr<QIODevice> file = message.Open();
+    if (!file || !CMailStore::Deliver(m_engine.m_strStoreFolder, *file, message.Size(), &error))
         return Fail(error);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "CMailStore.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -154,12 +154,27 @@ QString CMailStore::MakeFolder(const QStringList& levels)
 
 bool CMailStore::Deliver(const QString& folderPath, const QByteArray& message, QString* error)
 {
-    QBuffer buffer(const_cast<QByteArray*>(&message));
-    buffer.open(QIODevice::ReadOnly);
-    return Deliver(folderPath, buffer, message.size(), error);
+    return DeliverWith(folderPath, message.size(), error,
+                       [&message](QFile& file) { return file.write(message) == message.size(); });
 }
 
 bool CMailStore::Deliver(const QString& folderPath, QIODevice& message, qint64 size, QString* error)
+{
+    return DeliverWith(folderPath, size, error, [&message, size](QFile& file) {
+        constexpr qint64 kBlock = 1024 * 1024;
+        qint64 copied = 0;
+        while (copied < size) {
+            const QByteArray block = message.read(std::min(kBlock, size - copied));
+            if (block.isEmpty() || file.write(block) != block.size())
+                return false;
+            copied += block.size();
+        }
+        return true;
+    });
+}
+
+bool CMailStore::DeliverWith(const QString& folderPath, qint64 size, QString* error,
+                             const std::function<bool(QFile&)>& write)
 {
     const QString name = UniqueName(size);
     const QString temporary = folderPath + QStringLiteral("/tmp/") + name;
@@ -168,17 +183,7 @@ bool CMailStore::Deliver(const QString& folderPath, QIODevice& message, qint64 s
         *error = QStringLiteral("cannot create ") + temporary + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    constexpr qint64 kBlock = 1024 * 1024;
-    bool written = true;
-    qint64 copied = 0;
-    while (written) {
-        const QByteArray block = message.read(kBlock);
-        if (block.isEmpty())
-            break;
-        written = file.write(block) == block.size();
-        copied += block.size();
-    }
-    written = written && copied == size && file.flush();
+    const bool written = write(file) && file.flush();
     file.close();
     // Only a whole message moves into new/, under a name no other delivery uses.
     if (!written || !QFile::rename(temporary, folderPath + QStringLiteral("/new/") + name)) {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFile;
 class QIODevice;
 
 // A local mail store as a Maildir++ tree that ordinary mail clients read: the root is the inbox,
@@ -46,6 +49,9 @@ public:
 
 private:
     static bool MakeMaildir(const QString& path);
+    // Delivers what `write` puts into the new message file.
+    static bool DeliverWith(const QString& folderPath, qint64 size, QString* error,
+                            const std::function<bool(QFile&)>& write);
     void AddChildren(QList<Folder>& folders, const QStringList& names, int parentId,
                      const QStringList& parentLevels) const;
 

@@ -156,10 +156,13 @@ bool CWriterConversion::Convert(const QString& conversionFolder, const QString& 
         return false;
     // An EML file is the message as it stands: it only has to be one.
     if (format == WriterLink::Format::kEml) {
+        if (!CWriterMessage::IsMessage(raw, reason))
+            return false;
+        if (!raw.InFile())
+            return WriteWholeFile(targetPath, raw.Bytes(), reason);
         const std::unique_ptr<QIODevice> bytes = raw.Open();
-        return CWriterMessage::IsMessage(raw, reason) &&
-               WriteWholeFile(
-                   targetPath, [&bytes](QIODevice& out) { return CopyDevice(*bytes, out); }, reason);
+        return WriteWholeFile(
+            targetPath, [&bytes](QIODevice& out) { return bytes && CopyDevice(*bytes, out); }, reason);
     }
     const std::unique_ptr<CWriterMessage> message = CWriterMessage::Parse(raw, reason);
     if (!message)
