@@ -748,11 +748,17 @@ bool CItemExporter::AppendMessageToMbox(const CBuiltMessage& message)
     // A message in a file goes in as it is read and quoted, a block at a time.
     constexpr qint64 kBlock = 1024 * 1024;
     CMboxQuoter quoter;
-    bool written = put(kMboxSeparator);
+    bool written = true;
     bool read = true;
     if (!file) {
-        written = written && put(quoter.Feed(message.Bytes()));
+        // One write: the separator, the message and the line end after it.
+        QByteArray entry = kMboxSeparator;
+        entry += quoter.Feed(message.Bytes());
+        entry += quoter.Finish();
+        entry += "\r\n";
+        written = put(entry);
     } else {
+        written = put(kMboxSeparator);
         while (written) {
             const QByteArray block = file->read(kBlock);
             read = !block.isEmpty() || file->atEnd();
@@ -760,8 +766,8 @@ bool CItemExporter::AppendMessageToMbox(const CBuiltMessage& message)
                 break;
             written = put(quoter.Feed(block));
         }
+        written = written && read && put(quoter.Finish() + "\r\n");
     }
-    written = written && read && put(quoter.Finish() + "\r\n");
     if (written && mbox->flush())
         return true;
     // Half a message would run into the next one: the file goes back to where it began.

@@ -386,8 +386,10 @@ bool COlmItemReader::KeepLargeBody(const QString& tag, const CXmlNode& node)
     // The last value of the element counts, as for any text.
     *large = CByteSource();
     const QByteArray bytes = node.ContentBytes();
+    if (bytes.size() <= LargeDataThreshold())
+        return false;
     const QString folder = GetTempFolderPath();
-    if (bytes.size() <= LargeDataThreshold() || folder.isEmpty())
+    if (folder.isEmpty())
         return false;
     const QString path = folder + NewGuidName() + QLatin1String(".txt");
     if (!CDirUtil::WriteNewFile(path, bytes))

@@ -295,6 +295,9 @@ bool CCompoundFileWriter::WriteTo(QIODevice& device, bool* tooLarge) const
         const QByteArray data = entry.data.ReadAll();
         std::copy(data.constBegin(), data.constEnd(), out.data() + at);
     }
+    // A file made in memory is held whole at once, not grown stream by stream.
+    if (auto* buffer = qobject_cast<QBuffer*>(&device))
+        buffer->buffer().reserve(qsizetype((totalSectors + 1) * kSectorSize));
     if (device.write(out) != out.size())
         return false;
     for (const Entry& entry : entries) {

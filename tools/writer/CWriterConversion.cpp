@@ -167,8 +167,9 @@ bool CWriterConversion::Convert(const QString& conversionFolder, const QString& 
     const std::unique_ptr<CWriterMessage> message = CWriterMessage::Parse(raw, reason);
     if (!message)
         return false;
-    // An MSG file is written as it is made: a large attachment goes from its file into it.
-    if (format == WriterLink::Format::kMsg)
+    // An MSG file of a large message is written as it is made: a large attachment goes from its
+    // file into it.
+    if (format == WriterLink::Format::kMsg && raw.InFile())
         return WriteWholeFile(
             targetPath, [&](QIODevice& out) { return CMsgFileWriter::Write(*message, status.record, out, reason); },
             reason);
@@ -191,8 +192,17 @@ bool CWriterConversion::IsPlainTargetPath(const QString& targetPath)
 
 bool CWriterConversion::WriteWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason)
 {
-    return WriteWholeFile(
-        targetPath, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
+    if (!IsPlainTargetPath(targetPath))
+        return Fail(reason, QStringLiteral("The target is not a file in the folder it names: %1").arg(targetPath));
+    const QString partPath = targetPath + QStringLiteral(".part");
+    QString error;
+    bool created = false;
+    if (!CDirUtil::WriteNewFile(partPath, bytes, &error, &created)) {
+        return Fail(reason, (created ? QStringLiteral("The target file could not be written whole: %1: %2")
+                                     : QStringLiteral("The target file cannot be written: %1: %2"))
+                                .arg(targetPath, error));
+    }
+    return PutInPlace(partPath, targetPath, reason);
 }
 
 bool CWriterConversion::WriteWholeFile(const QString& targetPath, const std::function<bool(QIODevice&)>& write,
@@ -201,9 +211,12 @@ bool CWriterConversion::WriteWholeFile(const QString& targetPath, const std::fun
     if (!IsPlainTargetPath(targetPath))
         return Fail(reason, QStringLiteral("The target is not a file in the folder it names: %1").arg(targetPath));
     const QString partPath = targetPath + QStringLiteral(".part");
-    if (!WritePartFile(partPath, targetPath, write, reason))
-        return false;
-    // rename() replaces an older target in one step; a failed one leaves it as it was.
+    return WritePartFile(partPath, targetPath, write, reason) && PutInPlace(partPath, targetPath, reason);
+}
+
+// rename() replaces an older target in one step; a failed one leaves it as it was.
+bool CWriterConversion::PutInPlace(const QString& partPath, const QString& targetPath, QString* reason)
+{
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
         QFile::remove(partPath);
         return Fail(reason, QStringLiteral("The target file cannot be put in place: %1").arg(targetPath));

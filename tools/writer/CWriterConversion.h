@@ -49,4 +49,7 @@ public:
     // The same with the bytes `write` puts into the file as it goes.
     static bool WriteWholeFile(const QString& targetPath, const std::function<bool(QIODevice&)>& write,
                                QString* reason);
+
+private:
+    static bool PutInPlace(const QString& partPath, const QString& targetPath, QString* reason);
 };

@@ -97,6 +97,8 @@ qsizetype HeaderBlockEnd(QByteArrayView raw)
 // file's start only as far as needed).
 QString HeaderBlockOf(const CByteSource& raw)
 {
+    if (!raw.InFile())
+        return QString::fromUtf8(raw.Bytes().left(HeaderBlockEnd(raw.Bytes()))) + QLatin1String("\r\n");
     QByteArray head;
     for (qint64 count = 64 * 1024;; count *= 4) {
         head = raw.Head(count);
@@ -249,7 +251,8 @@ GRef<GMimeMessage> ParseMessage(const CByteSource& source, QString* reason)
             *reason = QString::fromLatin1(text);
         return GRef<GMimeMessage>();
     };
-    if (source.Head(64 * 1024).trimmed().isEmpty() && source.Size() <= 64 * 1024)
+    // A message file of more than the threshold is no empty one.
+    if (!source.InFile() && source.Bytes().trimmed().isEmpty())
         return fail("The message file is empty");
     EnsureMimeLibrary();
     const QByteArray& bytes = source.Bytes();
