@@ -1,18 +1,17 @@
 // olm-bench memory [--data DIR] [--archives LIST] [--types LIST] [--imap URL --user U --password-env VAR
-// [--cafile F]] [--program PATH] [--no-verify]: the peak memory of large items. Generates (into DIR, or a private
-// folder below TMPDIR that goes at the end) archives holding one large item beside a few
-// ordinary mails: attach-200M and attach-1G (one attachment of 200 MiB or 1 GiB) and body-200M
-// (a mail whose HTML body, and so its item file, is 200 MiB). Each output type then runs as a
-// child "olm-bench export" (or "olm-bench open-item" for the preview and the opening of the
-// large attachment), with TMPDIR and XDG folders of its own, while its process tree (the
-// viewer side and the writer program, PrintHtml or Ghostscript it starts) is sampled every 10
-// ms. One JSON line per run: the tree's peak resident memory (the largest sum of the processes'
-// resident sizes at one sample, and of their proportional sizes, which count a page that several
-// processes share once), the viewer side's and the largest helper's own peak, the time,
-// what was saved or refused (with the first reason), and whether an independent reader finds the
+// [--cafile F] [--imap-store DIR]] [--program PATH] [--no-verify]: the peak memory of large items. Generates (into DIR,
+// or a private folder below TMPDIR that goes at the end) archives holding one large item beside a few ordinary mails:
+// attach-200M and attach-1G (one attachment of 200 MiB or 1 GiB) and body-200M (a mail whose HTML body, and so its item
+// file, is 200 MiB). Each output type then runs as a child "olm-bench export" (or "olm-bench open-item" for the preview
+// and the opening of the large attachment), with TMPDIR and XDG folders of its own, while its process tree (the viewer
+// side and the writer program, PrintHtml or Ghostscript it starts) is sampled every 10 ms. One JSON line per run: the
+// tree's peak resident memory (the largest sum of the processes' resident sizes at one sample, and of their
+// proportional sizes, which count a page that several processes share once), the viewer side's and the largest helper's
+// own peak, the time, what was saved or refused (with the first reason), and whether an independent reader finds the
 // large attachment's bytes in the output (its SHA-256). Run by hand (scripts/bench.sh --memory),
 // never by the test suite. --program runs another build's olm-bench for the runs (the figures
-// before a change). Types: eml mbox maildir imap msg txt rtf doc html mhtml pst pdf open
+// before a change); --imap-store names the server's folder of the account's mail (a Maildir),
+// where an upload's attachment is read back. Types: eml mbox maildir imap msg txt rtf doc html mhtml pst pdf open
 // (imap only with --imap; pdf needs a display).
 #include "BenchSupport.h"
 #include "OlmFixtureBuilder.h"
@@ -21,6 +20,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -62,6 +62,7 @@ struct MemoryOptions
     QStringList types = kAllTypes;
     QStringList imapArguments; // the export's own --imap, --user, --password-env and --cafile
     QString program;           // the olm-bench that runs; empty: this one
+    QString imapStore;         // the server's folder of the account's mail, read back after an upload
     bool verify = true;
 };
 
@@ -85,6 +86,8 @@ std::optional<MemoryOptions> ParseMemoryOptions(const QStringList& args)
             options.archives = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (name == QLatin1String("--program"))
             options.program = value;
+        else if (name == QLatin1String("--imap-store"))
+            options.imapStore = value;
         else if (name == QLatin1String("--types"))
             options.types = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (name == QLatin1String("--imap") || name == QLatin1String("--user") ||
@@ -151,6 +154,18 @@ QString ExpectedDigest(qint64 size)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// Every message of a Maildir store, in every folder; the server's own files stay.
+void RemoveStoredMessages(const QString& store)
+{
+    QDirIterator files(store, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        const QString folder = file.dir().dirName();
+        if (folder == QLatin1String("new") || folder == QLatin1String("cur"))
+            QFile::remove(file.filePath());
+    }
+}
+
 // The child's arguments and the output it writes (with the reader's kind for the digest).
 struct RunPlan
 {
@@ -173,8 +188,13 @@ RunPlan PlanRun(const QString& type, const QString& archive, const QString& run,
                 QStringLiteral("mbox")};
     if (type == QLatin1String("maildir"))
         return {arguments << QStringLiteral("--maildir") << out, out, QStringLiteral("maildir")};
-    if (type == QLatin1String("imap"))
-        return {arguments << options.imapArguments, QString(), QString()};
+    if (type == QLatin1String("imap")) {
+        // The account's messages go first, so that what is read back is this run's.
+        if (!options.imapStore.isEmpty())
+            RemoveStoredMessages(options.imapStore);
+        return {arguments << options.imapArguments, options.imapStore,
+                options.imapStore.isEmpty() ? QString() : QStringLiteral("maildir")};
+    }
     if (type == QLatin1String("pst"))
         return {arguments << QStringLiteral("--pst") << out, out, QStringLiteral("pst")};
     arguments << QStringLiteral("--format") << type << QStringLiteral("--out") << out;
@@ -293,9 +313,11 @@ int RunMemory(const QStringList& args)
 {
     const std::optional<MemoryOptions> options = ParseMemoryOptions(args);
     if (!options) {
-        std::fprintf(stderr, "usage: olm-bench memory [--data DIR] [--archives attach-200M,attach-1G,body-200M] "
-                             "[--types eml,mbox,maildir,imap,msg,txt,rtf,doc,html,mhtml,pst,pdf,open] "
-                             "[--imap URL --user U --password-env VAR [--cafile F]] [--program PATH] [--no-verify]\n");
+        std::fprintf(stderr,
+                     "usage: olm-bench memory [--data DIR] [--archives attach-200M,attach-1G,body-200M] "
+                     "[--types eml,mbox,maildir,imap,msg,txt,rtf,doc,html,mhtml,pst,pdf,open] "
+                     "[--imap URL --user U --password-env VAR [--cafile F] [--imap-store DIR]] [--program PATH] "
+                     "[--no-verify]\n");
         return 2;
     }
     // Short: the writer program's socket lies below a run's TMPDIR, and a socket path has at most

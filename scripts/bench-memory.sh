@@ -83,4 +83,4 @@ program=()
 [ -n "${OLM_BENCH_PROGRAM:-}" ] && program=(--program "$OLM_BENCH_PROGRAM")
 TMPDIR=$base/tmp OLM_BENCH_IMAP_PASSWORD=$password xvfb-run -a "$bench" memory --data "$base/data" \
     --imap "imap://127.0.0.1:$port" --user bench --password-env OLM_BENCH_IMAP_PASSWORD \
-    --cafile "$server/cert.pem" "${program[@]}" "$@"
+    --cafile "$server/cert.pem" --imap-store "$server/home/bench/Maildir" "${program[@]}" "$@"
