@@ -32,7 +32,26 @@ constexpr int kConnectWaitMs = 500;
 constexpr int kStartWaitMs = 5000;
 constexpr int kKillWaitMs = 3000;
 
+CPstEngineLink::LookPause& LookPauseOfTests()
+{
+    static CPstEngineLink::LookPause pause;
+    return pause;
+}
+
+void PauseBeforeLook(int milliseconds, const QString& socketPath, const QProcess& writer)
+{
+    if (const CPstEngineLink::LookPause& pause = LookPauseOfTests())
+        pause(milliseconds, socketPath, writer);
+    else
+        QThread::msleep(milliseconds);
+}
+
 } // namespace
+
+void CPstEngineLink::SetLookPauseForTests(LookPause pause)
+{
+    LookPauseOfTests() = std::move(pause);
+}
 
 CPstEngineLink::CPstEngineLink() = default;
 
@@ -149,7 +168,7 @@ bool CPstEngineLink::Launch()
         return false;
     }
 
-    QThread::msleep(kFirstLookDelayMs);
+    PauseBeforeLook(kFirstLookDelayMs, WriterLink::WriterSocketPath(m_strWindowName), *m_process);
     Status(QStringLiteral("Trying to connect to outlook Services"));
     if (!ConnectToWriter()) {
         Status(QStringLiteral("Can not comunicate with outlook service"));
@@ -225,9 +244,9 @@ bool CPstEngineLink::ConnectToWriter()
 {
     const QString path = WriterLink::WriterSocketPath(m_strWindowName);
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(kConnectRetryMs);
         // A writer that has ended will never open its socket.
+        if (attempt > 0 && !WriterEnded())
+            PauseBeforeLook(kConnectRetryMs, path, *m_process);
         if (WriterEnded())
             break;
         auto socket = std::make_unique<QLocalSocket>();

@@ -10,6 +10,7 @@
 #include "DialogTestSupport.h"
 #include "OlmFixtureBuilder.h"
 #include "TempFolder.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -366,10 +367,10 @@ TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
 
+    // Enter clicks Next as a press that the eye can see: the step comes with the release.
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
-    QTest::qWait(300);
+    EXPECT_TRUE(TestWait::Until([this] { return sheet.GetActiveIndex() == 1; }));
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_EQ(sheet.GetActiveIndex(), 1);
 }
 
 TEST_F(FileSelectionTest, InformationPageShowsTheDescriptionAndQuickScan)

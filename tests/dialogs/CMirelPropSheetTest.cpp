@@ -4,6 +4,7 @@
 #include "CMessageTable.h"
 #include "CMirelPropPage.h"
 #include "CWindowMessageEvent.h"
+#include "TestWait.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -198,12 +199,12 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     auto* lastField = new QLineEdit(pages[3]);
     (new QVBoxLayout(pages[3]))->addWidget(lastField);
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, TestWait::kHangMs));
 
+    // Enter clicks the step button as a press that the eye can see: the step comes with the release.
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(300);
-    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_TRUE(TestWait::Until([this] { return sheet.GetActiveIndex() == 1; }));
 
     SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
     QCoreApplication::processEvents();
@@ -213,15 +214,14 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     ASSERT_EQ(sheet.GetActiveIndex(), 0);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(300);
-    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_TRUE(TestWait::Until([this] { return sheet.GetActiveIndex() == 1; }));
 
     QSignalSpy finished(&sheet, &QDialog::finished);
     SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
     QCoreApplication::processEvents();
     lastField->setFocus();
     QTest::keyClick(lastField, Qt::Key_Return);
-    QTest::qWait(300);
+    ASSERT_TRUE(TestWait::Until([&finished] { return !finished.isEmpty(); }));
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }

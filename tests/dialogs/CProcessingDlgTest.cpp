@@ -9,10 +9,10 @@
 #include "CShell.h"
 #include "CStaticText.h"
 #include "ControlId.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -79,11 +79,8 @@ TEST_F(CProcessingDlgTest, HidesItselfWithinASecondWhenShownWithoutTheKeepFlag)
     dialog->OnTimer();
     EXPECT_TRUE(dialog->isVisible());
     dialog->m_bKeepVisible = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog->isVisible() && waited.elapsed() < 3 * CProcessingDlg::kTimerPeriodMs)
-        QTest::qWait(50);
-    EXPECT_FALSE(dialog->isVisible());
+    // The next tick of its timer, a second apart, hides it.
+    EXPECT_TRUE(TestWait::Until([this] { return !dialog->isVisible(); }));
 }
 
 TEST_F(CProcessingDlgTest, TheEngineWritesToItsStatusLineAndProgressBar)

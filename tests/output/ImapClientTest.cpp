@@ -3,6 +3,7 @@
 #include "CImapClient.h"
 #include "DovecotServer.h"
 #include "ImapMailboxName.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     {
         auto client = std::make_unique<CImapClient>();
         client->SetCaFile(s_server->CaFile());
-        client->SetConnectTimeout(8000);
+        client->SetConnectTimeout(TestWait::kHangMs);
         EXPECT_TRUE(client->Connect(kHost, port, first)) << qPrintable(client->LastErrorText());
         EXPECT_TRUE(client->Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)))
             << qPrintable(client->LastErrorText());
@@ -142,8 +143,8 @@ TEST_F(ImapClientTest, AnUntrustedCertificateFailsAtOnceWithItsOwnReasonBeforeAn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype logBefore = s_server->Log().size();
-        CImapClient client;              // the system's store does not know the test's private authority
-        client.SetConnectTimeout(20000); // slow under the sanitizers and a loaded machine
+        CImapClient client; // the system's store does not know the test's private authority
+        client.SetConnectTimeout(TestWait::kHangMs);
         EXPECT_FALSE(client.Connect(kHost, c.port, c.first));
         EXPECT_TRUE(client.CertificateNotTrusted());
         EXPECT_TRUE(client.LastErrorText().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
@@ -178,7 +179,7 @@ TEST_F(ImapClientTest, AnAuthorityNamedBySslCertFileOrSslCertDirIsTrusted)
         const QByteArray before = qgetenv(c.variable);
         qputenv(c.variable, QFile::encodeName(c.value));
         CImapClient client;
-        client.SetConnectTimeout(20000);
+        client.SetConnectTimeout(TestWait::kHangMs);
         const bool connected = client.Connect(kHost, s_server->PlainPort());
         const bool loggedIn =
             connected && client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword));
@@ -222,7 +223,7 @@ TEST(ImapClientWithoutTls, AServerWithoutTlsIsRefusedBeforeAnyLoginIsSent)
     const QString error = server.Start();
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     CImapClient client;
-    client.SetConnectTimeout(10000);
+    client.SetConnectTimeout(TestWait::kHangMs);
     EXPECT_FALSE(client.Connect(kHost, server.PlainPort()));
     EXPECT_FALSE(client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)));
     const QString log = server.Log();

@@ -7,7 +7,7 @@ olm_add_gtest(NAME output_pdf_tests LABEL unit
             ${CMAKE_CURRENT_LIST_DIR}/CPdfPrinterSetupTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/CPdfConverterArgsTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/CHtmlToPdfStepTest.cpp
-    LIBS olm_pdf olm_platform_os)
+    LIBS olm_pdf olm_platform_os olm_test_wait)
 
 if(OLM_BUILD_APP)
     # Renders in the browser engine (in a child process), so it stays out of the sanitizer run.

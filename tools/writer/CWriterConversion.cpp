@@ -25,6 +25,21 @@ bool Fail(QString* reason, const QString& text)
     return false;
 }
 
+// A test hook, off unless the variable is set: with the part file written and the target not yet
+// in place, the writer says so on its standard output and goes on once a line (or the end) comes
+// on its standard input, so a test can end it in the middle of a write. What is written is the
+// same either way.
+void PauseBeforeTargetWhenTested(const QString& partPath)
+{
+    if (!qEnvironmentVariableIsSet("OLM_WRITER_TEST_PAUSE"))
+        return;
+    std::printf("paused %s\n", QFile::encodeName(partPath).constData());
+    std::fflush(stdout);
+    char line[16];
+    const bool told = std::fgets(line, sizeof line, stdin) != nullptr;
+    qCDebug(lcWriter) << "the test pause ends" << (told ? "as told" : "with the end of the input");
+}
+
 } // namespace
 
 bool CWriterConversion::IsConversionFormat(int format)
@@ -131,6 +146,7 @@ bool CWriterConversion::WriteWholeFile(const QString& targetPath, const QByteArr
                                      : QStringLiteral("The target file cannot be written: %1: %2"))
                                 .arg(targetPath, error));
     }
+    PauseBeforeTargetWhenTested(partPath);
     // rename() replaces an older target in one step; a failed one leaves it as it was.
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
         QFile::remove(partPath);

@@ -8,6 +8,7 @@
 #include "CViewerApp.h"
 #include "ItemGridRow.h"
 #include "SortReportCounts.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -42,17 +43,22 @@ std::function<bool()> ActingPump(const CArchiveOperations& operations)
     };
 }
 
-// Acts on the first modal dialog of the type that comes up; the work of the command before it
-// may pump events for a while.
+// Acts on the first modal dialog of the type that comes up, however long the work of the command
+// before it pumps events; the watch ends with the context.
 template <typename Dialog>
-void WhenModal(std::function<void(Dialog*)> act, int triesLeft = 500)
+void WhenModal(QObject* context, std::function<void(Dialog*)> act)
 {
-    QTimer::singleShot(10, qApp, [act = std::move(act), triesLeft]() mutable {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
-            act(dialog);
-        else if (triesLeft > 0)
-            WhenModal<Dialog>(std::move(act), triesLeft - 1);
+    auto* watch = new QTimer(context);
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, act = std::move(act)] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        watch->stop();
+        watch->deleteLater();
+        act(dialog);
     });
+    watch->start();
 }
 
 OlmItemXml::Mail MailFrom(const QString& name, int minute)
@@ -442,13 +448,13 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
 
     QStringList listed;
     int mirrored = -1;
-    WhenModal<CUnparsedFilesDlg>([&](CUnparsedFilesDlg* chooser) {
+    WhenModal<CUnparsedFilesDlg>(frame.get(), [&](CUnparsedFilesDlg* chooser) {
         for (int i = 0; i < chooser->List()->topLevelItemCount(); ++i)
             listed << chooser->List()->topLevelItem(i)->text(0);
         chooser->OnOK(); // nothing checked: the dialog stays
         EXPECT_EQ(CMessageBox::ShownTexts(), QStringList({CUnparsedFilesDlg::kSelectText}));
         chooser->List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
+        WhenModal<CFindMessageDlg>(frame.get(), [&](CFindMessageDlg* find) {
             mirrored = find->MirrorTree()->topLevelItemCount();
             find->close();
         });
@@ -466,8 +472,8 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
     // Cancelled, the Find dialog opens over the archives already open; a report sets its texts.
     CReportRequest texts;
     int mode = -1;
-    WhenModal<CUnparsedFilesDlg>([&](CUnparsedFilesDlg* chooser) {
-        WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
+    WhenModal<CUnparsedFilesDlg>(frame.get(), [&](CUnparsedFilesDlg* chooser) {
+        WhenModal<CFindMessageDlg>(frame.get(), [&](CFindMessageDlg* find) {
             mode = find->ReportMode();
             texts = find->Report();
             find->close();
@@ -492,25 +498,26 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
 
 TEST_F(FindDialogTest, FindOverAnEmptyTreeShowsNothingAndCtrlFOpensIt)
 {
+    // A modal dialog would be open while the command runs: the watch closes it and tells.
     bool opened = false;
-    WhenModal<QDialog>(
-        [&](QDialog* modal) {
+    {
+        QObject watching;
+        WhenModal<QDialog>(&watching, [&](QDialog* modal) {
             opened = true;
             modal->close();
-        },
-        5);
-    ASSERT_TRUE(frame->OnCommand(32879));
-    QTest::qWait(100);
+        });
+        ASSERT_TRUE(frame->OnCommand(32879));
+    }
     EXPECT_FALSE(opened);
 
     // With an archive open, Ctrl+F opens the dialog.
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
-    WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
+    WhenModal<CFindMessageDlg>(frame.get(), [&](CFindMessageDlg* find) {
         opened = find->ReportMode() == ReportModeSearch;
         find->close();
     });
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get(), TestWait::kHangMs));
     QTest::keyClick(frame->windowHandle(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(opened);
 }

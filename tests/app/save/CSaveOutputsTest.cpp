@@ -288,29 +288,43 @@ TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
 #endif
 
 #ifdef OLM_SHIPPED_WRITER
-// While Stop's question is open nothing is saved: the store does not grow; answered No, the save
-// goes on to its end.
+// While Stop's question is open nothing is saved: no further item goes to the writer; answered No,
+// the save goes on to its end.
 TEST_F(SaveRunTest, StopsQuestionHoldsTheSaveUntilItIsAnswered)
 {
     OpenFixture(400);
     AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
-    qint64 whenAsked = -1;
-    qint64 whenAnswered = -1;
-    const QString out = m_out;
-    QTimer::singleShot(300, frame.get(), [&] {
+    // The item handed to the writer last: its conversion file holds it until the next one comes.
+    const QString work = WorkBase();
+    const auto lastHandedOver = [work] {
+        QFile file(FilesBelow(work, QStringLiteral("EmlFile.Eml")).value(0));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray whenAsked;
+    QByteArray whenAnswered;
+    // Stop is pressed between two items once the first has gone to the writer.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, frame.get(), [&] {
+        if (lastHandedOver().isEmpty())
+            return;
+        stopper.stop();
         CMessageBox::SetTestMode(false);
         WhenModalShown<QMessageBox>([&](QMessageBox* question) {
-            whenAsked = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
-            QTest::qWait(1000);
-            whenAnswered = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
+            whenAsked = lastHandedOver();
+            // Whatever the open question lets happen has happened once its events are handled.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            whenAnswered = lastHandedOver();
             question->button(QMessageBox::No)->click();
         });
         frame->ProcessingDialog()->m_btnCancel->click();
         CMessageBox::SetTestMode(true);
     });
+    stopper.start(0);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    EXPECT_GT(whenAsked, 0);
+    EXPECT_FALSE(whenAsked.isEmpty());
     EXPECT_EQ(whenAnswered, whenAsked);
     EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
 }
@@ -325,12 +339,11 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     choices.m_strDestination = m_out;
     Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
-    // An HTML printer that says it has started, hangs for a while and then ends without
-    // printing; beside it a converter.
+    // An HTML printer that says it has started and then hangs; beside it a converter.
     const QString programs = m_dir.filePath(QStringLiteral("programs"));
     const QString started = m_dir.filePath(QStringLiteral("printer started"));
     QDir().mkpath(programs);
-    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 8";
+    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 3600";
     for (const auto& [name, body] : {std::pair{"/PrintHtml", printerBody}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
         QFile program(programs + QLatin1String(name));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
@@ -365,9 +378,10 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     repaint.stop();
 
     EXPECT_GE(afterStop, 0) << "the window never painted while the page printed";
-    EXPECT_LT(afterStop, 3000);
-    // Without the pump the save would sit out the hanging printer of each item.
-    EXPECT_LT(save.elapsed(), 8000);
+    // Without the pump the save would sit out the hanging printer of each item, until the page's
+    // time limit of minutes.
+    EXPECT_LT(afterStop, TestWait::kHangMs);
+    EXPECT_LT(save.elapsed(), TestWait::kHangMs);
     const QString summary = CMessageBox::ShownTexts().last();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped."))) << qPrintable(summary);
     EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());

@@ -21,6 +21,7 @@
 #include "OlmItemXml.h"
 #include "OlmZipWriter.h"
 #include "PreviewItemRecord.h"
+#include "TestWait.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -323,7 +325,7 @@ TEST_F(ListViewTest, TheFilterBarNarrowsTheRowsAndThePreviewFollowsTheFilteredRo
 
     // Each text applies once the typing pauses.
     const auto rowsShown = [this](int rows) {
-        return QTest::qWaitFor([this, rows] { return m_view.GridCtrl()->model()->rowCount() == rows; });
+        return TestWait::Until([this, rows] { return m_view.GridCtrl()->model()->rowCount() == rows; });
     };
     header->FilterEdit(kCellFrom)->setText(QStringLiteral("DAVE"));
     ASSERT_TRUE(rowsShown(1));
@@ -506,7 +508,11 @@ TEST_F(ListViewTest, ADoubleClickedCardAsksForItsContactsPreview)
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
     QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
     ASSERT_EQ(m_frame.previews.size(), 1);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The view tells double-clicks by the clock: the next press comes once that double-click is over.
+    QElapsedTimer sinceDoubleClick;
+    sinceDoubleClick.start();
+    const int doubleClickMs = QApplication::doubleClickInterval();
+    ASSERT_TRUE(TestWait::Until([&] { return sinceDoubleClick.elapsed() > doubleClickMs + 50; }));
 
     // Under the mouse a card shows its title tip, which takes the first press and hands it on.
     QApplication::setActiveWindow(&m_view);
@@ -518,7 +524,11 @@ TEST_F(ListViewTest, ADoubleClickedCardAsksForItsContactsPreview)
     ASSERT_TRUE(tip->isVisible());
     QTest::mouseClick(tip, Qt::LeftButton, {}, tip->mapFromGlobal(cards->viewport()->mapToGlobal(center)));
     QCoreApplication::processEvents();
+    // However long a loaded machine took since the first press, the second one comes within the
+    // double-click time, and still after the earlier double-click's time.
+    QApplication::setDoubleClickInterval(int(sinceDoubleClick.elapsed()) - 1);
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, center);
+    QApplication::setDoubleClickInterval(doubleClickMs);
     ASSERT_EQ(m_frame.previews.size(), 2) << "a double-click that began on the title tip";
     m_frame.previews.removeLast();
     EXPECT_EQ(m_frame.previews.first().itemType, 11);
@@ -742,7 +752,7 @@ TEST(ItemGridModel, RowsAreShownInBatches)
     EXPECT_EQ(model.rowCount(), CItemGridModel::kBatchRows);
     EXPECT_EQ(model.GetRowCount(), CItemGridModel::kBatchRows + 5);
     // The rest follows a moment later without being asked for.
-    QTRY_COMPARE(model.rowCount(), CItemGridModel::kBatchRows + 5);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), CItemGridModel::kBatchRows + 5, TestWait::kHangMs);
     EXPECT_EQ(inserted, CItemGridModel::kBatchRows + 5);
 }
 
