@@ -66,9 +66,20 @@ struct CImapClientCallbacks
     }
 };
 
+namespace {
+int g_testConnectTimeoutMs = 0;
+}
+
+void CImapClient::SetDefaultConnectTimeoutForTests(int milliseconds)
+{
+    g_testConnectTimeoutMs = milliseconds;
+}
+
 CImapClient::CImapClient()
 {
     InitCurlOnce();
+    if (g_testConnectTimeoutMs > 0)
+        m_connectTimeoutMs = g_testConnectTimeoutMs;
 }
 
 CImapClient::~CImapClient()

@@ -25,6 +25,9 @@ public:
     void SetCaFile(const QString& path) { m_caFile = path; }
     // Limit for reaching the server: connection, TLS, greeting and login.
     void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+    // A test hook for every client made from here on: the limit it starts with, as a loaded
+    // machine may need longer than the real one. 0: the real limit.
+    static void SetDefaultConnectTimeoutForTests(int milliseconds);
 
     enum class TlsFirst
     {

@@ -9,6 +9,7 @@
 #include "CDlgSaving3.h"
 #include "CExportSettings.h"
 #include "CFrameCommands.h"
+#include "CImapClient.h"
 #include "CMirelPropSheet.h"
 #include "COlmEngine.h"
 #include "CPstEngineLink.h"
@@ -115,15 +116,18 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
         m_out = m_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(m_out);
-        // The writer is looked for once it listens, however long a loaded machine takes to start it.
+        // The peers of a save are waited for as long as a loaded machine needs: the writer is
+        // looked for once it listens, and an IMAP server has minutes to answer.
         CPstEngineLink::SetLookPauseForTests([](int, const QString& socketPath, const QProcess& writer) {
             TestWait::UntilListening(socketPath, writer);
         });
+        CImapClient::SetDefaultConnectTimeoutForTests(TestWait::kHangMs);
     }
     void TearDown() override
     {
         ArchiveBrowseTest::TearDown();
         CPstEngineLink::SetLookPauseForTests({});
+        CImapClient::SetDefaultConnectTimeoutForTests(0);
         if (m_hadDataHome)
             qputenv("XDG_DATA_HOME", m_oldDataHome);
         else

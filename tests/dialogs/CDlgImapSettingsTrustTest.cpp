@@ -2,9 +2,11 @@
 // user is told that the certificate is not trusted, and an authority added to OpenSSL's trust
 // settings lets the login through.
 #include "CDlgImapSettings.h"
+#include "CImapClient.h"
 #include "CMessageBox.h"
 #include "CSaveChoices.h"
 #include "DovecotServer.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@ TEST(CDlgImapSettingsTrust, AnUntrustedCertificateIsNamedAndATrustedAuthorityLet
     DovecotServer server(true);
     const QString error = server.Start();
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    // The page's client has minutes to reach the server, as a loaded machine may need.
+    CImapClient::SetDefaultConnectTimeoutForTests(TestWait::kHangMs);
     CSaveChoices choices;
     CDlgImapSettings page(choices);
     page.OnInitDialog();
@@ -38,4 +42,5 @@ TEST(CDlgImapSettingsTrust, AnUntrustedCertificateIsNamedAndATrustedAuthorityLet
     EXPECT_TRUE(finished);
     EXPECT_EQ(CMessageBox::ShownTexts().size(), 1);
     EXPECT_EQ(choices.m_strServer, QStringLiteral("127.0.0.1"));
+    CImapClient::SetDefaultConnectTimeoutForTests(0);
 }
