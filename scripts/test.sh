@@ -6,8 +6,8 @@
 #   3. a clang build with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer: every test
 #      again (offscreen) but the four that show the web view under a virtual X server, then each
 #      fuzz target for half a minute; a finding fails the run.
-# The tests of each run get configuration, data, cache and runtime folders of their own, so runs
-# beside each other never meet in one folder; each test program makes its own temporary folder.
+# The tests of each run get temporary, configuration, data, cache and runtime folders of their
+# own, so runs beside each other never meet in one folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,11 +24,11 @@ trap 'rm -rf "$run_folder"' EXIT
 # ctest with the run's private folders; not the builds, as ccache keeps its cache in XDG_CACHE_HOME.
 private_ctest() {
     local name
-    for name in config data cache runtime; do
+    for name in tmp config data cache runtime; do
         mkdir -p -m 0700 "$run_folder/$name"
     done
-    XDG_CONFIG_HOME=$run_folder/config XDG_DATA_HOME=$run_folder/data XDG_CACHE_HOME=$run_folder/cache \
-        XDG_RUNTIME_DIR=$run_folder/runtime ctest "$@"
+    TMPDIR=$run_folder/tmp XDG_CONFIG_HOME=$run_folder/config XDG_DATA_HOME=$run_folder/data \
+        XDG_CACHE_HOME=$run_folder/cache XDG_RUNTIME_DIR=$run_folder/runtime ctest "$@"
 }
 
 echo "== normal build"

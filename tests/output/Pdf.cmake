@@ -15,7 +15,7 @@ if(OLM_BUILD_APP)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfTestMain.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/PdfTestSupport.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/PdfChainTest.cpp
-        LIBS olm_pdf Qt6::Gui)
+        LIBS olm_pdf olm_test_wait Qt6::Gui)
     add_dependencies(output_pdf_chain_tests PrintHtml pspdf)
     target_compile_definitions(output_pdf_chain_tests PRIVATE OLM_PROGRAM_DIR="${OLM_PROGRAM_DIR}")
     # Message pages made by the writer's own page maker.

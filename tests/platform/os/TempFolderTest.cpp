@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "PrivateTmpDirTest.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ protected:
     {
         for (auto& probe : m_probes) {
             probe->closeWriteChannel();
-            probe->waitForFinished(10000);
+            probe->waitForFinished(TestWait::kHangMs);
         }
         PrivateTmpDirTest::TearDown();
     }
@@ -56,11 +57,11 @@ protected:
             environment.remove(QString::fromLatin1(CProcessTempFolder::kEnvironmentName));
         probe->setProcessEnvironment(environment);
         probe->start(QStringLiteral(OLM_TEMP_FOLDER_PROBE), mode.isEmpty() ? QStringList() : QStringList{mode});
-        EXPECT_TRUE(probe->waitForStarted(10000));
-        EXPECT_TRUE(probe->waitForReadyRead(10000));
+        EXPECT_TRUE(probe->waitForStarted(TestWait::kHangMs));
+        EXPECT_TRUE(probe->waitForReadyRead(TestWait::kHangMs));
         const QString folder = QString::fromLocal8Bit(probe->readLine()).trimmed();
         if (mode != QLatin1String("hold")) {
-            EXPECT_TRUE(probe->waitForFinished(10000));
+            EXPECT_TRUE(probe->waitForFinished(TestWait::kHangMs));
         }
         m_probes.push_back(std::move(probe));
         return folder;
