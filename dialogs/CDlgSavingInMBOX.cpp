@@ -6,6 +6,7 @@
 #include "CMountTable.h"
 #include "CSaveChoices.h"
 #include "CShell.h"
+#include "DialogControls.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,7 +67,7 @@ void CDlgSavingInMBOX::OnInitDialog()
     layout->addWidget(m_wndGrid);
     auto* row = new QHBoxLayout;
     m_wndPath = new QLineEdit(this);
-    m_wndPath->setReadOnly(true);
+    MakeBrowseOnlyField(m_wndPath);
     auto* browse = new QPushButton(QStringLiteral("Browse"), this);
     connect(browse, &QPushButton::clicked, this, &CDlgSavingInMBOX::OnBrowse);
     row->addWidget(new QLabel(QStringLiteral("Click Browse and select a location to save MBOX files"), this));
@@ -78,6 +79,9 @@ void CDlgSavingInMBOX::OnInitDialog()
 void CDlgSavingInMBOX::OnSetActive()
 {
     SetWizardButtons(1 | 4);
+    // The sheet steps here through the login page, whose caption would otherwise stay.
+    if (m_pSheet != nullptr)
+        m_pSheet->setWindowTitle(QStringLiteral("Select Destination Path"));
 }
 
 int CDlgSavingInMBOX::OnWizardBack()
