@@ -51,6 +51,13 @@ CDlgSavingInMBOX::CDlgSavingInMBOX(CSaveChoices& choices, QWidget* parent) : CMi
 void CDlgSavingInMBOX::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
+    auto* instruction =
+        new QLabel(QStringLiteral("Select the Email client and specify the location to save MBOX files."), this);
+    QFont bold = instruction->font();
+    bold.setBold(true);
+    instruction->setFont(bold);
+    instruction->setWordWrap(true);
+    layout->addWidget(instruction);
     m_wndGrid = new QTableWidget(int(std::size(kClients)), 2, this);
     m_wndGrid->setObjectName(QStringLiteral("clientGrid"));
     m_wndGrid->setHorizontalHeaderLabels({QStringLiteral("E-mail client"), QStringLiteral("Versions")});
@@ -65,13 +72,14 @@ void CDlgSavingInMBOX::OnInitDialog()
         m_wndGrid->setItem(i, 1, new QTableWidgetItem(QString::fromUtf8(kClients[i][1])));
     }
     layout->addWidget(m_wndGrid);
+    // The hint has a line of its own, so that the chosen path gets the row's width.
+    layout->addWidget(new QLabel(QStringLiteral("Click Browse and select a location to save MBOX files"), this));
     auto* row = new QHBoxLayout;
     m_wndPath = new QLineEdit(this);
     MakeBrowseOnlyField(m_wndPath);
     auto* browse = new QPushButton(QStringLiteral("Browse"), this);
     connect(browse, &QPushButton::clicked, this, &CDlgSavingInMBOX::OnBrowse);
-    row->addWidget(new QLabel(QStringLiteral("Click Browse and select a location to save MBOX files"), this));
-    row->addWidget(m_wndPath);
+    row->addWidget(m_wndPath, 1);
     row->addWidget(browse);
     layout->addLayout(row);
 }
