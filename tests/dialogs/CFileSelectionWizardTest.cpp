@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -358,8 +360,14 @@ TEST_F(FileSelectionTest, TheHelpLinkKeepsClearOfTheStepButtons)
     }
 }
 
-TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
+// Enter is the shown step button with its checks, on both pages; Escape does nothing on the first.
+TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesTheStepButton)
 {
+    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{QStringLiteral("Please provide a valid path for OLM file...")});
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+
     Fill({}, files.Path("mail.olm"), {}, files.Path("temp"));
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
@@ -367,9 +375,17 @@ TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
 
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->window(), &sheet);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }
 
 TEST_F(FileSelectionTest, InformationPageShowsTheDescriptionAndQuickScan)

@@ -202,7 +202,7 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
     SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
@@ -213,7 +213,7 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     ASSERT_EQ(sheet.GetActiveIndex(), 0);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
     QSignalSpy finished(&sheet, &QDialog::finished);
@@ -221,7 +221,7 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     QCoreApplication::processEvents();
     lastField->setFocus();
     QTest::keyClick(lastField, Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }
