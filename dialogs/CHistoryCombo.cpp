@@ -164,7 +164,9 @@ void CHistoryCombo::OnEditUpdate(const QString& typed)
     // Without a selection the caret counts as an empty one.
     const int selectionStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const int selectionEnd = selectionStart + int(edit->selectedText().size());
-    const int match = typed.isEmpty() ? -1 : findText(typed, Qt::MatchStartsWith);
+    // File names are case-sensitive: only an entry that starts with exactly the typed text
+    // completes it, so the typed part never changes.
+    const int match = typed.isEmpty() ? -1 : findText(typed, Qt::MatchStartsWith | Qt::MatchCaseSensitive);
     if (match >= 0) {
         setCurrentIndex(match);
         edit->setText(itemText(match));

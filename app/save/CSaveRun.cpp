@@ -30,6 +30,7 @@
 #include <QTimer>
 
 const QString CSaveRun::kSelectFolders = QStringLiteral("Please select folder(s) to save.");
+const QString CSaveRun::kConnecting = QStringLiteral("Connecting...");
 
 namespace {
 
@@ -153,17 +154,26 @@ void CSaveRun::OnSave()
 
 bool CSaveRun::ConnectImap(const CSaveChoices& choices, CImapClient& imap)
 {
+    // Nothing of an earlier run stays beside it.
+    CProcessingDlg* dialog = m_frame.ProcessingDialog();
+    dialog->StatusLabel()->SetText(kConnecting);
+    dialog->m_wndLine3->SetText(QString());
+    dialog->ProgressTarget()->SetPos(0);
+    // The window is painted while the server is reached; a Stop meanwhile ends the run after it.
+    const CArchiveOperations& operations = m_frame.Operations();
+    imap.SetPump([&operations] { operations.PumpAndCheckStop(); });
     if (!choices.m_strImapCaFile.isEmpty())
         imap.SetCaFile(choices.m_strImapCaFile);
-    if (!imap.Connect(choices.m_strServer, choices.m_nPort)) {
-        CMessageBox::Show(&m_frame, CDlgImapSettings::ConnectFailureText(imap));
-        return false;
-    }
-    if (!imap.Login(choices.m_strLogin, choices.m_strPassword)) {
-        CMessageBox::Show(&m_frame, CDlgImapSettings::kLoginFailed);
-        return false;
-    }
-    return true;
+    const bool connected = imap.Connect(choices.m_strServer, choices.m_nPort);
+    const bool loggedIn = connected && imap.Login(choices.m_strLogin, choices.m_strPassword);
+    imap.SetPump({});
+    if (loggedIn)
+        return true;
+    dialog->m_bKeepVisible = 0;
+    dialog->hide();
+    CMessageBox::Show(&m_frame,
+                      connected ? CDlgImapSettings::kLoginFailed : CDlgImapSettings::ConnectFailureText(imap));
+    return false;
 }
 
 QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetup& setup, const QString& destination,
@@ -249,6 +259,9 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     operations.m_bStop = 0;
 
     const QString destination = QDir(choices.m_strDestination).absolutePath();
+    CProcessingDlg* dialog = m_frame.ProcessingDialog();
+    dialog->m_bKeepVisible = 1;
+    dialog->show();
     CImapClient imap;
     if (output->m_road == Road::Imap && !ConnectImap(choices, imap))
         return false;
@@ -270,9 +283,6 @@ bool CSaveRun::Run(const CSaveChoices& choices)
         archives << run.first->m_strArchivePath;
     const QStringList names = OutputNamesOf(archives);
 
-    CProcessingDlg* dialog = m_frame.ProcessingDialog();
-    dialog->m_bKeepVisible = 1;
-    dialog->show();
     m_done = CExportCounts();
     m_nItemFiles = ItemFilesOf(runs);
     QTimer progress;

@@ -27,6 +27,8 @@ class CSaveRun
 {
 public:
     static const QString kSelectFolders;
+    // The "Processing..." window's status while the IMAP server is reached.
+    static const QString kConnecting;
 
     explicit CSaveRun(CMainFrame& frame);
 

@@ -1,7 +1,11 @@
 #include "CMessageBox.h"
 
+#include "WindowCaption.h"
+
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <deque>
 
@@ -57,6 +61,17 @@ CMessageBox::Answer AnswerOf(int button)
     }
 }
 
+// A short text makes a narrow box, whose title bar cuts off the caption. The box sets its own
+// fixed size from its layout, so the room goes into the layout.
+void ReserveCaptionRoom(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    grid->addItem(new QSpacerItem(CaptionRoomWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
@@ -73,6 +88,7 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
                     StandardButtons(buttons), parent);
     // Texts often hold paths, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    ReserveCaptionRoom(box);
     return AnswerOf(box.exec());
 }
 

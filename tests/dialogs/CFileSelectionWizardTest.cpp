@@ -10,17 +10,18 @@
 #include "DialogTestSupport.h"
 #include "OlmFixtureBuilder.h"
 #include "TempFolder.h"
-#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -359,8 +360,14 @@ TEST_F(FileSelectionTest, TheHelpLinkKeepsClearOfTheStepButtons)
     }
 }
 
-TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
+// Enter is the shown step button with its checks, on both pages; Escape does nothing on the first.
+TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesTheStepButton)
 {
+    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{QStringLiteral("Please provide a valid path for OLM file...")});
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+
     Fill({}, files.Path("mail.olm"), {}, files.Path("temp"));
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
@@ -369,8 +376,17 @@ TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
 
     // Enter clicks Next as a press that the eye can see: the step comes with the release.
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(TestWait::Until([this] { return sheet.GetActiveIndex() == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->window(), &sheet);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }
 
 TEST_F(FileSelectionTest, InformationPageShowsTheDescriptionAndQuickScan)

@@ -204,7 +204,8 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     // Enter clicks the step button as a press that the eye can see: the step comes with the release.
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(TestWait::Until([this] { return sheet.GetActiveIndex() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
     SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
     QCoreApplication::processEvents();
@@ -214,14 +215,15 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     ASSERT_EQ(sheet.GetActiveIndex(), 0);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(TestWait::Until([this] { return sheet.GetActiveIndex() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
     QSignalSpy finished(&sheet, &QDialog::finished);
     SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
     QCoreApplication::processEvents();
     lastField->setFocus();
     QTest::keyClick(lastField, Qt::Key_Return);
-    ASSERT_TRUE(TestWait::Until([&finished] { return !finished.isEmpty(); }));
+    QCoreApplication::processEvents();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }

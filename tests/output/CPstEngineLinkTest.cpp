@@ -20,9 +20,15 @@
 namespace {
 
 const char* const kDoubleVariables[] = {
-    "OLM_WRITER_DOUBLE_LISTEN_ON_SIGNAL", "OLM_WRITER_DOUBLE_ANSWERS",      "OLM_WRITER_DOUBLE_REPLIES",
-    "OLM_WRITER_DOUBLE_STORE_SIZE",       "OLM_WRITER_DOUBLE_IGNORE_CLOSE", "OLM_WRITER_DOUBLE_LOG",
-    "OLM_WRITER_DOUBLE_ARGS",             "OLM_WRITER_DOUBLE_LATE_REPLIES", "OLM_WRITER_DOUBLE_ANSWERED",
+    "OLM_WRITER_DOUBLE_LISTEN_ON_SIGNAL",
+    "OLM_WRITER_DOUBLE_ANSWERS",
+    "OLM_WRITER_DOUBLE_REPLIES",
+    "OLM_WRITER_DOUBLE_STORE_SIZE",
+    "OLM_WRITER_DOUBLE_IGNORE_CLOSE",
+    "OLM_WRITER_DOUBLE_LOG",
+    "OLM_WRITER_DOUBLE_ARGS",
+    "OLM_WRITER_DOUBLE_LATE_REPLIES",
+    "OLM_WRITER_DOUBLE_ANSWERED",
 };
 
 // The link's looks, each after its pause, find the writer once it listens, however long its
@@ -230,16 +236,15 @@ TEST_F(LinkTest, AWriterListeningAfterTwoSecondsIsFoundOneAfterFourIsNot)
         QList<int> pauses;
         int clockMs = 0;
         bool told = false;
-        CPstEngineLink::SetLookPauseForTests(
-            [&](int milliseconds, const QString& socketPath, const QProcess& writer) {
-                pauses.append(milliseconds);
-                clockMs += milliseconds;
-                if (clockMs >= c.listensAtMs && !told) {
-                    told = true;
-                    ::kill(pid_t(writer.processId()), SIGUSR1);
-                    EXPECT_TRUE(TestWait::UntilListening(socketPath, writer));
-                }
-            });
+        CPstEngineLink::SetLookPauseForTests([&](int milliseconds, const QString& socketPath, const QProcess& writer) {
+            pauses.append(milliseconds);
+            clockMs += milliseconds;
+            if (clockMs >= c.listensAtMs && !told) {
+                told = true;
+                ::kill(pid_t(writer.processId()), SIGUSR1);
+                EXPECT_TRUE(TestWait::UntilListening(socketPath, writer));
+            }
+        });
         m_statuses.clear();
         EXPECT_EQ(StartDefault(), c.found) << qPrintable(m_link->LastError());
         EXPECT_EQ(pauses, c.pauses);

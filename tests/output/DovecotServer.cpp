@@ -213,3 +213,16 @@ QStringList DovecotServer::Mailboxes() const
                  QStringLiteral("list"), QStringLiteral("-u"), QLatin1String(kUser)});
     return QString::fromUtf8(listed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+int DovecotServer::MessageCount() const
+{
+    const QByteArray status =
+        RunTool(QStringLiteral("doveadm"), {QStringLiteral("-f"), QStringLiteral("flow"), QStringLiteral("-c"),
+                                            m_folder + QStringLiteral("/dovecot.conf"), QStringLiteral("mailbox"),
+                                            QStringLiteral("status"), QStringLiteral("-u"), QLatin1String(kUser),
+                                            QStringLiteral("-t"), QStringLiteral("messages"), QStringLiteral("*")});
+    const QByteArray prefix("messages=");
+    bool number = false;
+    const int count = status.startsWith(prefix) ? status.mid(prefix.size()).trimmed().toInt(&number) : -1;
+    return number ? count : -1;
+}

@@ -1,6 +1,7 @@
 #include "AttachmentDigests.h"
 #include "CDlgImapSettings.h"
 #include "CProcessingDlg.h"
+#include "CStaticText.h"
 #include "DovecotServer.h"
 #include "FileSizeLimit.h"
 #include "ImapMailboxName.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -40,6 +42,23 @@ public:
 
 private:
     int* m_count;
+};
+
+// The texts a label showed each time it was painted, each once in a row.
+class PaintedTexts : public QObject
+{
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && (m_texts.isEmpty() || m_texts.last() != m_label->text()))
+            m_texts << m_label->text();
+        return false;
+    }
+    QStringList m_texts;
+
+private:
+    QLabel* m_label;
 };
 
 } // namespace
@@ -89,6 +108,34 @@ TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
             ++uploaded;
     }
     EXPECT_EQ(uploaded, m_expected.size());
+}
+
+// The server speaks TLS from the first byte on a port other than 993: the run finds that out,
+// saying so in the "Processing..." window meanwhile, and uploads every item.
+TEST_F(SaveRunTest, AnImplicitTlsPortOtherThan993TakesEveryItemAndTheWindowSaysConnectingFirst)
+{
+    DovecotServer server(true);
+    const QString error = server.Start();
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    OpenFixture();
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kImap;
+    choices.m_strServer = QStringLiteral("127.0.0.1");
+    choices.m_nPort = server.TlsPort();
+    choices.m_strLogin = QLatin1String(DovecotServer::kUser);
+    choices.m_strPassword = QLatin1String(DovecotServer::kPassword);
+    choices.m_strImapCaFile = server.CaFile();
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    PaintedTexts status(frame->ProcessingDialog()->m_wndLine2);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    ASSERT_EQ(CMessageBox::ShownTexts().size(), 1);
+    EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved())) << qPrintable(CMessageBox::ShownTexts().last());
+    EXPECT_EQ(server.MessageCount(), m_expected.size());
+    ASSERT_FALSE(status.m_texts.isEmpty());
+    EXPECT_EQ(status.m_texts.first(), CSaveRun::kConnecting) << qPrintable(status.m_texts.join(QLatin1Char('|')));
+    EXPECT_TRUE(status.m_texts.last().startsWith(QStringLiteral("Saving Folder : ")))
+        << qPrintable(status.m_texts.join(QLatin1Char('|')));
 }
 
 #ifdef OLM_SHIPPED_WRITER
