@@ -44,8 +44,6 @@ bool Loop(const std::function<bool()>& done, const std::function<void(QEventLoop
     tick.start();
     bound.start(boundMs);
     loop.exec();
-    // Deleted later means deleted once the loop that asked for it is left: as the test expects.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return done();
 }
 
