@@ -4,6 +4,7 @@
 #include "ArchiveBrowseFixture.h"
 
 #include "CBodyPreviewDlg.h"
+#include "CFoundMessageWnd.h"
 #include "CFrameCommands.h"
 #include "CHelpWindow.h"
 #include "CMirelPropSheet.h"
@@ -180,6 +181,13 @@ TEST_F(HelpWalkTest, F1OpensTheTopicOfTheWindowWithTheKeyboardAndClosingHelpGive
          CHelpWindow::TopicPage(1521)},
         {"analysis report", [this] { return InModal([this] { frame->OnReportItemTypes(); }); },
          CHelpWindow::TopicPage(1522)},
+        {"found message",
+         [this] {
+             CFoundMessageWnd found(frame.get());
+             found.show();
+             return PressF1In(&found);
+         },
+         CHelpWindow::TopicPage(1510)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
