@@ -221,7 +221,7 @@ void CSaveRun::ShowProgress()
     const qint64 total = std::max<qint64>(m_nItems.value_or(0), now.Done());
     CProcessingDlg* dialog = m_frame.ProcessingDialog();
     dialog->m_wndLine3->SetText(QStringLiteral("Items done: %1 of %2").arg(now.Done()).arg(total));
-    dialog->ProgressTarget()->SetPos(total > 0 ? int(now.Done() * 100 / total) : 0);
+    dialog->ProgressTarget()->SetPos(total > 0 ? int(qint64(now.Done()) * 100 / total) : 0);
 }
 
 bool CSaveRun::Run(const CSaveChoices& choices)
