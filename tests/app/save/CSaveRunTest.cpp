@@ -355,7 +355,8 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     OpenFixture(40);
     AnswerWizard(CSaveChoices::kEml);
     g_nPumpCalls = 0;
-    g_nStopAfter = 20;
+    // The count before the first item asks the pump too.
+    g_nStopAfter = 40;
     Ops().m_engines.front()->Hooks().stop = StoppingPump;
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
