@@ -400,10 +400,8 @@ void CItemExporter::CountUnreadableEntry(const COlmItemLocation& location)
     ZipLocalEntry entry;
     const bool known = !m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(location.m_offset, entry);
     const QString name = known ? entry.Name() : QString();
-    if (name.endsWith(QLatin1Char('/'))) {
-        --m_engine.m_exportCounts.m_nItemsBeyondFiles;
+    if (name.endsWith(QLatin1Char('/')))
         return;
-    }
     m_strItemTitle = name.isEmpty() ? QStringLiteral("entry at %1").arg(location.m_offset) : name;
     Fail(QStringLiteral("it cannot be extracted or read"));
 }
@@ -661,19 +659,32 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
         return Fail(QStringLiteral("the writer made no MHTML file"));
     const bool taken = output->HtmlToPdf(mhtml, pdf);
     CountFailedPdfPages();
+    if (!taken && output->LastWasStopped()) {
+        // Stop caught the page on its way: the item is not saved, and it did not fail.
+        ++m_engine.m_exportCounts.m_nInterrupted;
+        m_engine.m_exportCounts.m_bStopped = true;
+        return false;
+    }
     return taken || Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
 }
 
 // Pages print while later items are converted; one that failed after it was taken over is
-// moved from the saved items to the failed ones.
+// moved from the saved items to the failed ones, one that Stop caught on its way to the
+// interrupted ones.
 void CItemExporter::CountFailedPdfPages()
 {
     if (!m_engine.m_pPdfOutput)
         return;
     const QList<CPdfOutputTarget::FailedPage> failed = m_engine.m_pPdfOutput->TakeFailedPages();
+    CExportCounts& counts = m_engine.m_exportCounts;
     for (const CPdfOutputTarget::FailedPage& page : failed) {
-        --m_engine.m_exportCounts.m_nSaved;
-        m_engine.m_exportCounts.AddFailure(page.pdfPath + QStringLiteral(": the PDF step failed: ") + page.reason);
+        --counts.m_nSaved;
+        if (page.stopped) {
+            ++counts.m_nInterrupted;
+            counts.m_bStopped = true;
+        } else {
+            counts.AddFailure(page.pdfPath + QStringLiteral(": the PDF step failed: ") + page.reason);
+        }
     }
 }
 
@@ -749,16 +760,18 @@ bool CItemExporter::AppendMessageToMbox(const QByteArray& message)
     QByteArray entry = kMboxSeparator;
     entry += QuotedForMbox(message);
     entry += "\r\n";
-    constexpr qint64 kBlock = 65536;
+    constexpr qsizetype kBlock = 65536;
+    // Straight to the descriptor: a short write is tried again, so the system names the cause
+    // (a full disk, a size limit) instead of the write stopping without one.
+    QString error;
     bool written = true;
-    for (qint64 at = 0; written && at < entry.size(); at += kBlock) {
-        const qint64 count = std::min(kBlock, qint64(entry.size()) - at);
-        written = mbox->write(entry.constData() + at, count) == count;
-    }
-    if (written && mbox->flush())
+    for (qsizetype at = 0; written && at < entry.size(); at += kBlock)
+        written = CDirUtil::WriteToDescriptor(
+            mbox->handle(), QByteArray::fromRawData(entry.constData() + at, std::min(kBlock, entry.size() - at)),
+            &error);
+    if (written)
         return true;
     // Half a message would run into the next one: the file goes back to where it began.
-    const QString error = mbox->errorString();
     if (!mbox->resize(start))
         return Fail(QStringLiteral("the MBOX file cannot be written (") + error +
                     QStringLiteral(") and cannot be cut back"));

@@ -1,5 +1,7 @@
 #include "CMailStore.h"
 
+#include "CDirUtil.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -155,16 +159,18 @@ bool CMailStore::Deliver(const QString& folderPath, const QByteArray& message, Q
 {
     const QString name = UniqueName(message.size());
     const QString temporary = folderPath + QStringLiteral("/tmp/") + name;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = QStringLiteral("cannot create ") + temporary + QStringLiteral(": ") + file.errorString();
+    // A message not written whole is removed; the system's reason names the cause (a full disk).
+    QString why;
+    bool created = false;
+    if (!CDirUtil::WriteNewFile(temporary, message, &why, &created)) {
+        *error = (created ? QStringLiteral("cannot write ") : QStringLiteral("cannot create ")) + temporary +
+                 QStringLiteral(": ") + why;
         return false;
     }
-    const bool written = file.write(message) == message.size() && file.flush();
-    file.close();
     // Only a whole message moves into new/, under a name no other delivery uses.
-    if (!written || !QFile::rename(temporary, folderPath + QStringLiteral("/new/") + name)) {
-        *error = QStringLiteral("cannot deliver into ") + folderPath;
+    const QString delivered = folderPath + QStringLiteral("/new/") + name;
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(delivered).constData()) != 0) {
+        *error = QStringLiteral("cannot deliver into ") + folderPath + QStringLiteral(": ") + qt_error_string(errno);
         QFile::remove(temporary);
         return false;
     }

@@ -1,7 +1,6 @@
 #include "CPstEngineLink.h"
 
 #include "AppFolder.h"
-#include "CProcessTempFolder.h"
 #include "NewGuidName.h"
 #include "TempFolder.h"
 #include "WriterLinkProtocol.h"
@@ -150,8 +149,7 @@ bool CPstEngineLink::Launch()
         SetErrorText(QStringLiteral("The private temporary folder cannot be made"));
         return false;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(CProcessTempFolder::kEnvironmentName), privateFolder.chopped(1));
+    const QProcessEnvironment environment = HelperEnvironment();
 
     Status(QStringLiteral("Saving Type: Pst File"));
     m_process = std::make_unique<QProcess>();

@@ -4,7 +4,7 @@
 #      they need no build, so a slip fails the run in seconds,
 #   2. the normal build with all tests (unit and gui),
 #   3. a clang build with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer: every test
-#      again (offscreen) but the four that show the web view under a virtual X server, then each
+#      again (offscreen) but those that show the web view under a virtual X server, then each
 #      fuzz target for half a minute; a finding fails the run.
 # The tests of each run get temporary, configuration, data, cache and runtime folders of their
 # own, so runs beside each other never meet in one folder.
@@ -46,7 +46,7 @@ cmake --build build/san -j "$jobs"
 # mismatched size and leaves system-library allocations behind (scripts/lsan.supp), so that one
 # check is off. The tests that show pages under a virtual X server also leak in the display's
 # unnamed driver modules: they run in the normal build only.
-webengine_tests='^(app_browser_tests|frame_walk_tests|preview_browser_tests|writer_browser_tests)$'
+webengine_tests='^(app_browser_tests|frame_walk_tests|help_walk_tests|preview_browser_tests|writer_browser_tests)$'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
     LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     private_ctest --test-dir build/san -j "$jobs" -E "$webengine_tests" --timeout 900

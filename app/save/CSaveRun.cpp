@@ -31,6 +31,7 @@
 
 const QString CSaveRun::kSelectFolders = QStringLiteral("Please select folder(s) to save.");
 const QString CSaveRun::kConnecting = QStringLiteral("Connecting...");
+const QString CSaveRun::kCountingItems = QStringLiteral("Counting items...");
 
 namespace {
 
@@ -209,16 +210,16 @@ QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetu
     return QString();
 }
 
-int CSaveRun::ItemFilesOf(const Runs& runs)
+std::optional<qint64> CSaveRun::ItemsOf(const Runs& runs)
 {
-    int files = 0;
+    qint64 items = 0;
     for (const auto& [engine, keys] : runs) {
-        for (TreeItem key : keys) {
-            if (const COlmFolderEntry* folder = engine->m_folderIndex.Find(key))
-                files += int(folder->m_attachmentFlags.count(0));
-        }
+        const std::optional<qint64> counted = engine->CountExportItems(keys);
+        if (!counted)
+            return std::nullopt;
+        items += *counted;
     }
-    return files;
+    return items;
 }
 
 void CSaveRun::ShowProgress()
@@ -226,7 +227,8 @@ void CSaveRun::ShowProgress()
     CExportCounts now = m_done;
     if (m_pRunning)
         now.Add(m_pRunning->RunningCounts());
-    const int total = std::max(m_nItemFiles + now.m_nItemsBeyondFiles, now.Done());
+    // The total is known before the first item: both numbers only grow.
+    const qint64 total = std::max<qint64>(m_nItems.value_or(0), now.Done());
     CProcessingDlg* dialog = m_frame.ProcessingDialog();
     dialog->m_wndLine3->SetText(QStringLiteral("Items done: %1 of %2").arg(now.Done()).arg(total));
     dialog->ProgressTarget()->SetPos(total > 0 ? int(qint64(now.Done()) * 100 / total) : 0);
@@ -284,7 +286,10 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     const QStringList names = OutputNamesOf(archives);
 
     m_done = CExportCounts();
-    m_nItemFiles = ItemFilesOf(runs);
+    m_nItems.reset();
+    dialog->m_wndLine3->SetText(kCountingItems);
+    dialog->ProgressTarget()->SetPos(0);
+    m_nItems = ItemsOf(runs);
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, dialog, [this] { ShowProgress(); });
     progress.start(kProgressPeriodMs);
@@ -336,7 +341,7 @@ bool CSaveRun::Run(const CSaveChoices& choices)
         imap.Disconnect();
     dialog->m_bKeepVisible = 0;
     dialog->hide();
-    const CSaveSummary summary = CSaveSummary::Of(m_done, notStarted);
+    const CSaveSummary summary = CSaveSummary::Of(m_done, notStarted, m_nItems);
     m_strLastSummary = summary.m_strText;
     CMessageBox::Show(&m_frame, m_strLastSummary, CMessageBox::Buttons::Ok, summary.m_icon);
     return true;

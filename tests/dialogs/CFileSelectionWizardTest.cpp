@@ -6,6 +6,7 @@
 #include "CMirelPropSheet.h"
 #include "CMirelSelectEDBFileDlg.h"
 #include "COlmEngine.h"
+#include "CProcessTempFolder.h"
 #include "CSearchOlmFilesDlg.h"
 #include "DialogTestSupport.h"
 #include "OlmFixtureBuilder.h"
@@ -221,6 +222,37 @@ TEST_F(FileSelectionTest, PassingNextMakesNumberedWorkFoldersAndSavesTheHistorie
     QCoreApplication::processEvents();
     EXPECT_EQ(again->m_cmbOlmPath->itemText(0), olm);
     EXPECT_TRUE(again->m_cmbOlmPath->currentText().isEmpty());
+}
+
+// The field starts with this process's private folder, which goes when the process ends: the
+// history keeps no such folder, and drops those an earlier run kept.
+TEST_F(FileSelectionTest, APrivateTemporaryFolderIsUsedButNeverKeptInTheHistory)
+{
+    const QString section = QStringLiteral("Quenso Info 1");
+    const QString earlier = QStringLiteral("/tmp/") + CProcessTempFolder::NamePrefix() + QStringLiteral("Ab12Cd/");
+    const QString chosen = files.Path("temp");
+    CProfile& profile = scope.Profile();
+    profile.WriteProfileString(section, QStringLiteral("Edb File0"), earlier);
+    profile.WriteProfileString(section, QStringLiteral("Edb File1"), chosen);
+    profile.WriteProfileString(section, QStringLiteral("Edb File"), earlier);
+    CMirelPropSheet second(QStringLiteral("again"));
+    auto* again = new CMirelSelectEDBFileDlg;
+    second.AddPage(again);
+    second.AddPage(new CDlgFirstPageSelection);
+    second.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(again->m_cmbTempPath->count(), 1);
+    EXPECT_EQ(again->m_cmbTempPath->itemText(0), chosen);
+    EXPECT_EQ(again->m_cmbTempPath->currentText(), GetTempFolderPath());
+
+    again->m_cmbOlmPath->setEditText(files.Path("mail.olm"));
+    second.button(QWizard::NextButton)->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(second.GetActiveIndex(), 1);
+    EXPECT_EQ(again->m_strWorkFolder, GetTempFolderPath() + QStringLiteral("TempBkp/"));
+    EXPECT_EQ(profile.GetProfileString(section, QStringLiteral("Edb File0")), chosen);
+    EXPECT_TRUE(profile.GetProfileString(section, QStringLiteral("Edb File1")).isEmpty());
+    EXPECT_TRUE(profile.GetProfileString(section, QStringLiteral("Edb File")).isEmpty());
 }
 
 TEST_F(FileSelectionTest, AWorkFolderThatCannotBeMadeKeepsThePage)

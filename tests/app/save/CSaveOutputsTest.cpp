@@ -435,3 +435,64 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     EXPECT_FALSE(Ops().IsBusy());
 }
 #endif
+
+#if defined(OLM_SHIPPED_WRITER) && defined(OLM_PROGRAM_DIR)
+namespace {
+
+// The count after a label of a summary ("Items saved: "), 0 when the summary has no such line.
+int SummaryCount(const QString& summary, const QString& label)
+{
+    const QRegularExpression line(QStringLiteral("(?:^|\r\n)") + QRegularExpression::escape(label) +
+                                  QStringLiteral("(\\d+)"));
+    return line.match(summary).captured(1).toInt();
+}
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// The real chain (the writer's pages, the HTML printer, the converter and Ghostscript) stopped
+// once two PDFs are made: the pages on their way end with the printer, whatever they and
+// Ghostscript kept in TMPDIR goes with this process's private folder, and every item of the
+// archive is counted once: saved, or not started.
+TEST_F(SaveRunTest, APdfSaveStoppedInTheMiddleLeavesNothingInTmpdirAndItsCountsAddUp)
+{
+    OpenFixture(30);
+    AnswerWizard(CSaveChoices::kPdf);
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    Save().m_strPdfProgramFolder = QStringLiteral(OLM_PROGRAM_DIR);
+    const QString base = QFileInfo(GetTempFolderPath().chopped(1)).path();
+    const QStringList before = EntriesOf(base);
+
+    // Looked at whenever the window handles its events: Stop once the second PDF is there.
+    QTimer look;
+    bool stopped = false;
+    QObject::connect(&look, &QTimer::timeout, frame.get(), [&] {
+        if (!stopped && FilesBelow(m_out, QStringLiteral(".pdf")).size() >= 2) {
+            stopped = true;
+            frame->OnCommand(CommandIds::kStop);
+        }
+    });
+    look.start(0);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    look.stop();
+    ASSERT_TRUE(stopped);
+
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(CSaveSummary::kStopped)) << qPrintable(summary);
+    const int saved = SummaryCount(summary, QStringLiteral("Items saved: "));
+    const int notStarted = SummaryCount(summary, QStringLiteral("Items not started: "));
+    EXPECT_GE(saved, 2) << qPrintable(summary);
+    EXPECT_GT(notStarted, 0) << qPrintable(summary);
+    EXPECT_EQ(SummaryCount(summary, QStringLiteral("Items failed: ")), 0) << qPrintable(summary);
+    EXPECT_EQ(saved + notStarted, m_expected.size()) << qPrintable(summary);
+    EXPECT_EQ(FilesBelow(m_out, QStringLiteral(".pdf")).size(), saved);
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".part")).isEmpty());
+    EXPECT_EQ(EntriesOf(base).join(QLatin1Char(' ')).toStdString(), before.join(QLatin1Char(' ')).toStdString());
+    EXPECT_FALSE(Ops().IsBusy());
+}
+#endif
