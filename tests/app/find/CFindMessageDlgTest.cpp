@@ -256,6 +256,47 @@ TEST_F(FindDialogTest, CloseIsRefusedWhileSearchingAndAllowedAfterStop)
     EXPECT_LT(dialog.ResultGrid()->Model()->rowCount(), 12); // the walk stopped early
 }
 
+TEST_F(FindDialogTest, AStoppedSearchSaysItsCountIsPartialAndNoSummaryIsAWarning)
+{
+    OpenOne(WriteArchive(QStringLiteral("a.olm")));
+    COlmEngine& engine = *Ops().m_engines[0];
+    CFindMessageDlg dialog(Ops());
+    dialog.show();
+    Check(dialog.MirrorTree()->topLevelItem(0));
+    Type(dialog, "m_from", QStringLiteral("ann")); // every mail of the archive
+
+    int pumps = 0;
+    engine.Hooks().stop = [&] {
+        if (++pumps == 3)
+            dialog.OnStop();
+        return Ops().PumpAndCheckStop();
+    };
+    dialog.OnFindNow();
+    const int stoppedAt = dialog.ResultGrid()->Model()->GetRowCount();
+    EXPECT_LT(stoppedAt, 12);
+    EXPECT_EQ(engine.m_nFound, stoppedAt);
+    const QString stopped = CFindMessageDlg::SummaryText(engine.m_nFound, engine.m_nUnread, true);
+    EXPECT_TRUE(stopped.startsWith(QStringLiteral("Search stopped, "))) << qPrintable(stopped);
+    EXPECT_TRUE(stopped.contains(QStringLiteral("The count is partial"))) << qPrintable(stopped);
+
+    engine.Hooks().stop = [&] { return Ops().PumpAndCheckStop(); };
+    dialog.OnFindNow();
+    ASSERT_EQ(dialog.ResultGrid()->Model()->GetRowCount(), 12);
+    EXPECT_EQ(CMessageBox::ShownTexts(),
+              QStringList(
+                  {stopped, QStringLiteral("Search finished, 12 message(s) found, %1 unread.").arg(engine.m_nUnread)}));
+    EXPECT_EQ(CMessageBox::ShownIcons(),
+              QList<CMessageBox::Icon>({CMessageBox::Icon::Information, CMessageBox::Icon::Information}));
+
+    // Each wording of a stopped search says so.
+    for (const auto& [found, text] : {std::pair{0, "Search stopped, no message(s) found so far."},
+                                      std::pair{1, "Search stopped, 1 message found so far, 0 unread."},
+                                      std::pair{7, "Search stopped, 7 message(s) found so far, 0 unread."}})
+        EXPECT_EQ(CFindMessageDlg::SummaryText(found, 0, true),
+                  QString::fromLatin1(text) +
+                      QStringLiteral(" The count is partial: not every checked folder was searched to its end."));
+}
+
 TEST_F(FindDialogTest, TwoDoubleClickedHitsOpenTwoWindowsWithTheirOwnMessages)
 {
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
