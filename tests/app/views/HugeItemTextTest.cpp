@@ -14,6 +14,7 @@
 #include "ItemGridRow.h"
 #include "OlmItemXml.h"
 #include "ShownText.h"
+#include "WindowMessages.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
