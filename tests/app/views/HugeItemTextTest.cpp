@@ -24,7 +24,16 @@
 namespace {
 
 const QString kInbox = QStringLiteral("Local/com.microsoft.__Messages/Inbox/");
-constexpr qsizetype kHugeChars = 2 * 1024 * 1024;
+// AddressSanitizer's realloc copies on every growth, which makes the MIME parser's growing of a
+// header quadratic: the sanitizer build tries a smaller text, still far beyond what is shown.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+constexpr qsizetype kHugeChars = kAddressSanitized ? 256 * 1024 : 2 * 1024 * 1024;
 
 QString Words(qsizetype size, const QString& first)
 {
