@@ -18,6 +18,7 @@
 #include "ItemGridRow.h"
 #include "ItemType.h"
 #include "PreviewItemRecord.h"
+#include "ShownText.h"
 #include "WindowMessages.h"
 
 #include <QAction>
@@ -349,7 +350,8 @@ void CQuensoListView::AddPlannerEvents(const QList<CCalendarEventRecord>& events
         // Open-ended events carry a far-off end date; they are shown on their first day.
         if (!end.isValid() || end.date() > start.date().addYears(1))
             end = start;
-        m_planner->AddAppointment({start, end, event.Summary});
+        // The planner draws each title in its day cells on every paint.
+        m_planner->AddAppointment({start, end, ShownText(event.Summary)});
         if (!latest.isValid() || start.date() > latest)
             latest = start.date();
     }
