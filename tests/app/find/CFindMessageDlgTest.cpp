@@ -7,6 +7,7 @@
 #include "CUnparsedFilesDlg.h"
 #include "CViewerApp.h"
 #include "ItemGridRow.h"
+#include "ShownText.h"
 #include "SortReportCounts.h"
 
 #include <QApplication>
@@ -394,6 +395,27 @@ TEST_F(FindDialogTest, SenderReportListsEveryKeyLargestFirstAndChartsTen)
     EXPECT_EQ(series->barSets().first()->label(), grid->RowAt(0)->GetItem(0)->Text());
     EXPECT_EQ(series->barSets().first()->at(0), 6.0);
     EXPECT_EQ(chart->axes(Qt::Vertical).first()->titleText(), QStringLiteral("Counts"));
+}
+
+TEST_F(FindDialogTest, AHugeSenderIsChartedWithABoundedLabel)
+{
+    const QString huge(1024 * 1024, QLatin1Char('x'));
+    OpenOne(WriteArchive(QStringLiteral("huge.olm"),
+                         {{kInbox + QStringLiteral("/message_00000.xml"), OlmItemXml::MailXml(MailFrom(huge, 0))}}));
+    CFindMessageDlg dialog(Ops(), {ReportModeFlowBySender, QStringLiteral("Mail flow density by senders"),
+                                   QStringLiteral("Sender"), QStringLiteral("Count")});
+    dialog.show();
+    Check(dialog.MirrorTree()->topLevelItem(0));
+    dialog.AnalysePage()->OnAnalyse();
+
+    const CGridRow* row = dialog.AnalysePage()->Grid()->Model()->RowAt(0);
+    ASSERT_NE(row, nullptr);
+    const QString key = row->GetItem(0)->Text();
+    EXPECT_GT(key.size(), huge.size()) << "the grid keeps the whole key";
+    const auto* series = qobject_cast<QBarSeries*>(dialog.AnalysePage()->Chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 1);
+    EXPECT_EQ(series->barSets().first()->label(), ShownText(key));
 }
 
 TEST_F(FindDialogTest, EachReportModeCountsWhatTheFixtureBuilderWrote)
