@@ -625,7 +625,8 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
     try {
         engine->OpenItem(itemType, *location);
     } catch (...) {
-        qCInfo(lcArchiveOps) << "the preview of an item failed";
+        qCWarning(lcArchiveOps) << "the preview of an item failed, the preview shows what it got so far: item type"
+                                << itemType << "at" << location->m_offset << "in" << engine->m_strArchivePath;
     }
     FolderView()->m_bEnabled = 1;
     list->GridCtrl()->SetRowsEnabled(true);

@@ -14,6 +14,7 @@ namespace {
 bool g_messageBoxTestMode = false;
 std::deque<CMessageBox::Answer> g_answers;
 QStringList g_shownTexts;
+QList<CMessageBox::Icon> g_shownIcons;
 
 QMessageBox::StandardButtons StandardButtons(CMessageBox::Buttons buttons)
 {
@@ -30,9 +31,16 @@ QMessageBox::StandardButtons StandardButtons(CMessageBox::Buttons buttons)
     return QMessageBox::Ok;
 }
 
+CMessageBox::Icon ShownIcon(CMessageBox::Icon icon, CMessageBox::Buttons buttons)
+{
+    if (icon == CMessageBox::Icon::Default && buttons == CMessageBox::Buttons::Ok)
+        return CMessageBox::Icon::Warning;
+    return icon;
+}
+
 QMessageBox::Icon StandardIcon(CMessageBox::Icon icon, CMessageBox::Buttons buttons)
 {
-    switch (icon) {
+    switch (ShownIcon(icon, buttons)) {
     case CMessageBox::Icon::Information:
         return QMessageBox::Information;
     case CMessageBox::Icon::Warning:
@@ -44,7 +52,7 @@ QMessageBox::Icon StandardIcon(CMessageBox::Icon icon, CMessageBox::Buttons butt
     case CMessageBox::Icon::Default:
         break;
     }
-    return buttons == CMessageBox::Buttons::Ok ? QMessageBox::Warning : QMessageBox::NoIcon;
+    return QMessageBox::NoIcon;
 }
 
 CMessageBox::Answer AnswerOf(int button)
@@ -78,6 +86,7 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
 {
     if (g_messageBoxTestMode) {
         g_shownTexts.append(text);
+        g_shownIcons.append(ShownIcon(icon, buttons));
         if (g_answers.empty())
             return DefaultAnswer(buttons);
         const Answer answer = g_answers.front();
@@ -113,9 +122,15 @@ QStringList CMessageBox::ShownTexts()
     return g_shownTexts;
 }
 
+QList<CMessageBox::Icon> CMessageBox::ShownIcons()
+{
+    return g_shownIcons;
+}
+
 void CMessageBox::ClearShownTexts()
 {
     g_shownTexts.clear();
+    g_shownIcons.clear();
 }
 
 CMessageBox::Answer CMessageBox::DefaultAnswer(Buttons buttons)

@@ -7,6 +7,7 @@
 #include "CUnparsedFilesDlg.h"
 #include "CViewerApp.h"
 #include "ItemGridRow.h"
+#include "ShownText.h"
 #include "SortReportCounts.h"
 #include "TestWait.h"
 
@@ -262,6 +263,47 @@ TEST_F(FindDialogTest, CloseIsRefusedWhileSearchingAndAllowedAfterStop)
     EXPECT_LT(dialog.ResultGrid()->Model()->rowCount(), 12); // the walk stopped early
 }
 
+TEST_F(FindDialogTest, AStoppedSearchSaysItsCountIsPartialAndNoSummaryIsAWarning)
+{
+    OpenOne(WriteArchive(QStringLiteral("a.olm")));
+    COlmEngine& engine = *Ops().m_engines[0];
+    CFindMessageDlg dialog(Ops());
+    dialog.show();
+    Check(dialog.MirrorTree()->topLevelItem(0));
+    Type(dialog, "m_from", QStringLiteral("ann")); // every mail of the archive
+
+    int pumps = 0;
+    engine.Hooks().stop = [&] {
+        if (++pumps == 3)
+            dialog.OnStop();
+        return Ops().PumpAndCheckStop();
+    };
+    dialog.OnFindNow();
+    const int stoppedAt = dialog.ResultGrid()->Model()->GetRowCount();
+    EXPECT_LT(stoppedAt, 12);
+    EXPECT_EQ(engine.m_nFound, stoppedAt);
+    const QString stopped = CFindMessageDlg::SummaryText(engine.m_nFound, engine.m_nUnread, true);
+    EXPECT_TRUE(stopped.startsWith(QStringLiteral("Search stopped, "))) << qPrintable(stopped);
+    EXPECT_TRUE(stopped.contains(QStringLiteral("The count is partial"))) << qPrintable(stopped);
+
+    engine.Hooks().stop = [&] { return Ops().PumpAndCheckStop(); };
+    dialog.OnFindNow();
+    ASSERT_EQ(dialog.ResultGrid()->Model()->GetRowCount(), 12);
+    EXPECT_EQ(CMessageBox::ShownTexts(),
+              QStringList(
+                  {stopped, QStringLiteral("Search finished, 12 message(s) found, %1 unread.").arg(engine.m_nUnread)}));
+    EXPECT_EQ(CMessageBox::ShownIcons(),
+              QList<CMessageBox::Icon>({CMessageBox::Icon::Information, CMessageBox::Icon::Information}));
+
+    // Each wording of a stopped search says so.
+    for (const auto& [found, text] : {std::pair{0, "Search stopped, no message(s) found so far."},
+                                      std::pair{1, "Search stopped, 1 message found so far, 0 unread."},
+                                      std::pair{7, "Search stopped, 7 message(s) found so far, 0 unread."}})
+        EXPECT_EQ(CFindMessageDlg::SummaryText(found, 0, true),
+                  QString::fromLatin1(text) +
+                      QStringLiteral(" The count is partial: not every checked folder was searched to its end."));
+}
+
 TEST_F(FindDialogTest, TwoDoubleClickedHitsOpenTwoWindowsWithTheirOwnMessages)
 {
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
@@ -359,6 +401,27 @@ TEST_F(FindDialogTest, SenderReportListsEveryKeyLargestFirstAndChartsTen)
     EXPECT_EQ(series->barSets().first()->label(), grid->RowAt(0)->GetItem(0)->Text());
     EXPECT_EQ(series->barSets().first()->at(0), 6.0);
     EXPECT_EQ(chart->axes(Qt::Vertical).first()->titleText(), QStringLiteral("Counts"));
+}
+
+TEST_F(FindDialogTest, AHugeSenderIsChartedWithABoundedLabel)
+{
+    const QString huge(1024 * 1024, QLatin1Char('x'));
+    OpenOne(WriteArchive(QStringLiteral("huge.olm"),
+                         {{kInbox + QStringLiteral("/message_00000.xml"), OlmItemXml::MailXml(MailFrom(huge, 0))}}));
+    CFindMessageDlg dialog(Ops(), {ReportModeFlowBySender, QStringLiteral("Mail flow density by senders"),
+                                   QStringLiteral("Sender"), QStringLiteral("Count")});
+    dialog.show();
+    Check(dialog.MirrorTree()->topLevelItem(0));
+    dialog.AnalysePage()->OnAnalyse();
+
+    const CGridRow* row = dialog.AnalysePage()->Grid()->Model()->RowAt(0);
+    ASSERT_NE(row, nullptr);
+    const QString key = row->GetItem(0)->Text();
+    EXPECT_GT(key.size(), huge.size()) << "the grid keeps the whole key";
+    const auto* series = qobject_cast<QBarSeries*>(dialog.AnalysePage()->Chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 1);
+    EXPECT_EQ(series->barSets().first()->label(), ShownText(key));
 }
 
 TEST_F(FindDialogTest, EachReportModeCountsWhatTheFixtureBuilderWrote)

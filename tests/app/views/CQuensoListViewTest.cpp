@@ -1,5 +1,6 @@
 #include "CQuensoListView.h"
 #include "CBusyAnimation.h"
+#include "CCalendarEventRecord.h"
 #include "CContactCardDelegate.h"
 #include "CContactCardView.h"
 #include "CContactRecord.h"
@@ -21,6 +22,7 @@
 #include "OlmItemXml.h"
 #include "OlmZipWriter.h"
 #include "PreviewItemRecord.h"
+#include "ShownText.h"
 #include "TestWait.h"
 #include "WindowMessages.h"
 
@@ -443,6 +445,15 @@ TEST_F(ListViewTest, CalendarRowsAndThePlannerInItsFourModes)
     EXPECT_FALSE(m_view.Planner()->isVisibleTo(&m_view));
     EXPECT_EQ(m_view.GridCtrl()->width(), m_view.width());
     EXPECT_FALSE(m_view.CommandAction(CQuensoListView::kPlannerDay)->isEnabled());
+}
+
+TEST_F(ListViewTest, ThePlannerHoldsABoundedTitleOfAHugeEvent)
+{
+    CCalendarEventRecord event;
+    event.StartTime = QStringLiteral("2011-06-22T09:00:00");
+    event.Summary = QString(2 * 1024 * 1024, QLatin1Char('x'));
+    m_view.AddPlannerEvents({event});
+    EXPECT_EQ(m_view.Planner()->TitlesOn(m_view.Planner()->GetDate()), QStringList{ShownText(event.Summary)});
 }
 
 // The Date/Time column of an event says when it takes place, and the planner shows the period of
