@@ -68,6 +68,21 @@ bool BenchArchive::Open(const QString& path)
     return true;
 }
 
+void BenchArchive::Scan()
+{
+    m_engine->ScanSignatures();
+    ReportDamage();
+}
+
+void BenchArchive::ReportDamage()
+{
+    if (!m_engine->IsDamaged())
+        return;
+    const qint64 recovered = m_engine->RecoveredEntryCount();
+    std::fprintf(stderr, "olm-bench: the archive is damaged; %lld %s recovered from it\n",
+                 static_cast<long long>(recovered), recovered == 1 ? "entry was" : "entries were");
+}
+
 int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive)
 {
     if (args.size() != 1) {

@@ -35,6 +35,11 @@ class BenchArchive
 public:
     // False (with a message on standard error) when the archive cannot be opened.
     bool Open(const QString& path);
+    // The signature scan and the index pass, then the damage notice.
+    void Scan();
+    // Tells on standard error, as the viewer tells in a message, when the scan found the archive
+    // damaged and how many entries it recovered.
+    void ReportDamage();
     COlmEngine& Engine() { return *m_engine; }
     CMemoryFolderTree& Tree() { return m_tree; }
     TreeItem Root() const { return m_root; }

@@ -102,7 +102,7 @@ int RunConvert(const QStringList& args)
     const QString messagePath = conversion + QLatin1Char('/') + WriterLink::ConversionFileName();
 
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
     CMemoryListView view;
     CMemoryPreview preview;
     engine.m_pListView = &view;

@@ -66,7 +66,7 @@ int RunEml(const QStringList& args)
         return 1;
     }
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
     const std::vector<ListedFolder> folders = ListFolders(engine);
 
     CMemoryPreview preview;

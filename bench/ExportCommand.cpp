@@ -259,7 +259,7 @@ int RunExport(const QStringList& args)
     if (const int failed = OpenArchiveArgument({options->archive}, "export", archive))
         return failed;
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
     CMailStore store;
     CImapClient imap;
     CPstEngineLink writer;

@@ -58,7 +58,7 @@ int RunExtract(const QStringList& args)
     if (const int failed = OpenArchiveArgument(args, "extract", archive))
         return failed;
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
     const QHash<qint64, quint32> recorded = RecordedCrcs(engine);
     QTemporaryDir output;
 

@@ -37,7 +37,7 @@ int RunList(const QStringList& args)
     if (const int failed = OpenArchiveArgument(rest, "list", archive))
         return failed;
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
 
     qint64 items = 0;
     qint64 nanoseconds = 0;

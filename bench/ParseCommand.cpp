@@ -65,7 +65,7 @@ int RunParse(const QStringList& args)
     if (const int failed = OpenArchiveArgument(args, "parse", archive))
         return failed;
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
     QTemporaryDir scratch;
 
     ParseCounts counts;

@@ -46,7 +46,7 @@ int RunPst(const QStringList& args)
     if (const int failed = OpenArchiveArgument(args.mid(0, 1), "pst", archive))
         return failed;
     COlmEngine& engine = archive.Engine();
-    engine.ScanSignatures();
+    archive.Scan();
     CPstStore store;
     if (!store.Create(args[1], QFileInfo(args[0]).completeBaseName())) {
         std::fprintf(stderr, "olm-bench: %s\n", qPrintable(store.ErrorString()));

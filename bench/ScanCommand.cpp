@@ -35,6 +35,7 @@ int RunScan(const QStringList& args)
     timer.restart();
     engine.IndexEntries(COlmEngine::ScratchFolderPath());
     const double indexSeconds = double(timer.nsecsElapsed()) / 1e9;
+    archive.ReportDamage();
 
     FolderCounts total;
     for (qsizetype i = 0; i < engine.m_folderIndex.Count(); ++i) {

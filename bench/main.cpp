@@ -4,14 +4,24 @@
 #include "TempFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
 int main(int argc, char** argv)
 {
-    // Before any thread runs: every program started later finds it in its environment.
-    GetTempFolderPath();
+    // A file that outgrows a size limit fails its write, which the run reports, instead of
+    // ending the program with half a file under its name.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The private temporary folder before any thread runs: folders of ended earlier runs go, and
+    // TMPDIR names it from now on, so that the work folders of this run and the programs it
+    // starts keep their files there and nothing outlives the run (a killed run's folder goes with
+    // the next run).
+    const QString temp = GetTempFolderPath();
+    if (!temp.isEmpty())
+        qputenv("TMPDIR", QFile::encodeName(temp.chopped(1)));
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
         {"scan", &RunScan},     {"extract", &RunExtract},    {"parse", &RunParse},     {"list", &RunList},

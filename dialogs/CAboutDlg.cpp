@@ -55,6 +55,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     SetControlId(m_btnOk, ControlIds::kOk);
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter is OK's, wherever the keyboard is; a link opens only when clicked or with Space.
+    for (CLinkButton* link : {m_linkHomePage, m_linkSales, m_linkSupport})
+        link->setAutoDefault(false);
+    m_btnOk->setFocus();
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_picture, 0, 0, 4, 1);
@@ -67,10 +71,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     layout->setRowStretch(0, 1);
 }
 
+// No blank at the end: the window system appends the program's name after a blank of its own.
 QString CAboutDlg::TitleText()
 {
     return QStringLiteral("About ") + ProductInfo::ProductName() + QStringLiteral(" - Version ") +
-           ProductInfo::Version() + QLatin1Char(' ');
+           ProductInfo::Version();
 }
 
 QString CAboutDlg::InfoText()

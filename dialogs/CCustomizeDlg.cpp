@@ -1,5 +1,7 @@
 #include "CCustomizeDlg.h"
 
+#include "WindowCaption.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -34,6 +36,7 @@ CCustomizeDlg::CCustomizeDlg(QToolBar* toolBar, QWidget* parent) : QDialog(paren
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(close);
+    KeepRoomForCaption(this);
 }
 
 // The chosen buttons, in their original order.

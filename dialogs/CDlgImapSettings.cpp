@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@ void CDlgImapSettings::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
     m_wndInstruction = new QLabel(this);
+    // The service's name makes the line as long as it is: it wraps rather than being cut off.
+    m_wndInstruction->setWordWrap(true);
     QFont bold = m_wndInstruction->font();
     bold.setBold(true);
     m_wndInstruction->setFont(bold);
@@ -53,9 +56,12 @@ void CDlgImapSettings::OnInitDialog()
     auto* serverLabel = new QLabel(QStringLiteral("Server Address:"), this);
     auto* portLabel = new QLabel(QStringLiteral("Port:"), this);
     auto* example = new QLabel(QStringLiteral("e.g. Server IP or Server Name"), this);
-    form->addRow(serverLabel, m_wndServer);
+    // The example names what the server field takes, so it stands beside that field.
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(m_wndServer, 1);
+    serverRow->addWidget(example);
+    form->addRow(serverLabel, serverRow);
     form->addRow(portLabel, m_wndPort);
-    form->addRow(QString(), example);
     m_serverWidgets = {serverLabel, m_wndServer, portLabel, m_wndPort, example};
     layout->addLayout(form);
     m_wndExcludeDeleted = new QCheckBox(

@@ -5,6 +5,7 @@
 #include "CMountTable.h"
 #include "CSaveChoices.h"
 #include "CShell.h"
+#include "DialogControls.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ void CDlgSaving3::OnInitDialog()
     layout->addWidget(m_wndHint);
     auto* row = new QHBoxLayout;
     m_wndPath = new QLineEdit(this);
-    m_wndPath->setReadOnly(true);
+    MakeBrowseOnlyField(m_wndPath);
     auto* browse = new QPushButton(QStringLiteral("Browse"), this);
     browse->setObjectName(QStringLiteral("browse"));
     connect(browse, &QPushButton::clicked, this, &CDlgSaving3::OnBrowse);

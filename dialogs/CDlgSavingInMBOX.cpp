@@ -6,6 +6,7 @@
 #include "CMountTable.h"
 #include "CSaveChoices.h"
 #include "CShell.h"
+#include "DialogControls.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,6 +51,13 @@ CDlgSavingInMBOX::CDlgSavingInMBOX(CSaveChoices& choices, QWidget* parent) : CMi
 void CDlgSavingInMBOX::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
+    auto* instruction =
+        new QLabel(QStringLiteral("Select the Email client and specify the location to save MBOX files."), this);
+    QFont bold = instruction->font();
+    bold.setBold(true);
+    instruction->setFont(bold);
+    instruction->setWordWrap(true);
+    layout->addWidget(instruction);
     m_wndGrid = new QTableWidget(int(std::size(kClients)), 2, this);
     m_wndGrid->setObjectName(QStringLiteral("clientGrid"));
     m_wndGrid->setHorizontalHeaderLabels({QStringLiteral("E-mail client"), QStringLiteral("Versions")});
@@ -64,13 +72,14 @@ void CDlgSavingInMBOX::OnInitDialog()
         m_wndGrid->setItem(i, 1, new QTableWidgetItem(QString::fromUtf8(kClients[i][1])));
     }
     layout->addWidget(m_wndGrid);
+    // The hint has a line of its own, so that the chosen path gets the row's width.
+    layout->addWidget(new QLabel(QStringLiteral("Click Browse and select a location to save MBOX files"), this));
     auto* row = new QHBoxLayout;
     m_wndPath = new QLineEdit(this);
-    m_wndPath->setReadOnly(true);
+    MakeBrowseOnlyField(m_wndPath);
     auto* browse = new QPushButton(QStringLiteral("Browse"), this);
     connect(browse, &QPushButton::clicked, this, &CDlgSavingInMBOX::OnBrowse);
-    row->addWidget(new QLabel(QStringLiteral("Click Browse and select a location to save MBOX files"), this));
-    row->addWidget(m_wndPath);
+    row->addWidget(m_wndPath, 1);
     row->addWidget(browse);
     layout->addLayout(row);
 }
@@ -78,6 +87,9 @@ void CDlgSavingInMBOX::OnInitDialog()
 void CDlgSavingInMBOX::OnSetActive()
 {
     SetWizardButtons(1 | 4);
+    // The sheet steps here through the login page, whose caption would otherwise stay.
+    if (m_pSheet != nullptr)
+        m_pSheet->setWindowTitle(QStringLiteral("Select Destination Path"));
 }
 
 int CDlgSavingInMBOX::OnWizardBack()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QTextBrowser;
 
@@ -23,6 +24,15 @@ public:
     bool ShowPage(const QString& page);
     QString CurrentPage() const;
 
+    // Shows the window over the window it was asked from, with the keyboard; a modal window
+    // asking for help does not block it. Closing it gives the keyboard back to that window.
+    void ShowOver(QWidget* owner);
+    QWidget* Owner() const { return m_owner; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QTextBrowser* m_browser;
+    QPointer<QWidget> m_owner;
 };

@@ -70,14 +70,21 @@ QString CHistoryCombo::LoadHistory(const QString& section, const QString& keyPre
         value = profile->GetProfileString(section, keyPrefix + QString::number(i));
         if (value.isEmpty())
             break;
-        addItem(value);
+        // Kept by an earlier version, or by hand: not offered again.
+        if (!IsTransient(value))
+            addItem(value);
     }
     if (m_bRestoreLast) {
         value = profile->GetProfileString(section, CurrentTextKey());
-        if (!value.isEmpty())
+        if (!value.isEmpty() && !IsTransient(value))
             SelectOrSetText(value);
     }
     return value;
+}
+
+bool CHistoryCombo::IsTransient(const QString& text) const
+{
+    return m_isTransient && m_isTransient(text);
 }
 
 void CHistoryCombo::SaveHistory(bool addCurrentFirst)
@@ -87,16 +94,25 @@ void CHistoryCombo::SaveHistory(bool addCurrentFirst)
         return;
     if (addCurrentFirst)
         AddCurrentText(true);
-    const int count = qMin(this->count(), m_nMaxHistory + 1);
+    QStringList entries;
+    for (int i = 0; i < this->count(); ++i) {
+        if (!IsTransient(itemText(i)))
+            entries << itemText(i);
+    }
+    const int count = qMin(int(entries.size()), m_nMaxHistory + 1);
     for (int i = 0; i < count; ++i)
-        profile->WriteProfileString(m_strSection, m_strKeyPrefix + QString::number(i), itemText(i));
+        profile->WriteProfileString(m_strSection, m_strKeyPrefix + QString::number(i), entries.at(i));
     for (int i = count; i <= kLastDeletableIndex; ++i) {
         const QString key = m_strKeyPrefix + QString::number(i);
         if (profile->GetProfileString(m_strSection, key).isEmpty())
             break;
         profile->DeleteProfileValue(m_strSection, key);
     }
-    if (m_bRestoreLast)
+    if (!m_bRestoreLast)
+        return;
+    if (IsTransient(currentText()))
+        profile->DeleteProfileValue(m_strSection, CurrentTextKey());
+    else
         profile->WriteProfileString(m_strSection, CurrentTextKey(), currentText());
 }
 
@@ -164,7 +180,9 @@ void CHistoryCombo::OnEditUpdate(const QString& typed)
     // Without a selection the caret counts as an empty one.
     const int selectionStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const int selectionEnd = selectionStart + int(edit->selectedText().size());
-    const int match = typed.isEmpty() ? -1 : findText(typed, Qt::MatchStartsWith);
+    // File names are case-sensitive: only an entry that starts with exactly the typed text
+    // completes it, so the typed part never changes.
+    const int match = typed.isEmpty() ? -1 : findText(typed, Qt::MatchStartsWith | Qt::MatchCaseSensitive);
     if (match >= 0) {
         setCurrentIndex(match);
         edit->setText(itemText(match));

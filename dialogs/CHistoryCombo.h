@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include <functional>
+
 class QDataStream;
 
 // An editable combo box that remembers the texts entered, keeps them in the profile under
@@ -35,6 +37,9 @@ public:
     bool m_bDoComplete = true;
     int m_nMaxHistory = kMaxHistoryDefault;
     bool m_bAllowSort = false;
+    // Texts the profile never keeps, such as a path that goes when the process ends: they stay
+    // in the list while the combo lives, are not written, and are skipped where they are read.
+    std::function<bool(const QString&)> m_isTransient;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,5 +47,6 @@ protected:
 private:
     void OnEditUpdate(const QString& typed);
     QString CurrentTextKey() const;
+    bool IsTransient(const QString& text) const;
     void SelectOrSetText(const QString& text);
 };

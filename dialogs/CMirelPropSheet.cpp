@@ -125,13 +125,22 @@ void CMirelPropSheet::SetWizardButtons(int flags)
 {
     m_nWizardButtons = flags;
     const bool finish = (flags & kWizFinish) != 0;
-    button(QWizard::BackButton)->setEnabled((flags & kWizBack) != 0);
-    button(QWizard::NextButton)->setVisible(!finish);
-    button(QWizard::NextButton)->setEnabled((flags & kWizNext) != 0);
+    // A step button that is hidden or disabled while it has the keyboard would hand it to the
+    // next button in line, Cancel, which Enter would then press.
+    const bool stepHadFocus = button(QWizard::NextButton)->hasFocus() || button(QWizard::FinishButton)->hasFocus();
     button(QWizard::FinishButton)->setVisible(finish);
     button(QWizard::FinishButton)->setEnabled(finish);
-    if (auto* finishButton = qobject_cast<QPushButton*>(button(QWizard::FinishButton)); finish && finishButton)
-        finishButton->setDefault(true);
+    button(QWizard::NextButton)->setVisible(!finish);
+    button(QWizard::NextButton)->setEnabled((flags & kWizNext) != 0);
+    button(QWizard::BackButton)->setEnabled((flags & kWizBack) != 0);
+    if (stepHadFocus)
+        FocusPageOrStepButton();
+    // Made the dialog's main default anew: a button that is default only because it had the
+    // keyboard hands Enter back to the old main default, the hidden Next, when it loses it.
+    if (auto* step = qobject_cast<QPushButton*>(button(finish ? QWizard::FinishButton : QWizard::NextButton))) {
+        step->setDefault(false);
+        step->setDefault(true);
+    }
 }
 
 bool CMirelPropSheet::validateCurrentPage()
@@ -180,8 +189,38 @@ void CMirelPropSheet::OnPageChanged(int id)
     if (page == nullptr)
         return;
     page->EnsureInitialized();
+    // Enter belongs to the step button the sheet shows: no button of a page takes it when it
+    // has the keyboard.
+    const QList<QPushButton*> pageButtons = page->findChildren<QPushButton*>();
+    for (QPushButton* pageButton : pageButtons)
+        pageButton->setAutoDefault(false);
     KeepRoomForPageAndButtons();
     page->OnSetActive();
+    // The wizard chose the keyboard's place before the page had its controls.
+    if (QWidget* focused = QApplication::focusWidget(); focused == nullptr || !page->isAncestorOf(focused))
+        FocusPageOrStepButton();
+}
+
+// The first control of the page that Tab reaches, else the step button shown.
+void CMirelPropSheet::FocusPageOrStepButton()
+{
+    // A page's controls are made when it is first shown, so they sit anywhere in the chain.
+    if (QWidget* page = currentPage()) {
+        for (QWidget* next = nextInFocusChain(); next != nullptr && next != this; next = next->nextInFocusChain()) {
+            if (page->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 && next->isVisibleTo(page) &&
+                next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+    for (const WizardButton which : {QWizard::NextButton, QWizard::FinishButton}) {
+        QAbstractButton* step = button(which);
+        if (step->isVisibleTo(this) && step->isEnabled()) {
+            step->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 // QWizard stops sizing itself once its minimum width was set from outside, so the sheet keeps
@@ -267,7 +306,7 @@ void CMirelPropSheet::PressStepButton()
     for (const WizardButton which : {QWizard::NextButton, QWizard::FinishButton}) {
         QAbstractButton* step = button(which);
         if (step->isVisible() && step->isEnabled()) {
-            step->animateClick();
+            step->click();
             return;
         }
     }

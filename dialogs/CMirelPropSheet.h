@@ -60,6 +60,7 @@ private:
     void OnBack();
     void OnPageChanged(int id);
     void PressStepButton();
+    void FocusPageOrStepButton();
     void KeepRoomForPageAndButtons();
 
     CMessageTable m_messages;

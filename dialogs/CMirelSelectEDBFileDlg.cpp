@@ -8,6 +8,7 @@
 #include "CMessageBox.h"
 #include "CMirelPropSheet.h"
 #include "CMountTable.h"
+#include "CProcessTempFolder.h"
 #include "CResourceIcons.h"
 #include "CSearchOlmFilesDlg.h"
 #include "CShell.h"
@@ -202,6 +203,9 @@ void CMirelSelectEDBFileDlg::OnInitDialog()
         control->setFont(bold);
     m_wndBrowseEdit->SetFilter(QString::fromLatin1(kBrowseEditFilter));
 
+    // The default temporary folder is this process's private one, which goes when it ends: the
+    // history never keeps such a folder, nor anything inside one.
+    m_cmbTempPath->m_isTransient = &CProcessTempFolder::IsInProcessFolder;
     // The histories are bound crosswise: each field keeps its own section and prefix names.
     m_cmbTempPath->LoadHistory(QStringLiteral("Quenso Info 1"), QStringLiteral("Edb File"));
     m_cmbStmPath->LoadHistory(QStringLiteral("Quenso Info 2"), QStringLiteral("Log File"));

@@ -46,6 +46,12 @@ CProcessingDlg::CProcessingDlg(QWidget* owner) : QDialog(owner), m_pOwner(owner)
     m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
     SetControlId(m_btnCancel, kCancelId);
     connect(m_btnCancel, &QPushButton::clicked, this, &CProcessingDlg::OnCancel);
+    // The window appears while the user works in the main window: it does not take the keyboard,
+    // and where the window system activates it all the same, Space and Enter still never press
+    // Cancel. Escape and the mouse do.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_btnCancel->setAutoDefault(false);
+    m_btnCancel->setFocusPolicy(Qt::NoFocus);
     for (CStaticText* line : {m_wndLine1, m_wndLine2, m_wndLine3})
         line->setWordWrap(true);
     Layout();

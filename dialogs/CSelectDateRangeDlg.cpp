@@ -1,6 +1,7 @@
 #include "CSelectDateRangeDlg.h"
 
 #include "CMessageBox.h"
+#include "WindowCaption.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -25,6 +26,7 @@ CSelectDateRangeDlg::CSelectDateRangeDlg(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CSelectDateRangeDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSelectDateRangeDlg::reject);
     layout->addRow(buttons);
+    KeepRoomForCaption(this);
 }
 
 void CSelectDateRangeDlg::accept()

@@ -44,16 +44,27 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("settingsDlg"));
     setWindowTitle(QStringLiteral("Settings"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(316), du.Y(158));
     auto* group = new QGroupBox(QStringLiteral("Advance Scan  mode setting"), this);
     group->setGeometry(du.Rect(7, 82, 302, 40));
     group->lower();
+    // A box is never narrower than its text: the font here may be wider than the one the
+    // layout was measured in. The group and the dialog grow along.
+    const int margin = du.X(7);
+    int dialogWidth = du.X(316);
     for (int i = 0; i < kSettingCount; ++i) {
         const BoxLayout& box = kBoxes[i];
-        m_boxes[std::size_t(i)] = new QCheckBox(QString::fromLatin1(box.text), this);
-        m_boxes[std::size_t(i)]->setObjectName(QStringLiteral("check%1").arg(box.id));
-        m_boxes[std::size_t(i)]->setGeometry(du.Rect(box.x, box.y, box.width, box.height));
+        auto* check = new QCheckBox(QString::fromLatin1(box.text), this);
+        check->setObjectName(QStringLiteral("check%1").arg(box.id));
+        QRect rect = du.Rect(box.x, box.y, box.width, box.height);
+        rect.setWidth(qMax(rect.width(), check->sizeHint().width()));
+        rect.setHeight(qMax(rect.height(), check->sizeHint().height()));
+        check->setGeometry(rect);
+        if (group->geometry().contains(rect.topLeft()) && rect.right() + margin > group->geometry().right())
+            group->resize(rect.right() + margin - group->x(), group->height());
+        dialogWidth = qMax(dialogWidth, qMax(rect.right(), group->geometry().right()) + margin);
+        m_boxes[std::size_t(i)] = check;
     }
+    setFixedSize(dialogWidth, du.Y(158));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setGeometry(du.Rect(98, 129, 50, 14));

@@ -3,6 +3,7 @@
 #include "CResourceIcons.h"
 #include "ControlId.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -29,4 +30,14 @@ inline QPushButton* MakeDialogButton(QWidget* parent, const char* name, int id, 
         button->setToolTip(QString::fromLatin1(toolTip));
     button->setAutoDefault(false);
     return button;
+}
+
+// A path field that only Browse fills: it takes no typing and looks it, drawn on the window's
+// colour instead of the white of a field that does.
+inline void MakeBrowseOnlyField(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
 }

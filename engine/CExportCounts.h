@@ -14,14 +14,14 @@ struct CExportCounts
     int m_nLeftOut = 0; // refused by the export filter
     int m_nEmpty = 0;   // mail without sender, subject and date, which the listing skips
     int m_nFailed = 0;
+    // Caught on their way by the user's Stop (PDF pages that were printing): neither saved nor
+    // failed. They count as done for the progress, and as not started in the summary.
+    int m_nInterrupted = 0;
     QStringList m_failures;  // the first reasons, "what: why"
     bool m_bStopped = false; // the user ended the run before its last item
     // Why the output broke (the disk is full, the writer program ended): the items after it were
     // not tried and are counted as failed. Empty while the output works.
     QString m_strBroken;
-    // Items beyond one per item file (a contacts or calendar file holds many; a folder entry none),
-    // so that the item files of a run plus this give the number of its items.
-    int m_nItemsBeyondFiles = 0;
     // Why the run did not start (its output cannot be opened or made): no item was tried, and the
     // counts are not the run's.
     QString m_strNotStarted;
@@ -44,7 +44,7 @@ struct CExportCounts
         AddReason(reason);
     }
     // The items counted so far.
-    int Done() const { return m_nSaved + m_nLeftOut + m_nEmpty + m_nFailed; }
+    int Done() const { return m_nSaved + m_nLeftOut + m_nEmpty + m_nFailed + m_nInterrupted; }
     // Adds the counts of another run.
     void Add(const CExportCounts& other)
     {
@@ -53,11 +53,11 @@ struct CExportCounts
         m_nLeftOut += other.m_nLeftOut;
         m_nEmpty += other.m_nEmpty;
         m_nFailed += other.m_nFailed;
+        m_nInterrupted += other.m_nInterrupted;
         for (const QString& reason : other.m_failures)
             AddReason(reason);
         m_bStopped = m_bStopped || other.m_bStopped;
         if (m_strBroken.isEmpty())
             m_strBroken = other.m_strBroken;
-        m_nItemsBeyondFiles += other.m_nItemsBeyondFiles;
     }
 };

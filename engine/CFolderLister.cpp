@@ -7,12 +7,17 @@
 #include "CListViewTarget.h"
 #include "COlmEngine.h"
 #include "EngineLog.h"
+#include "EntryClassification.h"
 #include "FolderIconKind.h"
 #include "ItemGridRow.h"
 #include "ItemSearch.h"
+#include "KitZipEntryClassification.h"
 #include "NumericText.h"
 #include "OlmDateText.h"
+#include "ZipRecords.h"
 
+#include <limits>
+#include <memory>
 #include <type_traits>
 
 namespace {
@@ -131,6 +136,55 @@ void CFolderLister::ListFolderItems(TreeItem item, CGridTarget* grid, bool searc
     CDirUtil::DeleteFolderTree(scratch);
 }
 
+bool CFolderLister::CountExportItems(TreeItem item, qint64& count)
+{
+    // The pump is asked now and then: most entries need only their header read.
+    constexpr qsizetype kEntriesPerPump = 64;
+    COlmFolderEntry* folder = m_engine.m_folderIndex.Find(item);
+    if (!folder)
+        return true;
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    bool completed = true;
+    for (qsizetype i = 0; i < folder->Count() && completed; ++i) {
+        if (i % kEntriesPerPump == 0 && m_engine.PumpSaysStop())
+            completed = false;
+        else if (!folder->m_attachmentFlags[i])
+            count += ExportItemsOf(COlmItemLocation{folder->m_offsets[i], folder}, scratch);
+    }
+    CDirUtil::DeleteFolderTree(scratch);
+    return completed;
+}
+
+QString CFolderLister::EntryNameAt(const COlmItemLocation& location) const
+{
+    if (m_engine.m_bUseCkZip) {
+        const qint64 index = location.m_offset;
+        const std::unique_ptr<CKitZipEntry> entry = index >= 0 && index <= std::numeric_limits<int>::max()
+                                                        ? m_engine.m_kitZip.GetEntryByIndex(int(index))
+                                                        : nullptr;
+        return entry ? entry->FileName() : QString();
+    }
+    ZipLocalEntry entry;
+    return m_engine.ReadLocalEntry(location.m_offset, entry) ? entry.Name() : QString();
+}
+
+int CFolderLister::ExportItemsOf(const COlmItemLocation& location, const QString& scratchFolder)
+{
+    const QString name = EntryNameAt(location);
+    if (name.endsWith(QLatin1Char('/')))
+        return 0;
+    const EntryClassification found = m_engine.m_bUseCkZip ? ClassifyKitZipEntryName(name) : ClassifyEntryName(name);
+    if (!name.isEmpty() && found.indexed && found.kindText.isEmpty())
+        return 1;
+    COlmItemReader& reader = m_engine.m_reader;
+    reader.ClearMessageFields();
+    const bool parsed = m_engine.m_bUseCkZip ? m_engine.ParseKitZipItem(scratchFolder, location.m_offset)
+                                             : m_engine.ParseItemAt(scratchFolder, location.m_offset);
+    const int items = parsed && reader.m_nKind != ItemKindMail ? RecordCountOf(reader) : 1;
+    reader.m_nKind = ItemKindMail;
+    return items;
+}
+
 void CFolderLister::ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid,
                                bool search, CFindCriteria* criteria)
 {
@@ -175,9 +229,6 @@ bool CFolderLister::ProcessFolderItems(COlmItemReader& reader, CGridTarget* grid
         AddMailRow(reader, *grid, location, received, search, criteria ? criteria->m_strFolder : QString());
         return true;
     }
-    // An export counts the items of a file that holds many.
-    if (!grid && !criteria)
-        m_engine.m_exportCounts.m_nItemsBeyondFiles += RecordCountOf(reader) - 1;
     // A search finds mail only.
     if (!criteria || IsReport(criteria)) {
         switch (reader.m_nKind) {

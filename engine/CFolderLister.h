@@ -36,8 +36,17 @@ public:
     void ProcessNotes(COlmItemReader& reader, CGridTarget* grid, const COlmItemLocation& location,
                       CFindCriteria* criteria);
     void CountItemStatistics(const QString& classText, const COlmItemReader& reader, CFindCriteria& criteria);
+    // Adds to count the items an export of the folder reaches and counts (saved, left out, empty
+    // or failed), without converting any. False when the stop source ended the count.
+    bool CountExportItems(TreeItem item, qint64& count);
 
 private:
+    // The items of one entry: a directory entry holds none, a mail file one, a contacts,
+    // calendar, tasks or notes file one per record (read for it); one that cannot be read
+    // counts as the one item that fails.
+    int ExportItemsOf(const COlmItemLocation& location, const QString& scratchFolder);
+    // The entry's name in the archive; empty when its header cannot be read.
+    QString EntryNameAt(const COlmItemLocation& location) const;
     void ListItemAt(const COlmItemLocation& location, const QString& scratchFolder, CGridTarget* grid, bool search,
                     CFindCriteria* criteria);
     void AddMailRow(const COlmItemReader& reader, CGridTarget& grid, const COlmItemLocation& location,

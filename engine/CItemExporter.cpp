@@ -372,10 +372,8 @@ void CItemExporter::CountUnreadableEntry(const COlmItemLocation& location)
     ZipLocalEntry entry;
     const bool known = !m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(location.m_offset, entry);
     const QString name = known ? entry.Name() : QString();
-    if (name.endsWith(QLatin1Char('/'))) {
-        --m_engine.m_exportCounts.m_nItemsBeyondFiles;
+    if (name.endsWith(QLatin1Char('/')))
         return;
-    }
     m_strItemTitle = name.isEmpty() ? QStringLiteral("entry at %1").arg(location.m_offset) : name;
     Fail(QStringLiteral("it cannot be extracted or read"));
 }
@@ -639,19 +637,32 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
         return Fail(QStringLiteral("the writer made no MHTML file"));
     const bool taken = output->HtmlToPdf(mhtml, pdf);
     CountFailedPdfPages();
+    if (!taken && output->LastWasStopped()) {
+        // Stop caught the page on its way: the item is not saved, and it did not fail.
+        ++m_engine.m_exportCounts.m_nInterrupted;
+        m_engine.m_exportCounts.m_bStopped = true;
+        return false;
+    }
     return taken || Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
 }
 
 // Pages print while later items are converted; one that failed after it was taken over is
-// moved from the saved items to the failed ones.
+// moved from the saved items to the failed ones, one that Stop caught on its way to the
+// interrupted ones.
 void CItemExporter::CountFailedPdfPages()
 {
     if (!m_engine.m_pPdfOutput)
         return;
     const QList<CPdfOutputTarget::FailedPage> failed = m_engine.m_pPdfOutput->TakeFailedPages();
+    CExportCounts& counts = m_engine.m_exportCounts;
     for (const CPdfOutputTarget::FailedPage& page : failed) {
-        --m_engine.m_exportCounts.m_nSaved;
-        m_engine.m_exportCounts.AddFailure(page.pdfPath + QStringLiteral(": the PDF step failed: ") + page.reason);
+        --counts.m_nSaved;
+        if (page.stopped) {
+            ++counts.m_nInterrupted;
+            counts.m_bStopped = true;
+        } else {
+            counts.AddFailure(page.pdfPath + QStringLiteral(": the PDF step failed: ") + page.reason);
+        }
     }
 }
 
@@ -744,14 +755,25 @@ bool CItemExporter::AppendMessageToMbox(const CBuiltMessage& message)
     if (message.InFile() && !file)
         return Fail(QStringLiteral("the message cannot be read"));
     const qint64 start = mbox->size();
-    const auto put = [mbox](const QByteArray& data) { return mbox->write(data) == data.size(); };
+    // Straight to the descriptor: a short write is tried again, so the system names the cause
+    // (a full disk, a size limit) instead of the write stopping without one.
+    QString error;
+    const auto put = [mbox, &error](const QByteArray& data) {
+        constexpr qsizetype kPiece = 65536;
+        bool done = true;
+        for (qsizetype at = 0; done && at < data.size(); at += kPiece)
+            done = CDirUtil::WriteToDescriptor(
+                mbox->handle(), QByteArray::fromRawData(data.constData() + at, std::min(kPiece, data.size() - at)),
+                &error);
+        return done;
+    };
     // A message in a file goes in as it is read and quoted, a block at a time.
     constexpr qint64 kBlock = 1024 * 1024;
     CMboxQuoter quoter;
     bool written = true;
     bool read = true;
     if (!file) {
-        // One write: the separator, the message and the line end after it.
+        // The separator, the message and the line end after it, together.
         QByteArray entry = kMboxSeparator;
         entry += quoter.Feed(message.Bytes());
         entry += quoter.Finish();
@@ -768,10 +790,11 @@ bool CItemExporter::AppendMessageToMbox(const CBuiltMessage& message)
         }
         written = written && read && put(quoter.Finish() + "\r\n");
     }
-    if (written && mbox->flush())
+    if (written)
         return true;
+    if (!read)
+        error = QStringLiteral("the message cannot be read");
     // Half a message would run into the next one: the file goes back to where it began.
-    const QString error = read ? mbox->errorString() : QStringLiteral("the message cannot be read");
     if (!mbox->resize(start))
         return Fail(QStringLiteral("the MBOX file cannot be written (") + error +
                     QStringLiteral(") and cannot be cut back"));

@@ -1,5 +1,7 @@
 #include "CMailStore.h"
 
+#include "CDirUtil.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
+#include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -154,40 +157,34 @@ QString CMailStore::MakeFolder(const QStringList& levels)
 
 bool CMailStore::Deliver(const QString& folderPath, const QByteArray& message, QString* error)
 {
-    return DeliverWith(folderPath, message.size(), error,
-                       [&message](QFile& file) { return file.write(message) == message.size(); });
+    return DeliverWith(folderPath, message.size(), error, [&message](const QString& path, QString* why, bool* created) {
+        return CDirUtil::WriteNewFile(path, message, why, created);
+    });
 }
 
 bool CMailStore::Deliver(const QString& folderPath, QIODevice& message, qint64 size, QString* error)
 {
-    return DeliverWith(folderPath, size, error, [&message, size](QFile& file) {
-        constexpr qint64 kBlock = 1024 * 1024;
-        qint64 copied = 0;
-        while (copied < size) {
-            const QByteArray block = message.read(std::min(kBlock, size - copied));
-            if (block.isEmpty() || file.write(block) != block.size())
-                return false;
-            copied += block.size();
-        }
-        return true;
+    return DeliverWith(folderPath, size, error, [&message](const QString& path, QString* why, bool* created) {
+        return CDirUtil::WriteNewFileFrom(path, message, why, created);
     });
 }
 
-bool CMailStore::DeliverWith(const QString& folderPath, qint64 size, QString* error,
-                             const std::function<bool(QFile&)>& write)
+bool CMailStore::DeliverWith(const QString& folderPath, qint64 size, QString* error, const NewFileWriter& write)
 {
     const QString name = UniqueName(size);
     const QString temporary = folderPath + QStringLiteral("/tmp/") + name;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = QStringLiteral("cannot create ") + temporary + QStringLiteral(": ") + file.errorString();
+    // A message not written whole is removed; the system's reason names the cause (a full disk).
+    QString why;
+    bool created = false;
+    if (!write(temporary, &why, &created)) {
+        *error = (created ? QStringLiteral("cannot write ") : QStringLiteral("cannot create ")) + temporary +
+                 QStringLiteral(": ") + why;
         return false;
     }
-    const bool written = write(file) && file.flush();
-    file.close();
     // Only a whole message moves into new/, under a name no other delivery uses.
-    if (!written || !QFile::rename(temporary, folderPath + QStringLiteral("/new/") + name)) {
-        *error = QStringLiteral("cannot deliver into ") + folderPath;
+    const QString delivered = folderPath + QStringLiteral("/new/") + name;
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(delivered).constData()) != 0) {
+        *error = QStringLiteral("cannot deliver into ") + folderPath + QStringLiteral(": ") + qt_error_string(errno);
         QFile::remove(temporary);
         return false;
     }

@@ -571,6 +571,16 @@ CExportCounts COlmEngine::RunExport(const CExportSetup& setup, const QList<TreeI
     return m_exporter.Run(setup, folders);
 }
 
+std::optional<qint64> COlmEngine::CountExportItems(const QList<TreeItem>& folders)
+{
+    qint64 count = 0;
+    for (TreeItem folder : folders) {
+        if (!m_lister.CountExportItems(folder, count))
+            return std::nullopt;
+    }
+    return count;
+}
+
 // --- Kit ZIP path ---
 
 bool COlmEngine::ScanKitZip(const QString& path)

@@ -260,6 +260,10 @@ public:
     // counts say what was saved, left out and failed (with the first reasons), or why the run
     // did not start.
     CExportCounts RunExport(const CExportSetup& setup, const QList<TreeItem>& folders);
+    // How many items an export run over the folders reaches, counted before it starts (an entry
+    // that holds many, such as a contacts file, is read for it): the run's saved, skipped and
+    // failed items add up to this. Empty when the stop source ended the count.
+    std::optional<qint64> CountExportItems(const QList<TreeItem>& folders);
     // The counts of the run going on, for its progress; what the last run counted once it ended.
     const CExportCounts& RunningCounts() const { return m_exportCounts; }
     // The size of the current PST part of a PST save, as the writer last reported it; the writer's

@@ -1,5 +1,7 @@
 #include "FolderIconKind.h"
 
+#include "ItemType.h"
+
 #include <QLatin1StringView>
 
 #include <utility>
@@ -60,28 +62,28 @@ int GetKindIconIndex(const QString& kindText)
 int GetMessageIconIndex(const QString& messageClass)
 {
     static const std::pair<QLatin1StringView, int> classes[] = {
-        {QLatin1StringView("IPM.MAIL_READ"), 1},
-        {QLatin1StringView("IPM.MAIL_HIGH_PRIORITY"), 2},
-        {QLatin1StringView("IPM.MAIL_LOW_PRIORITY"), 3},
-        {QLatin1StringView("IPM.MAIL_FLAGGED"), 4},
-        {QLatin1StringView("IPM.MAIL_ATTATCHMENT"), 5},
-        {QLatin1StringView("IPM.MAIL_REPLY"), 6},
-        {QLatin1StringView("IPM.MAIL_FORWARD"), 7},
-        {QLatin1StringView("IPM.CONTACT"), 11},
-        {QLatin1StringView("IPM.TASK"), 9},
-        {QLatin1StringView("IPM.NOTE"), 0},
-        {QLatin1StringView("IPM.POST"), 0},
-        {QLatin1StringView("IPM.APPO"), 10},
-        {QLatin1StringView("IPM.SCHEDULE"), 10},
-        {QLatin1StringView("MEETING"), 10},
-        {QLatin1StringView("IPM.ACTIVITY"), 8},
-        {QLatin1StringView("IPM.STICK"), 12},
-        {QLatin1StringView("IPM.DIST"), 11},
+        {QLatin1StringView("IPM.MAIL_READ"), kItemTypeReadMail},
+        {QLatin1StringView("IPM.MAIL_HIGH_PRIORITY"), kItemTypeHighPriority},
+        {QLatin1StringView("IPM.MAIL_LOW_PRIORITY"), kItemTypeLowPriority},
+        {QLatin1StringView("IPM.MAIL_FLAGGED"), kItemTypeFlagged},
+        {QLatin1StringView("IPM.MAIL_ATTATCHMENT"), kItemTypeWithAttachment},
+        {QLatin1StringView("IPM.MAIL_REPLY"), kItemTypeReply},
+        {QLatin1StringView("IPM.MAIL_FORWARD"), kItemTypeForward},
+        {QLatin1StringView("IPM.CONTACT"), kItemTypeContact},
+        {QLatin1StringView("IPM.TASK"), kItemTypeTask},
+        {QLatin1StringView("IPM.NOTE"), kItemTypeOther},
+        {QLatin1StringView("IPM.POST"), kItemTypeOther},
+        {QLatin1StringView("IPM.APPO"), kItemTypeAppointment},
+        {QLatin1StringView("IPM.SCHEDULE"), kItemTypeAppointment},
+        {QLatin1StringView("MEETING"), kItemTypeAppointment},
+        {QLatin1StringView("IPM.ACTIVITY"), kItemTypeJournal},
+        {QLatin1StringView("IPM.STICK"), kItemTypeStickyNote},
+        {QLatin1StringView("IPM.DIST"), kItemTypeContact},
     };
     const QString upper = messageClass.toUpper();
     for (const auto& [word, type] : classes) {
         if (upper.contains(word))
             return type;
     }
-    return 0;
+    return kItemTypeOther;
 }

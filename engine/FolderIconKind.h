@@ -28,5 +28,5 @@ int GetFolderIconKind(const QString& level, int depth, int pathIcon);
 int GetPathWordIconKind(const QString& path);
 // The icon of a folder of the given kind text ("address book", "calendar", "tasks", "notes").
 int GetKindIconIndex(const QString& kindText);
-// The list icon (item type) of an item from its message class.
+// The list icon of an item from its message class: an ItemType.
 int GetMessageIconIndex(const QString& messageClass);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CGridRow.h"
+#include "ItemType.h"
 
 // The cells of a listing row by index. The message list and the Find result grid put
 // different headers over the same cells; a grid with fewer columns leaves the cells it
@@ -15,19 +16,21 @@ enum ItemGridCell : int
     kCellMessageId = 5, // mail: the received text, in searches only
     kCellOffset = 6,    // hidden: the item's offset
     kCellDateTime = 7,
-    kCellFolderKey = 9, // hidden: the key of the folder that lists the item
+    kCellLostDeleted = 8, // hidden: the "Stat" of the list report
+    kCellFolderKey = 9,   // hidden: the key of the folder that lists the item
+    kCellSpare = 10,      // hidden: never filled
     kCellFolderName = 11,
     kCellArchivePath = 12, // searches only
 };
 
-// Images of the row image list that the engine picks.
+// Images of the row image list that the engine picks; the list holds one image per item type.
 enum ItemGridImage : int
 {
-    kImageUnread = 0,
-    kImageRead = 1,
-    kImageHighImportance = 2,
-    kImageLowImportance = 3,
-    kImageAttachment = 5,
+    kImageUnread = kItemTypeOther,
+    kImageRead = kItemTypeReadMail,
+    kImageHighImportance = kItemTypeHighPriority,
+    kImageLowImportance = kItemTypeLowPriority,
+    kImageAttachment = kItemTypeWithAttachment,
 };
 
 // The background of unread mail and of calendar, task and note rows.

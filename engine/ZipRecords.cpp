@@ -38,28 +38,6 @@ bool ParseLocalHeader(ZipLocalHeader& header, const char* bytes)
     return true;
 }
 
-bool ParseCentralHeader(ZipCentralHeader& header, const char* bytes)
-{
-    header.signature = ReadLe32(bytes);
-    header.versionMadeBy = ReadLe16(bytes + 4);
-    header.versionNeeded = ReadLe16(bytes + 6);
-    header.flags = ReadLe16(bytes + 8);
-    header.method = ReadLe16(bytes + 10);
-    header.time = ReadLe16(bytes + 12);
-    header.date = ReadLe16(bytes + 14);
-    header.crc = ReadLe32(bytes + 16);
-    header.compressedSize = ReadLe32(bytes + 20);
-    header.uncompressedSize = ReadLe32(bytes + 24);
-    header.nameLength = ReadLe16(bytes + 28);
-    header.extraLength = ReadLe16(bytes + 30);
-    header.commentLength = ReadLe16(bytes + 32);
-    header.diskStart = ReadLe16(bytes + 34);
-    header.internalAttributes = ReadLe16(bytes + 36);
-    header.externalAttributes = ReadLe32(bytes + 38);
-    header.localHeaderOffset = ReadLe32(bytes + 42);
-    return true;
-}
-
 bool IsRecordSignature(const char* bytes)
 {
     if (bytes[0] != 'P' || bytes[1] != 'K')

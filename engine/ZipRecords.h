@@ -38,30 +38,8 @@ struct ZipLocalHeader
     quint16 extraLength;
 };
 
-struct ZipCentralHeader
-{
-    quint32 signature;
-    quint16 versionMadeBy;
-    quint16 versionNeeded;
-    quint16 flags;
-    quint16 method;
-    quint16 time;
-    quint16 date;
-    quint32 crc;
-    quint32 compressedSize;
-    quint32 uncompressedSize;
-    quint16 nameLength;
-    quint16 extraLength;
-    quint16 commentLength;
-    quint16 diskStart;
-    quint16 internalAttributes;
-    quint32 externalAttributes;
-    quint32 localHeaderOffset;
-};
-
-// Fill a record from the first 30 (46) bytes; always true.
+// Fill a record from the first 30 bytes; always true.
 bool ParseLocalHeader(ZipLocalHeader& header, const char* bytes);
-bool ParseCentralHeader(ZipCentralHeader& header, const char* bytes);
 
 quint16 ReadLe16(const char* bytes);
 quint32 ReadLe32(const char* bytes);

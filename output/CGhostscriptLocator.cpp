@@ -1,6 +1,7 @@
 #include "CGhostscriptLocator.h"
 
 #include "PdfLogging.h"
+#include "TempFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +79,7 @@ bool CGhostscriptLocator::Run(const QString& program, const QStringList& argumen
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(HelperEnvironment());
     process.start(program, arguments);
     if (!process.waitForStarted(kProbeTimeoutMs) || !process.waitForFinished(kProbeTimeoutMs)) {
         process.kill();

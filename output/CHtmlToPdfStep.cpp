@@ -1,13 +1,17 @@
 #include "CHtmlToPdfStep.h"
 
+#include "CDirUtil.h"
 #include "PdfLogging.h"
 #include "PdfPaths.h"
+#include "TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +51,9 @@ bool CHtmlToPdfStep::StartPrinter()
         return Fail(QStringLiteral("the HTML printer is missing: ") + m_strPrinterProgram);
     auto printer = std::make_unique<QProcess>();
     printer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // What the printer, its browser engine, the converter and Ghostscript keep in TMPDIR goes
+    // with this process's private folder, also when a stop ends them midway.
+    printer->setProcessEnvironment(HelperEnvironment());
     // A group of its own: the browser engine's processes, the converter and Ghostscript are
     // ended together with the printer.
     printer->setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -95,7 +102,7 @@ bool CHtmlToPdfStep::WaitUntilFewerThan(int pages)
         ReadAnswers();
         if (m_pump && m_pump()) {
             EndPrinter();
-            FailAll(kStopped);
+            FailAll(kStopped, true);
             return false;
         }
         if (PagePassedTimeLimit()) {
@@ -168,17 +175,19 @@ void CHtmlToPdfStep::TakeOutput(Result& result)
             result.error = QStringLiteral("nothing was printed");
         else if (!IsCompletePdf(output))
             result.error = QStringLiteral("the printed PDF is incomplete");
-        else if (!CopyReplacing(output, result.pdfPath))
-            result.error = QStringLiteral("the PDF cannot be written to ") + result.pdfPath;
+        else if (QString why; !CopyReplacing(output, result.pdfPath, why))
+            result.error =
+                QStringLiteral("the PDF cannot be written to ") + result.pdfPath + QStringLiteral(": ") + why;
     }
     QFile::remove(output);
     result.printed = result.error.isEmpty();
 }
 
-void CHtmlToPdfStep::FailAll(const QString& why)
+void CHtmlToPdfStep::FailAll(const QString& why, bool stopped)
 {
     for (Page& page : m_pages) {
         page.result.error = why;
+        page.result.stopped = stopped;
         // A job that was ended may have left a part of its output.
         QFile::remove(PdfOutputPath(page.result.jobFolder));
         QFile::remove(PdfOutputPath(page.result.jobFolder) + QLatin1String(".part"));
@@ -250,15 +259,15 @@ bool CHtmlToPdfStep::IsCompletePdf(const QString& path)
     return file.read(tailSize).trimmed().endsWith("%%EOF");
 }
 
-bool CHtmlToPdfStep::CopyReplacing(const QString& source, const QString& target)
+bool CHtmlToPdfStep::CopyReplacing(const QString& source, const QString& target, QString& why)
 {
     // Copied beside the target first, so a failed copy leaves no partial PDF under its name.
     const QString part = target + QLatin1String(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part))
+    if (!CDirUtil::CopyToNewFile(source, part, &why))
         return false;
-    QFile::remove(target);
-    if (!QFile::rename(part, target)) {
+    // rename() replaces an older target in one step.
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        why = qt_error_string(errno);
         QFile::remove(part);
         return false;
     }

@@ -32,6 +32,7 @@ public:
         QString jobFolder;
         bool printed = false;
         QString error;        // why not
+        bool stopped = false; // not printed because the pump asked to stop
         qint64 renderMs = -1; // rendering in the printer program, -1 when it did not say
         qint64 jobMs = -1;    // the job in the queue and Ghostscript
     };
@@ -83,11 +84,11 @@ private:
     void ReadAnswers();
     void Finish(quint64 id, int status, qint64 renderMs, qint64 jobMs);
     void TakeOutput(Result& result);
-    void FailAll(const QString& why);
+    void FailAll(const QString& why, bool stopped = false);
     void EndPrinter();
     bool PagePassedTimeLimit() const;
     static QString StatusText(int status);
-    static bool CopyReplacing(const QString& source, const QString& target);
+    static bool CopyReplacing(const QString& source, const QString& target, QString& why);
 
     QString m_strPrinterProgram;
     int m_nTimeLimitMs = 180000;

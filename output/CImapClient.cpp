@@ -15,6 +15,9 @@ namespace {
 
 // Servers greet within a few seconds; a port that speaks the other TLS way never does.
 constexpr long kLowSpeedSeconds = 60;
+// A plain IMAP server greets as soon as the connection stands; an implicit TLS port stays
+// silent until the client's TLS hello. A second of silence tells them apart on any network.
+constexpr qint64 kGreetingWaitMs = 1000;
 
 void InitCurlOnce()
 {
@@ -64,11 +67,32 @@ struct CImapClientCallbacks
             static_cast<CImapClient*>(user)->KeepServerLine(data, size);
         return 0;
     }
+
+    // Called about once a second while a request waits, more often while data flows; a non-zero
+    // answer ends the request.
+    static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto* self = static_cast<CImapClient*>(user);
+        if (self->m_pump)
+            self->m_pump();
+        return self->GreetingOverdue() ? 1 : 0;
+    }
 };
+
+namespace {
+int g_testConnectTimeoutMs = 0;
+}
+
+void CImapClient::SetDefaultConnectTimeoutForTests(int milliseconds)
+{
+    g_testConnectTimeoutMs = milliseconds;
+}
 
 CImapClient::CImapClient()
 {
     InitCurlOnce();
+    if (g_testConnectTimeoutMs > 0)
+        m_connectTimeoutMs = g_testConnectTimeoutMs;
 }
 
 CImapClient::~CImapClient()
@@ -96,6 +120,7 @@ bool CImapClient::Connect(const QString& host, int port, TlsFirst first)
     Disconnect();
     m_lastError.clear();
     m_certificateNotTrusted = false;
+    m_attempts.clear();
     if (!IsAcceptableHost(host)) {
         Fail(QStringLiteral("The server name is not a host name or address"));
         return false;
@@ -114,25 +139,55 @@ bool CImapClient::Connect(const QString& host, int port, TlsFirst first)
         return false;
     }
 
-    m_implicitTls = first == TlsFirst::ByPort ? port == 993 : first == TlsFirst::Implicit;
-    if (Probe()) {
+    const bool implicitFirst = first == TlsFirst::ByPort ? port == 993 : first == TlsFirst::Implicit;
+    if (ReachServer(implicitFirst)) {
         m_connected = true;
         return true;
-    }
-    // The other way of TLS meets the same certificate: an untrusted one ends the attempt at once.
-    if (!m_certificateNotTrusted) {
-        const QString firstError = m_lastError;
-        m_implicitTls = !m_implicitTls;
-        if (Probe()) {
-            m_lastError.clear();
-            m_connected = true;
-            return true;
-        }
-        m_lastError = firstError + QStringLiteral("; ") + m_lastError;
     }
     curl_easy_cleanup(m_curl);
     m_curl = nullptr;
     return false;
+}
+
+bool CImapClient::ReachServer(bool implicitFirst)
+{
+    AttemptEnd end = Attempt(implicitFirst, !implicitFirst);
+    if (end == AttemptEnd::Reached)
+        return true;
+    // The other way of TLS meets the same certificate: an untrusted one ends the attempt at once.
+    if (end == AttemptEnd::CertificateNotTrusted)
+        return false;
+    // Silence was no failure, only the sign of an implicit TLS port.
+    QString errors = end == AttemptEnd::NoGreeting ? QString() : m_lastError;
+    const AttemptEnd firstEnd = end;
+    end = Attempt(!implicitFirst, false);
+    if (firstEnd == AttemptEnd::NoGreeting && end == AttemptEnd::Failed) {
+        // Refused by a server that was silent for a second: a plain server that greets slowly.
+        errors = m_lastError;
+        end = Attempt(false, false);
+    }
+    if (end == AttemptEnd::Reached) {
+        m_lastError.clear();
+        return true;
+    }
+    if (end != AttemptEnd::CertificateNotTrusted && !errors.isEmpty())
+        m_lastError = errors + QStringLiteral("; ") + m_lastError;
+    return false;
+}
+
+CImapClient::AttemptEnd CImapClient::Attempt(bool implicitTls, bool giveUpWithoutGreeting)
+{
+    m_implicitTls = implicitTls;
+    m_giveUpWithoutGreeting = giveUpWithoutGreeting;
+    const bool reached = Probe();
+    m_giveUpWithoutGreeting = false;
+    const AttemptEnd end = reached                                      ? AttemptEnd::Reached
+                           : m_greetingMissing                          ? AttemptEnd::NoGreeting
+                           : IsCertificateFailure(CURLcode(m_lastCode)) ? AttemptEnd::CertificateNotTrusted
+                           : m_lastCode == CURLE_OPERATION_TIMEDOUT     ? AttemptEnd::TimedOut
+                                                                        : AttemptEnd::Failed;
+    m_attempts.append({implicitTls, end});
+    return end;
 }
 
 bool CImapClient::Login(const QString& user, const QString& password)
@@ -254,8 +309,13 @@ void CImapClient::PrepareRequest()
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &DiscardOutput);
+    // The debug function sees the server's lines only while verbose; it prints nothing itself.
     curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &CImapClientCallbacks::Debug);
     curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CImapClientCallbacks::Progress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
     m_errorBuffer[0] = '\0';
@@ -302,13 +362,22 @@ bool CImapClient::Create(const QByteArray& encodedMailbox)
 
 bool CImapClient::Perform(const char* what)
 {
+    m_serverSpoke = false;
+    m_greetingMissing = false;
+    m_requestTimer.start();
     const CURLcode code = curl_easy_perform(m_curl);
     m_lastCode = int(code);
+    long opened = 0;
+    if (curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK)
+        m_connectionsOpened += int(opened);
     curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
     if (code == CURLE_OK)
         return true;
     QString text = QString::fromUtf8(curl_easy_strerror(code));
-    if (IsCertificateFailure(code)) {
+    if (m_greetingMissing) {
+        text = QStringLiteral("The server sent no greeting: it may expect TLS from the first byte");
+        m_errorBuffer[0] = '\0';
+    } else if (IsCertificateFailure(code)) {
         m_certificateNotTrusted = true;
         text = QStringLiteral("The server's certificate is not trusted: ") + text;
     }
@@ -344,8 +413,23 @@ size_t CImapClient::ReadMessage(char* buffer, size_t size, size_t count, void* u
     return read < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(read);
 }
 
+bool CImapClient::GreetingOverdue()
+{
+    if (!m_giveUpWithoutGreeting || m_serverSpoke)
+        return false;
+    // Microseconds from the start of the request to the connection standing; 0 until then.
+    curl_off_t connectedAfter = 0;
+    if (curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectedAfter) != CURLE_OK || connectedAfter <= 0)
+        return false;
+    if (m_requestTimer.elapsed() - qint64(connectedAfter / 1000) < kGreetingWaitMs)
+        return false;
+    m_greetingMissing = true;
+    return true;
+}
+
 void CImapClient::KeepServerLine(const char* data, size_t size)
 {
+    m_serverSpoke = true;
     QByteArray line(data, qsizetype(qMin<size_t>(size, 512)));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);

@@ -78,6 +78,7 @@ bool CPdfOutput::PreparePdfPrint()
 
 bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
 {
+    m_bLastStopped = false;
     if (!m_step.Submit(htmlPath, pdfPath, m_strJobFolder)) {
         QFile::remove(htmlPath);
         CPdfPrinterSetup::EndPdfJob(m_strJobFolder);
@@ -88,10 +89,16 @@ bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
     CollectResults();
     // The page of this item is reported here; the others by TakeFailedPages.
     for (qsizetype i = 0; i < m_failed.size(); ++i) {
-        if (m_failed[i].pdfPath == pdfPath)
-            return Fail(m_failed.takeAt(i).reason);
+        if (m_failed[i].pdfPath == pdfPath) {
+            const FailedPage page = m_failed.takeAt(i);
+            m_bLastStopped = page.stopped;
+            return Fail(page.reason);
+        }
     }
-    return going || Fail(CHtmlToPdfStep::kStopped);
+    if (going)
+        return true;
+    m_bLastStopped = true;
+    return Fail(CHtmlToPdfStep::kStopped);
 }
 
 void CPdfOutput::CollectResults()
@@ -103,7 +110,7 @@ void CPdfOutput::CollectResults()
         m_nRenderMs += qMax<qint64>(0, result.renderMs);
         m_nGhostscriptMs += qMax<qint64>(0, result.jobMs);
         if (!result.printed)
-            m_failed.append({result.pdfPath, result.error});
+            m_failed.append({result.pdfPath, result.error, result.stopped});
     }
 }
 

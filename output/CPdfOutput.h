@@ -4,6 +4,7 @@
 #include "CPdfOutputTarget.h"
 #include "CPdfPrinterSetup.h"
 #include "CPdfSpooler.h"
+#include "CPdfWorkFolderScope.h"
 
 #include <QStringList>
 
@@ -35,6 +36,7 @@ public:
     void FinishPdfPages() override;
     QList<FailedPage> TakeFailedPages() override;
     QString LastError() const override { return m_strLastError; }
+    bool LastWasStopped() const override { return m_bLastStopped; }
 
     CPdfSpooler& Spooler() { return m_spooler; }
     CPdfPrinterSetup& Setup() { return m_setup; }
@@ -49,10 +51,13 @@ private:
     void CollectResults();
     QString FreeJobFolder() const;
 
+    // First: it sees the folders before the spooler's path makes them, and goes last.
+    CPdfWorkFolderScope m_workFolderScope;
     CPdfSpooler m_spooler;
     CPdfPrinterSetup m_setup;
     CHtmlToPdfStep m_step;
     QString m_strLastError;
+    bool m_bLastStopped = false;
     QString m_strJobFolder;     // of the item being prepared
     QStringList m_busyFolders;  // of the pages on their way
     QList<FailedPage> m_failed; // not yet taken

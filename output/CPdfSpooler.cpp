@@ -2,6 +2,7 @@
 
 #include "PdfLogging.h"
 #include "PdfPaths.h"
+#include "TempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -381,11 +382,10 @@ int CPdfSpooler::SendJob(const QString& printerName, const QByteArray& job, int 
     // The port's command is a program path, run without a shell, with no arguments.
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!jobFolder.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = HelperEnvironment();
+    if (!jobFolder.isEmpty())
         environment.insert(QLatin1String(kPdfJobFolderVariable), jobFolder);
-        process.setProcessEnvironment(environment);
-    }
+    process.setProcessEnvironment(environment);
     process.start(command, {});
     if (!process.waitForStarted(timeoutMs))
         return kErrorFileNotFound;

@@ -1,7 +1,6 @@
 #include "CPstEngineLink.h"
 
 #include "AppFolder.h"
-#include "CProcessTempFolder.h"
 #include "NewGuidName.h"
 #include "TempFolder.h"
 #include "WriterLinkProtocol.h"
@@ -32,7 +31,26 @@ constexpr int kConnectWaitMs = 500;
 constexpr int kStartWaitMs = 5000;
 constexpr int kKillWaitMs = 3000;
 
+CPstEngineLink::LookPause& LookPauseOfTests()
+{
+    static CPstEngineLink::LookPause pause;
+    return pause;
+}
+
+void PauseBeforeLook(int milliseconds, const QString& socketPath, const QProcess& writer)
+{
+    if (const CPstEngineLink::LookPause& pause = LookPauseOfTests())
+        pause(milliseconds, socketPath, writer);
+    else
+        QThread::msleep(milliseconds);
+}
+
 } // namespace
+
+void CPstEngineLink::SetLookPauseForTests(LookPause pause)
+{
+    LookPauseOfTests() = std::move(pause);
+}
 
 CPstEngineLink::CPstEngineLink() = default;
 
@@ -131,8 +149,7 @@ bool CPstEngineLink::Launch()
         SetErrorText(QStringLiteral("The private temporary folder cannot be made"));
         return false;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(CProcessTempFolder::kEnvironmentName), privateFolder.chopped(1));
+    const QProcessEnvironment environment = HelperEnvironment();
 
     Status(QStringLiteral("Saving Type: Pst File"));
     m_process = std::make_unique<QProcess>();
@@ -149,7 +166,7 @@ bool CPstEngineLink::Launch()
         return false;
     }
 
-    QThread::msleep(kFirstLookDelayMs);
+    PauseBeforeLook(kFirstLookDelayMs, WriterLink::WriterSocketPath(m_strWindowName), *m_process);
     Status(QStringLiteral("Trying to connect to outlook Services"));
     if (!ConnectToWriter()) {
         Status(QStringLiteral("Can not comunicate with outlook service"));
@@ -225,9 +242,9 @@ bool CPstEngineLink::ConnectToWriter()
 {
     const QString path = WriterLink::WriterSocketPath(m_strWindowName);
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(kConnectRetryMs);
         // A writer that has ended will never open its socket.
+        if (attempt > 0 && !WriterEnded())
+            PauseBeforeLook(kConnectRetryMs, path, *m_process);
         if (WriterEnded())
             break;
         auto socket = std::make_unique<QLocalSocket>();

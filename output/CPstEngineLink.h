@@ -21,6 +21,7 @@ class CPstEngineLink : public CWriterLinkTarget
 public:
     using StatusSink = std::function<void(const QString& text)>;
     using ReplySink = CWriterFrameReader::ReplySink;
+    using LookPause = std::function<void(int milliseconds, const QString& socketPath, const QProcess& writer)>;
 
     CPstEngineLink();
     ~CPstEngineLink() override;
@@ -55,6 +56,10 @@ public:
     void SetCommandTimeout(int milliseconds) { m_commandTimeoutMs = milliseconds; }
     // How long a closed writer may take to end before it is killed.
     void SetCloseTimeout(int milliseconds) { m_closeTimeoutMs = milliseconds; }
+    // A test hook for every link of the process: what it does in place of each pause before a
+    // look for the writer's socket (a fake clock, or a wait until the writer listens, which a
+    // loaded machine may put off past the real pauses). Empty: the real pauses.
+    static void SetLookPauseForTests(LookPause pause);
 
     static QByteArray OpenStoreRecord(const QString& destinationFolder, const QString& storeName, const QString& third,
                                       const QString& fourth, quint8 flag, bool& fits);

@@ -10,6 +10,7 @@ add_library(olm_pdf STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CPdfOutput.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPdfPrinterSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPdfSpooler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPdfWorkFolderScope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PdfLogging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PdfPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UserMessage.cpp

@@ -31,8 +31,19 @@ QString PdfWorkFolder()
     const QString data = DataFolder();
     if (data.isEmpty() || !MakePrivateFolder(data))
         return {};
-    const QString work = data + QLatin1String("/qtemp");
+    const QString work = PdfWorkFolderLocation();
     return MakePrivateFolder(work) ? work + QLatin1Char('/') : QString();
+}
+
+QString PdfDataFolderLocation()
+{
+    return DataFolder();
+}
+
+QString PdfWorkFolderLocation()
+{
+    const QString data = DataFolder();
+    return data.isEmpty() ? QString() : data + QLatin1String("/qtemp");
 }
 
 QString PdfJobFolder(int number)

@@ -9,6 +9,10 @@
 // The PDF work folder "qtemp/" with a trailing "/", created (mode 0700) when missing; empty
 // when it cannot be made.
 QString PdfWorkFolder();
+// Where the program's data folder ("olmviewer") and the PDF work folder lie, without a trailing
+// "/" and without making them; empty when there is no data folder.
+QString PdfDataFolderLocation();
+QString PdfWorkFolderLocation();
 // The job folder `number` (1, 2, ...) below the work folder, with a trailing "/", created
 // (mode 0700) when missing: pages printed at the same time each keep their argument file and
 // Ghostscript's output in a job folder of their own. Empty when it cannot be made.

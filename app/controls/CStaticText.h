@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CLabelTarget.h"
+#include "ShownText.h"
 
 #include <QLabel>
 
-// A text line that the engine can write to as its status label.
+// A text line that the engine can write to as its status label. The engine's lines carry item
+// subjects, which are cut as ShownText cuts them.
 class CStaticText : public QLabel, public CLabelTarget
 {
     Q_OBJECT
@@ -12,5 +14,5 @@ class CStaticText : public QLabel, public CLabelTarget
 public:
     using QLabel::QLabel;
 
-    void SetText(const QString& text) override { setText(text); }
+    void SetText(const QString& text) override { setText(ShownText(text)); }
 };

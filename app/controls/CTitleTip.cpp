@@ -1,5 +1,7 @@
 #include "CTitleTip.h"
 
+#include "ShownText.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -61,7 +63,7 @@ void CTitleTip::Show(const QRect& rect, const QString& title, int xOffset, const
 
     const QRect hoverRect = (hover != nullptr ? *hover : rect).adjusted(0, 0, 1, 1);
     m_rectHover = QRect(m_pParentWnd->mapToGlobal(hoverRect.topLeft()), hoverRect.size());
-    m_strText = TipText(title);
+    m_strText = TipText(ShownText(title));
     setFont(font != nullptr ? *font : m_pParentWnd->font());
     m_crText = textColor;
     m_crBack = backColor;

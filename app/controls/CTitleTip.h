@@ -21,10 +21,13 @@ public:
     // Only the first call counts.
     bool Create(QWidget* parent);
 
-    // rect and hover are in the parent's coordinates; an invalid colour is "not set".
+    // rect and hover are in the parent's coordinates; an invalid colour is "not set". A long
+    // title is cut as ShownText cuts it.
     void Show(const QRect& rect, const QString& title, int xOffset = 0, const QRect* hover = nullptr,
               const QFont* font = nullptr, const QColor& textColor = {}, const QColor& backColor = {});
     void Hide();
+    // The text the tip shows.
+    QString Text() const { return m_strText; }
 
     // " text " with every ";" turned into a line break.
     static QString TipText(const QString& title);

@@ -4,6 +4,7 @@
 #include "CFindMessageDlg.h"
 #include "CItemReportCtrl.h"
 #include "ControlId.h"
+#include "ShownText.h"
 #include "SortReportCounts.h"
 
 #include <QBarCategoryAxis>
@@ -119,7 +120,8 @@ void CAnalysePage::ShowCounts()
         const QString& name = criteria.m_statNames.at(i);
         const int count = criteria.m_statCounts.at(i);
         if (i < kChartedKeys) {
-            auto* set = new QBarSet(name);
+            // The legend lays its labels out on every paint; the grid below keeps the whole key.
+            auto* set = new QBarSet(ShownText(name));
             set->append(count);
             series->append(set);
             largest = qMax(largest, count);

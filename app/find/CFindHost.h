@@ -40,4 +40,5 @@ public:
     // The stop flag that the engines' pump reports.
     virtual void RequestStop() = 0;
     virtual void ClearStop() = 0;
+    virtual bool IsStopRequested() const = 0;
 };

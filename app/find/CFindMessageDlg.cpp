@@ -14,7 +14,9 @@
 #include "CommandIds.h"
 #include "ControlId.h"
 #include "ItemGridRow.h"
+#include "ItemType.h"
 #include "PreviewItemRecord.h"
+#include "ShownText.h"
 #include "WindowMessages.h"
 
 #include <QCheckBox>
@@ -36,12 +38,9 @@
 #include <utility>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcFind, "olm.dialogs.find", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFind, "olm.app.find", QtWarningMsg)
 
 namespace {
-
-constexpr int kRowImageCount = 14;
-constexpr int kSpareCell = 10;
 
 // Commands of the result grid's menu; what they do for a hit is not built yet.
 struct ResultMenuCommand
@@ -106,8 +105,19 @@ QList<GridColumn> CFindMessageDlg::ResultColumns()
     };
 }
 
-QString CFindMessageDlg::SummaryText(int found, int unread)
+QString CFindMessageDlg::SummaryText(int found, int unread, bool stopped)
 {
+    if (stopped) {
+        const QString partial =
+            QStringLiteral(" The count is partial: not every checked folder was searched to its end.");
+        if (found == 0)
+            return QStringLiteral("Search stopped, no message(s) found so far.") + partial;
+        if (found == 1)
+            return QStringLiteral("Search stopped, %1 message found so far, %2 unread.").arg(found).arg(unread) +
+                   partial;
+        return QStringLiteral("Search stopped, %1 message(s) found so far, %2 unread.").arg(found).arg(unread) +
+               partial;
+    }
     if (found == 0)
         return QStringLiteral("Search finished, no message(s) found for given criteria.");
     if (found == 1)
@@ -245,9 +255,10 @@ void CFindMessageDlg::CreateResultGrid()
     SetControlId(m_grid, kResultGridId);
     m_grid->setFrameShape(QFrame::StyledPanel);
     // Header images: item, importance, attachment.
-    m_grid->Model()->SetHeaderImages(
-        {CResourceIcons::ItemType(0), CResourceIcons::ItemType(2), CResourceIcons::ItemType(5)});
-    for (int type = 0; type < kRowImageCount; ++type)
+    m_grid->Model()->SetHeaderImages({CResourceIcons::ItemType(kItemTypeOther),
+                                      CResourceIcons::ItemType(kItemTypeHighPriority),
+                                      CResourceIcons::ItemType(kItemTypeWithAttachment)});
+    for (int type = 0; type < kItemTypeCount; ++type)
         m_rowImages.append(CResourceIcons::ItemType(type));
     m_grid->Model()->SetRowImages(m_rowImages);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -485,6 +496,7 @@ void CFindMessageDlg::SearchCheckedFolders()
         Q_EMIT FoldersSearched(done + 1, total);
     }
     m_bWalking = false;
+    const bool stopped = m_host.IsStopRequested();
     m_grid->Model()->ShowPendingRows();
     // The engines keep no pointer to this dialog's grid.
     CGridTarget* listGrid = m_host.ListGrid();
@@ -498,7 +510,9 @@ void CFindMessageDlg::SearchCheckedFolders()
     m_animation->Stop();
     m_animation->hide();
     m_stop->setEnabled(false);
-    CMessageBox::Show(this, SummaryText(found, unread));
+    // The summary of a search that ran, to its end or to a stop, is news, not a warning.
+    CMessageBox::Show(this, SummaryText(found, unread, stopped), CMessageBox::Buttons::Ok,
+                      CMessageBox::Icon::Information);
 }
 
 void CFindMessageDlg::OnNewSearch()
@@ -555,19 +569,20 @@ void CFindMessageDlg::ShowFoundMessage(CFoundMessageWnd& window, const CGridRow&
     PreviewItemRecord record;
     record.m_offset = CellValue(row, kCellOffset);
     record.m_folderKey = CellValue(row, kCellFolderKey);
-    record.m_spare = CellValue(row, kSpareCell);
+    record.m_spare = CellValue(row, kCellSpare);
     const QString sender = CellText(row, kCellFrom).replace(QLatin1Char('\t'), QLatin1Char(' '));
     const QString subject = CellText(row, kCellSubject).replace(QLatin1Char('\t'), QLatin1Char(' '));
     const QString date = CellText(row, kCellMessageId);
     const CGridCell* icon = row.GetItem(kCellIcon);
-    const int itemType = icon != nullptr ? icon->Image() : 0;
-    window.setWindowTitle(subject);
-    window.setWindowIcon(m_rowImages.value(1));
+    const int itemType = icon != nullptr ? icon->Image() : kItemTypeOther;
+    window.setWindowTitle(ShownText(subject));
+    window.setWindowIcon(m_rowImages.value(kItemTypeReadMail));
     m_host.ShowPreviewHeader(sender, subject, itemType, date, QString());
     try {
         m_host.PreviewItem(itemType, record);
     } catch (...) {
-        qCInfo(lcFind) << "the preview of a found message failed";
+        qCWarning(lcFind) << "the preview of a found message failed, its window shows the header only: item type"
+                          << itemType << "at" << record.m_offset << "in" << window.m_strArchivePath;
     }
     m_host.RedirectPreview(0, saved, nullptr, window.m_strArchivePath);
 }

@@ -85,8 +85,8 @@ public:
     CItemReportCtrl* ResultGrid() const { return m_grid; }
     CAnalysePage* AnalysePage() const { return m_pAnalysePage; }
     QList<CFoundMessageWnd*> FoundWindows() const;
-    // The text of the last search's summary.
-    static QString SummaryText(int found, int unread);
+    // The text of the last search's summary; a stopped search says that its count is partial.
+    static QString SummaryText(int found, int unread, bool stopped = false);
 
 Q_SIGNALS:
     // A search or an analysis has walked so many of the checked folders.

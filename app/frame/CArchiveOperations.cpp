@@ -219,7 +219,7 @@ void CArchiveOperations::AddPendingRoots(const QList<CArchiveSelection::PendingA
             continue;
         const TreeItem root = tree->InsertSortedRoot(archive.m_strArchivePath, kRootImage);
         tree->SetChecked(root, true);
-        tree->HideCheckBox(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage));
+        tree->MakePlaceholder(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage));
         m_unparsedRoots.append(root);
         m_unparsedWorkBases.append(archive.m_strWorkBase);
     }
@@ -297,6 +297,8 @@ bool CArchiveOperations::OpenOlmFile(const QString& /*logPath*/, const QString& 
     CFolderTreeCtrl* tree = FolderView()->Tree();
     if (CQuensoListView* list = ListView())
         list->ClearListing();
+    // The list is empty now: no folder stays highlighted as if it were listed.
+    tree->ClearCaret();
     if (CFolderNavigatorPane* navigator = Navigator())
         navigator->ShowNoItems();
 
@@ -466,7 +468,7 @@ void CArchiveOperations::RestorePlaceholder(TreeItem root)
 {
     CFolderTreeCtrl* tree = FolderView()->Tree();
     if (tree->Contains(root) && tree->FirstChild(root) == 0)
-        tree->HideCheckBox(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage));
+        tree->MakePlaceholder(tree->InsertItem(CQuensoFolderView::kToParse, root, kRootImage));
 }
 
 void CArchiveOperations::OnParseFileRoot(TreeItem root)
@@ -623,7 +625,8 @@ void CArchiveOperations::OnPreviewItem(int itemType, const PreviewItemRecord* re
     try {
         engine->OpenItem(itemType, *location);
     } catch (...) {
-        qCInfo(lcArchiveOps) << "the preview of an item failed";
+        qCWarning(lcArchiveOps) << "the preview of an item failed, the preview shows what it got so far: item type"
+                                << itemType << "at" << location->m_offset << "in" << engine->m_strArchivePath;
     }
     FolderView()->m_bEnabled = 1;
     list->GridCtrl()->SetRowsEnabled(true);

@@ -3,6 +3,7 @@
 #include "CAdvanceSettingsDlg.h"
 #include "CArchiveOperations.h"
 #include "CBusyScope.h"
+#include "CContextHelp.h"
 #include "CFolderTreeCtrl.h"
 #include "CHelpWindow.h"
 #include "CItemPropertiesWnd.h"
@@ -82,40 +83,70 @@ CHelpWindow* CFrameCommands::HelpWindow() const
     return m_helpWindow;
 }
 
-CHelpWindow* CFrameCommands::ShowHelp(const QString& page)
+// The window that asked for help: the one with the keyboard (for help itself, the window it was
+// shown over), unless a modal window blocks it; else that modal window; else the main window.
+QWidget* CFrameCommands::HelpOwner() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active == m_helpWindow)
+        active = m_helpWindow->Owner();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == m_helpWindow)
+        modal = nullptr;
+    if (active != nullptr && active->isVisible() && !IsBlockedBy(active, modal))
+        return active;
+    return modal != nullptr ? modal : &m_frame;
+}
+
+// A modal window blocks every window but itself and the windows that belong to it.
+bool CFrameCommands::IsBlockedBy(const QWidget* window, const QWidget* modal)
+{
+    if (modal == nullptr || window == modal)
+        return false;
+    const QWindow* modalWindow = modal->windowHandle();
+    const QWindow* handle = window->windowHandle();
+    return modalWindow == nullptr || handle == nullptr ||
+           !modalWindow->isAncestorOf(handle, QWindow::IncludeTransients);
+}
+
+// One help window for the whole run, shown again for every page.
+CHelpWindow* CFrameCommands::ShowHelp(const QString& page, QWidget* owner)
 {
     if (m_helpWindow.isNull())
         m_helpWindow = new CHelpWindow(&m_frame);
-    CHelpWindow* help = m_helpWindow;
-    help->ShowPage(page);
-    // A modal window (the file wizard, any dialog) blocks every window but its own: help asked
-    // for from inside one belongs to it, so it can be read, scrolled and closed at once.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (owner == nullptr || owner == help)
-        owner = &m_frame;
-    help->winId();
-    if (QWindow* ownerWindow = owner->window()->windowHandle())
-        help->windowHandle()->setTransientParent(ownerWindow);
-    help->show();
-    help->raise();
-    help->activateWindow();
-    return help;
+    m_helpWindow->ShowPage(page);
+    m_helpWindow->ShowOver(owner);
+    return m_helpWindow;
 }
 
-void CFrameCommands::OnSoftwareHelp()
-{
-    ShowHelp(CHelpWindow::IndexPage());
-}
-
-qintptr CFrameCommands::OnShowHelpTopic(int topic)
+void CFrameCommands::ShowHelpTopic(int topic, QWidget* owner)
 {
     const QString page = CHelpWindow::TopicPage(CHelpWindow::RemapTopic(topic));
     if (!QFile::exists(page)) {
         CMessageBox::Show(&m_frame, page.section(QLatin1Char('/'), -1) + kHelpMissingText);
-        return 0;
+        return;
     }
-    ShowHelp(page);
+    ShowHelp(page, owner);
+}
+
+void CFrameCommands::OnSoftwareHelp()
+{
+    ShowHelp(CHelpWindow::IndexPage(), HelpOwner());
+}
+
+qintptr CFrameCommands::OnShowHelpTopic(int topic)
+{
+    ShowHelpTopic(topic, HelpOwner());
     return 0;
+}
+
+void CFrameCommands::OnContextHelp(QWidget* window)
+{
+    const int topic = CContextHelp::TopicOf(window);
+    if (topic == CContextHelp::kIndex)
+        ShowHelp(CHelpWindow::IndexPage(), window);
+    else
+        ShowHelpTopic(topic, window);
 }
 
 void CFrameCommands::OnLoadSnapshot()
@@ -220,14 +251,18 @@ bool CFrameCommands::IsFirstReceiver(const QObject* watched)
     return watched == (first != nullptr ? first : QApplication::activeWindow());
 }
 
+// F1 in any window of the program but the help itself.
+bool CFrameCommands::IsContextHelpKey(const QObject* watched, const QKeyEvent& key) const
+{
+    const QWidget* active = QApplication::activeWindow();
+    return key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier && active != nullptr &&
+           active != m_helpWindow && IsFirstReceiver(watched);
+}
+
 void CFrameCommands::OnKeyPress(const QKeyEvent& key)
 {
     if (key.key() == Qt::Key_F6 && (key.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
         FocusNextPane((key.modifiers() & Qt::ShiftModifier) ? -1 : 1);
-        return;
-    }
-    if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-        OnSoftwareHelp();
         return;
     }
     if (key.modifiers() != Qt::ControlModifier)
@@ -292,6 +327,10 @@ bool CFrameCommands::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (IsContextHelpKey(watched, *static_cast<QKeyEvent*>(event))) {
+            OnContextHelp(QApplication::activeWindow());
+            return true;
+        }
         // Also inside a pump: each command refuses what must not run under an operation.
         if (IsFrameActive() && IsFirstReceiver(watched))
             OnKeyPress(*static_cast<QKeyEvent*>(event));

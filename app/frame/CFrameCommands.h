@@ -10,11 +10,13 @@ class CHelpWindow;
 class CMainFrame;
 class CSaveRun;
 class QKeyEvent;
+class QWidget;
 
 // The main window's commands that are not archive work: settings, help, Stop, the recovery
 // snapshot, an item's properties, and the keys and mouse rules that hold for the whole program
 // while the main window or its "Processing..." window is active, during long work too (Ctrl+R,
-// Ctrl+X, Ctrl+H, F1, F6; the split bars that cannot be dragged).
+// Ctrl+X, Ctrl+H, F6; the split bars that cannot be dragged). F1 opens the help of whichever
+// window has the keyboard.
 class CFrameCommands : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     void OnAdvanceSettings();
     void OnSoftwareHelp();
     qintptr OnShowHelpTopic(int topic);
+    // F1: the help topic of that window, over it.
+    void OnContextHelp(QWidget* window);
     void OnLoadSnapshot();
     void OnSaveSnapshot();
     // The archive a snapshot saves: the one of the folder tree's current item, else the first
@@ -51,11 +55,15 @@ protected:
 private:
     bool IsFrameActive() const;
     static bool IsFirstReceiver(const QObject* watched);
+    bool IsContextHelpKey(const QObject* watched, const QKeyEvent& key) const;
     void OnKeyPress(const QKeyEvent& key);
     bool IsLockedSplitBar(QObject* watched) const;
     void FocusNextPane(int step);
     static void FocusFirstChild(QWidget* pane);
-    CHelpWindow* ShowHelp(const QString& page);
+    QWidget* HelpOwner() const;
+    static bool IsBlockedBy(const QWidget* window, const QWidget* modal);
+    CHelpWindow* ShowHelp(const QString& page, QWidget* owner);
+    void ShowHelpTopic(int topic, QWidget* owner);
 
     CMainFrame& m_frame;
     QPointer<CHelpWindow> m_helpWindow;

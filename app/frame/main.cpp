@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     auto guard =
         std::make_unique<CSingleInstanceGuard>(CSingleInstanceGuard::DefaultFolder(), ProductInfo::InstanceLockName());
     // The private temporary folder before any thread runs: folders left by ended processes go,
-    // and every program started later finds it in its environment.
+    // and every program started later finds it in its environment, also as its TMPDIR.
     GetTempFolderPath();
     CViewerApp app(argc, argv, std::move(guard));
     return app.Run();

@@ -30,6 +30,8 @@
 #include <QTimer>
 
 const QString CSaveRun::kSelectFolders = QStringLiteral("Please select folder(s) to save.");
+const QString CSaveRun::kConnecting = QStringLiteral("Connecting...");
+const QString CSaveRun::kCountingItems = QStringLiteral("Counting items...");
 
 namespace {
 
@@ -153,17 +155,26 @@ void CSaveRun::OnSave()
 
 bool CSaveRun::ConnectImap(const CSaveChoices& choices, CImapClient& imap)
 {
+    // Nothing of an earlier run stays beside it.
+    CProcessingDlg* dialog = m_frame.ProcessingDialog();
+    dialog->StatusLabel()->SetText(kConnecting);
+    dialog->m_wndLine3->SetText(QString());
+    dialog->ProgressTarget()->SetPos(0);
+    // The window is painted while the server is reached; a Stop meanwhile ends the run after it.
+    const CArchiveOperations& operations = m_frame.Operations();
+    imap.SetPump([&operations] { operations.PumpAndCheckStop(); });
     if (!choices.m_strImapCaFile.isEmpty())
         imap.SetCaFile(choices.m_strImapCaFile);
-    if (!imap.Connect(choices.m_strServer, choices.m_nPort)) {
-        CMessageBox::Show(&m_frame, CDlgImapSettings::ConnectFailureText(imap));
-        return false;
-    }
-    if (!imap.Login(choices.m_strLogin, choices.m_strPassword)) {
-        CMessageBox::Show(&m_frame, CDlgImapSettings::kLoginFailed);
-        return false;
-    }
-    return true;
+    const bool connected = imap.Connect(choices.m_strServer, choices.m_nPort);
+    const bool loggedIn = connected && imap.Login(choices.m_strLogin, choices.m_strPassword);
+    imap.SetPump({});
+    if (loggedIn)
+        return true;
+    dialog->m_bKeepVisible = 0;
+    dialog->hide();
+    CMessageBox::Show(&m_frame,
+                      connected ? CDlgImapSettings::kLoginFailed : CDlgImapSettings::ConnectFailureText(imap));
+    return false;
 }
 
 QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetup& setup, const QString& destination,
@@ -199,16 +210,16 @@ QString CSaveRun::PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetu
     return QString();
 }
 
-int CSaveRun::ItemFilesOf(const Runs& runs)
+std::optional<qint64> CSaveRun::ItemsOf(const Runs& runs)
 {
-    int files = 0;
+    qint64 items = 0;
     for (const auto& [engine, keys] : runs) {
-        for (TreeItem key : keys) {
-            if (const COlmFolderEntry* folder = engine->m_folderIndex.Find(key))
-                files += int(folder->m_attachmentFlags.count(0));
-        }
+        const std::optional<qint64> counted = engine->CountExportItems(keys);
+        if (!counted)
+            return std::nullopt;
+        items += *counted;
     }
-    return files;
+    return items;
 }
 
 void CSaveRun::ShowProgress()
@@ -216,7 +227,8 @@ void CSaveRun::ShowProgress()
     CExportCounts now = m_done;
     if (m_pRunning)
         now.Add(m_pRunning->RunningCounts());
-    const int total = std::max(m_nItemFiles + now.m_nItemsBeyondFiles, now.Done());
+    // The total is known before the first item: both numbers only grow.
+    const qint64 total = std::max<qint64>(m_nItems.value_or(0), now.Done());
     CProcessingDlg* dialog = m_frame.ProcessingDialog();
     dialog->m_wndLine3->SetText(QStringLiteral("Items done: %1 of %2").arg(now.Done()).arg(total));
     dialog->ProgressTarget()->SetPos(total > 0 ? int(qint64(now.Done()) * 100 / total) : 0);
@@ -249,6 +261,9 @@ bool CSaveRun::Run(const CSaveChoices& choices)
     operations.m_bStop = 0;
 
     const QString destination = QDir(choices.m_strDestination).absolutePath();
+    CProcessingDlg* dialog = m_frame.ProcessingDialog();
+    dialog->m_bKeepVisible = 1;
+    dialog->show();
     CImapClient imap;
     if (output->m_road == Road::Imap && !ConnectImap(choices, imap))
         return false;
@@ -270,11 +285,11 @@ bool CSaveRun::Run(const CSaveChoices& choices)
         archives << run.first->m_strArchivePath;
     const QStringList names = OutputNamesOf(archives);
 
-    CProcessingDlg* dialog = m_frame.ProcessingDialog();
-    dialog->m_bKeepVisible = 1;
-    dialog->show();
     m_done = CExportCounts();
-    m_nItemFiles = ItemFilesOf(runs);
+    m_nItems.reset();
+    dialog->m_wndLine3->SetText(kCountingItems);
+    dialog->ProgressTarget()->SetPos(0);
+    m_nItems = ItemsOf(runs);
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, dialog, [this] { ShowProgress(); });
     progress.start(kProgressPeriodMs);
@@ -326,7 +341,7 @@ bool CSaveRun::Run(const CSaveChoices& choices)
         imap.Disconnect();
     dialog->m_bKeepVisible = 0;
     dialog->hide();
-    const CSaveSummary summary = CSaveSummary::Of(m_done, notStarted);
+    const CSaveSummary summary = CSaveSummary::Of(m_done, notStarted, m_nItems);
     m_strLastSummary = summary.m_strText;
     CMessageBox::Show(&m_frame, m_strLastSummary, CMessageBox::Buttons::Ok, summary.m_icon);
     return true;

@@ -27,6 +27,10 @@ class CSaveRun
 {
 public:
     static const QString kSelectFolders;
+    // The "Processing..." window's status while the IMAP server is reached.
+    static const QString kConnecting;
+    // The "Processing..." window's line while the items of the run are counted.
+    static const QString kCountingItems;
 
     explicit CSaveRun(CMainFrame& frame);
 
@@ -53,6 +57,10 @@ public:
     // The summary of the last run.
     QString m_strLastSummary;
 
+    // Shows the items done of the running save in the "Processing..." window, as the run does a
+    // few times a second.
+    void ShowProgress();
+
 private:
     using Runs = QList<std::pair<COlmEngine*, QList<TreeItem>>>;
 
@@ -62,13 +70,13 @@ private:
     // cannot be made.
     static QString PrepareArchiveOutput(const SaveTypeOutput& output, CExportSetup& setup, const QString& destination,
                                         const QString& name, bool several, CMailStore& store);
-    static int ItemFilesOf(const Runs& runs);
-    void ShowProgress();
+    // The items of the whole run, counted before its first item; empty when Stop ended the count.
+    static std::optional<qint64> ItemsOf(const Runs& runs);
 
     CMainFrame& m_frame;
     // The progress of the running save: the counts of the archives done, the archive running
-    // and the item files of the whole run.
+    // and the items of the whole run.
     CExportCounts m_done;
     const COlmEngine* m_pRunning = nullptr;
-    int m_nItemFiles = 0;
+    std::optional<qint64> m_nItems;
 };

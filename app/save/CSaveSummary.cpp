@@ -2,6 +2,8 @@
 
 #include "CExportCounts.h"
 
+#include <algorithm>
+
 const QString CSaveSummary::kCompleted = QStringLiteral("Saving completed.");
 const QString CSaveSummary::kCompletedWithFailures =
     QStringLiteral("Saving completed, but some items could not be saved.");
@@ -26,7 +28,7 @@ QString Title(const CExportCounts& counts, const QString& notStarted)
     return counts.m_nFailed > 0 ? CSaveSummary::kCompletedWithFailures : CSaveSummary::kCompleted;
 }
 
-void AddCount(QString& text, const char* label, int count, bool always = false)
+void AddCount(QString& text, const char* label, qint64 count, bool always = false)
 {
     if (count > 0 || always)
         text += QStringLiteral("\r\n") + QLatin1String(label) + QString::number(count);
@@ -34,15 +36,22 @@ void AddCount(QString& text, const char* label, int count, bool always = false)
 
 } // namespace
 
-CSaveSummary CSaveSummary::Of(const CExportCounts& counts, const QString& notStarted)
+CSaveSummary CSaveSummary::Of(const CExportCounts& counts, const QString& notStarted, std::optional<qint64> items)
 {
     CSaveSummary summary;
-    summary.m_strText = Title(counts, notStarted);
+    const QString title = Title(counts, notStarted);
+    summary.m_strText = title;
     AddCount(summary.m_strText, "Items saved: ", counts.m_nSaved, true);
     AddCount(summary.m_strText, "Items saved with a warning: ", counts.m_nWarned);
     AddCount(summary.m_strText, "Items skipped by the filter: ", counts.m_nLeftOut);
     AddCount(summary.m_strText, "Empty items skipped: ", counts.m_nEmpty);
     AddCount(summary.m_strText, "Items failed: ", counts.m_nFailed);
+    // A run that ended early says what it never reached (a run that could not start reached
+    // nothing, and one that completed reached everything).
+    const qint64 reached = counts.Done() - counts.m_nInterrupted;
+    if (title != kNotStarted && title != kCompleted && title != kCompletedWithFailures)
+        AddCount(summary.m_strText, "Items not started: ",
+                 items ? std::max<qint64>(*items - reached, counts.m_nInterrupted) : counts.m_nInterrupted);
     QStringList reasons = counts.m_failures;
     if (!notStarted.isEmpty() && !reasons.contains(notStarted))
         reasons.prepend(notStarted);

@@ -1,6 +1,7 @@
 #include "CAttachmentListCtrl.h"
 
 #include "CSysIconList.h"
+#include "ShownText.h"
 
 #include <QColor>
 
@@ -17,20 +18,22 @@ CAttachmentListCtrl::CAttachmentListCtrl(QWidget* parent) : QListWidget(parent)
     setSpacing(2);
     setFrameShape(QFrame::NoFrame);
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        Q_EMIT OpenRequested(item->data(kGivenNameRole).toString(), item->text());
+        Q_EMIT OpenRequested(item->data(kGivenNameRole).toString(), item->data(kShownNameRole).toString());
     });
 }
 
 void CAttachmentListCtrl::InsertName(const QString& shownName, const QString& givenName, int iconIndex, bool damaged)
 {
-    auto* item = new QListWidgetItem(CSysIconList::Icon(iconIndex), shownName);
+    const QString text = ShownText(shownName);
+    auto* item = new QListWidgetItem(CSysIconList::Icon(iconIndex), text);
     item->setData(kGivenNameRole, givenName);
-    item->setToolTip(shownName);
+    item->setData(kShownNameRole, shownName);
+    item->setToolTip(text);
     if (damaged) {
-        item->setText(shownName + QStringLiteral(" (damaged)"));
+        item->setText(text + QStringLiteral(" (damaged)"));
         item->setForeground(QColor(192, 0, 0));
-        item->setToolTip(shownName + QStringLiteral(": the data of this attachment is damaged in the archive. Only "
-                                                    "the part that could be read is kept."));
+        item->setToolTip(text + QStringLiteral(": the data of this attachment is damaged in the archive. Only "
+                                               "the part that could be read is kept."));
     }
     insertItem(0, item);
 }

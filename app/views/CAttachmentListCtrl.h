@@ -11,6 +11,8 @@ class CAttachmentListCtrl : public QListWidget
 public:
     // The name as the item gave it, before a missing extension was added.
     static constexpr int kGivenNameRole = Qt::UserRole + 1;
+    // The whole name with its extension; the list shows as much of it as fits (ShownText).
+    static constexpr int kShownNameRole = Qt::UserRole + 2;
 
     explicit CAttachmentListCtrl(QWidget* parent = nullptr);
 

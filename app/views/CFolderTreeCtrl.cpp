@@ -25,6 +25,24 @@ bool IsArrowOrSpace(int key)
     return key == Qt::Key_Space || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
+// A key the tree answers by moving its caret: the navigation keys and type-ahead text.
+bool MayMoveCaret(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return !event->text().isEmpty() && event->text().at(0).isPrint();
+    }
+}
+
 } // namespace
 
 CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent)
@@ -188,10 +206,11 @@ bool CFolderTreeCtrl::IsBold(TreeItem item) const
     return found != nullptr && found->font(0).bold();
 }
 
-void CFolderTreeCtrl::HideCheckBox(TreeItem item)
+// Disabled, so that neither a click nor a key makes it the caret: there is nothing to list.
+void CFolderTreeCtrl::MakePlaceholder(TreeItem item)
 {
     if (QTreeWidgetItem* found = ItemOf(item)) {
-        found->setFlags(found->flags() & ~Qt::ItemIsUserCheckable);
+        found->setFlags(Qt::NoItemFlags);
         found->setData(0, Qt::CheckStateRole, QVariant());
     }
 }
@@ -209,6 +228,12 @@ bool CFolderTreeCtrl::SelectItem(TreeItem item)
     setCurrentItem(found);
     scrollToItem(found);
     return true;
+}
+
+void CFolderTreeCtrl::ClearCaret()
+{
+    setCurrentItem(nullptr);
+    clearSelection();
 }
 
 CFolderTreeCtrl::Hit CFolderTreeCtrl::HitTest(const QPoint& viewportPoint) const
@@ -242,46 +267,101 @@ CFolderTreeCtrl::Hit CFolderTreeCtrl::HitTest(const QPoint& viewportPoint) const
     return hit;
 }
 
+bool CFolderTreeCtrl::ToggleAtButton(const Hit& hit, const QPoint& viewportPoint)
+{
+    QTreeWidgetItem* item = ItemOf(hit.item);
+    if (hit.zone != HitZone::Button || item == nullptr || item->childCount() == 0)
+        return false;
+    // The button sits in the last indentation step before the item.
+    const QRect rect = visualItemRect(item);
+    if (viewportPoint.x() < rect.left() - indentation())
+        return false;
+    item->setExpanded(!item->isExpanded());
+    return true;
+}
+
+// Only a press on a label goes to the tree's own handling, which makes that item the caret:
+// a press on the check box, the icon, the expand button or beside the label leaves the caret
+// where the last listing put it. Other buttons never move it.
 void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || AcceptsInput())
+    const QPoint point = event->position().toPoint();
+    m_pressHit = HitTest(point);
+    m_pressPoint = point;
+    if (event->button() != Qt::LeftButton || !AcceptsInput())
+        return;
+    if (m_pressHit.zone == HitZone::Label) {
         QTreeWidget::mousePressEvent(event);
+        return;
+    }
+    ToggleAtButton(m_pressHit, point);
 }
 
 void CFolderTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
         return;
+    Hit hit = m_pressHit;
+    m_pressHit = {};
+    if (AcceptsInput()) {
+        if (hit.zone == HitZone::Label) {
+            // Where the button came up would select that row instead.
+            QMouseEvent atPress(event->type(), QPointF(m_pressPoint), viewport()->mapToGlobal(QPointF(m_pressPoint)),
+                                event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+            QTreeWidget::mouseReleaseEvent(&atPress);
+        } else if (hit.zone == HitZone::StateIcon) {
+            // The box toggles when the button comes up on the box it went down on.
+            const Hit release = HitTest(event->position().toPoint());
+            QTreeWidgetItem* item = ItemOf(hit.item);
+            if (release.item == hit.item && release.zone == HitZone::StateIcon && item != nullptr &&
+                (item->flags() & Qt::ItemIsUserCheckable))
+                item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            else
+                hit.zone = HitZone::Nowhere;
+        }
     }
-    const Hit hit = HitTest(event->position().toPoint());
-    if (AcceptsInput())
-        QTreeWidget::mouseReleaseEvent(event);
     Q_EMIT ItemClicked(hit);
+}
+
+// Dragging with the button down would carry the selection along, past the folder listed.
+void CFolderTreeCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton)
+        return;
+    QTreeWidget::mouseMoveEvent(event);
 }
 
 void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (AcceptsInput())
+    m_pressPoint = event->position().toPoint();
+    m_pressHit = HitTest(m_pressPoint);
+    if (event->button() == Qt::LeftButton && AcceptsInput())
         QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-// Space never reaches the control (its own toggle would run twice); the arrows move the
-// caret only while input is accepted.
+// Space never reaches the control (its own toggle would run twice); keys that move the caret
+// do so only while input is accepted, and a caret moved by a key is listed at its release.
 void CFolderTreeCtrl::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space)
         return;
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !AcceptsInput())
+    if (MayMoveCaret(event) && !AcceptsInput())
         return;
+    const TreeItem before = CaretItem();
     QTreeWidget::keyPressEvent(event);
+    if (CaretItem() != before)
+        m_bCaretMovedByKey = true;
 }
 
 void CFolderTreeCtrl::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!IsArrowOrSpace(event->key()) || event->isAutoRepeat()) {
+    const int key = event->key();
+    const bool reported = IsArrowOrSpace(key) || m_bCaretMovedByKey;
+    if (!reported || event->isAutoRepeat()) {
         QTreeWidget::keyReleaseEvent(event);
         return;
     }
-    Q_EMIT KeyReleased(event->key());
+    if (key != Qt::Key_Space)
+        m_bCaretMovedByKey = false;
+    Q_EMIT KeyReleased(key);
 }

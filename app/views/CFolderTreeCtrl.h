@@ -49,11 +49,13 @@ public:
     TreeItem InsertSortedRoot(const QString& label, int image);
     bool Contains(TreeItem item) const { return m_items.contains(item); }
     bool IsBold(TreeItem item) const;
-    // An item without a check box, such as a placeholder.
-    void HideCheckBox(TreeItem item);
+    // An item that stands for content not read yet: no check box, and never the caret.
+    void MakePlaceholder(TreeItem item);
     TreeItem CaretItem() const;
     // Makes the item current and selected; false for a handle that is gone.
     bool SelectItem(TreeItem item);
+    // No item is current or selected.
+    void ClearCaret();
     TreeItem HandleOf(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* ItemOf(TreeItem item) const;
     Hit HitTest(const QPoint& viewportPoint) const;
@@ -62,15 +64,19 @@ public:
     void SetInputGate(std::function<bool()> gate) { m_acceptsInput = std::move(gate); }
 
 Q_SIGNALS:
-    // After the control's own handling of a left-button release (check box toggled, caret
-    // moved); also sent for a click the gate refused, which the control did not handle.
+    // A left-button click, at the release, with the hit of the press (where the click counts).
+    // Only a press on a label moves the caret, so the caret and the folder the owner lists
+    // always agree; the control has toggled a clicked check box itself. Also sent for a click
+    // the gate refused, which the control did not handle.
     void ItemClicked(CFolderTreeCtrl::Hit hit);
-    // The release of Space, Up or Down (never an auto-repeat).
+    // The release of Space, Up or Down, and of any other key whose press moved the caret
+    // (Home, End, the page keys, Left and Right, type-ahead); never an auto-repeat.
     void KeyReleased(int key);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -79,8 +85,13 @@ private:
     bool AcceptsInput() const { return !m_acceptsInput || m_acceptsInput(); }
     TreeItem Register(QTreeWidgetItem* item, const QString& label, int image);
     void ForgetSubtree(QTreeWidgetItem* item);
+    // The expand button of the hit item, when the point lies on it: expands or collapses it.
+    bool ToggleAtButton(const Hit& hit, const QPoint& viewportPoint);
 
     QHash<TreeItem, QTreeWidgetItem*> m_items;
+    Hit m_pressHit;
+    QPoint m_pressPoint;
+    bool m_bCaretMovedByKey = false;
     TreeItem m_nextHandle = 1;
     std::function<bool()> m_acceptsInput;
 };

@@ -1,6 +1,7 @@
 #include "CItemFilterProxy.h"
 
 #include "CItemGridModel.h"
+#include "ShownText.h"
 
 CItemFilterProxy::CItemFilterProxy(QObject* parent) : QSortFilterProxyModel(parent)
 {
@@ -36,7 +37,7 @@ bool CItemFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sour
         return false;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
         const CGridCell* cell = row->GetItem(it.key());
-        if (cell == nullptr || !cell->Text().contains(it.value(), Qt::CaseInsensitive))
+        if (cell == nullptr || !ShownText(cell->Text()).contains(it.value(), Qt::CaseInsensitive))
             return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "CItemGridModel.h"
 
+#include "ShownText.h"
+
 #include <QColor>
 #include <QTimerEvent>
 
@@ -88,7 +90,8 @@ QVariant CItemGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return cell->Text().isEmpty() ? QVariant() : QVariant(cell->Text());
+        // The view lays out what it gets on every paint; the cell keeps the whole text.
+        return cell->Text().isEmpty() ? QVariant() : QVariant(ShownText(cell->Text()));
     case Qt::DecorationRole:
         return cell->Image() == CGridCell::kNoImage ? QVariant() : QVariant(RowImage(cell->Image()));
     case Qt::BackgroundRole:

@@ -2,6 +2,7 @@
 
 #include "CAdvancePropertyView.h"
 #include "CItemPropertyTags.h"
+#include "ShownText.h"
 #include "TempFolder.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ CItemPropertiesWnd::CItemPropertiesWnd(const QString& itemTitle, const CItemProp
       m_view(new CAdvancePropertyView(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(itemTitle.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + itemTitle);
+    setWindowTitle(itemTitle.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + ShownText(itemTitle));
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,8 @@
 #include "CItemGridModel.h"
 #include "CMessageBox.h"
 #include "CShell.h"
+#include "ItemGridRow.h"
+#include "ItemType.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +24,9 @@ struct ReportColumn
 
 // Item Type, Attachment, From, Subject, Date/Time and Stat.
 constexpr ReportColumn kReportColumns[] = {
-    {1, CListReportWriter::CellKind::ItemType}, {2, CListReportWriter::CellKind::Attachment},
-    {3, CListReportWriter::CellKind::Text},     {4, CListReportWriter::CellKind::Text},
-    {7, CListReportWriter::CellKind::Text},     {8, CListReportWriter::CellKind::Text},
+    {kCellIcon, CListReportWriter::CellKind::ItemType}, {kCellAttachment, CListReportWriter::CellKind::Attachment},
+    {kCellFrom, CListReportWriter::CellKind::Text},     {kCellSubject, CListReportWriter::CellKind::Text},
+    {kCellDateTime, CListReportWriter::CellKind::Text}, {kCellLostDeleted, CListReportWriter::CellKind::Text},
 };
 
 const char* const kHeaderLines[] = {
@@ -46,14 +48,14 @@ QByteArray TableCell(const QString& text)
 QString CListReportWriter::ItemTypeName(int image)
 {
     switch (image) {
-    case 8:
+    case kItemTypeJournal:
         return QStringLiteral("Journal");
-    case 9:
+    case kItemTypeTask:
         return QStringLiteral("Task");
-    case 10:
+    case kItemTypeAppointment:
         return QStringLiteral("Calendar");
-    case 11:
-    case 13:
+    case kItemTypeContact:
+    case kItemTypeContactFolder:
         return QStringLiteral("Contact");
     default:
         return QStringLiteral("Email");
@@ -68,7 +70,7 @@ QString CListReportWriter::CellText(const CGridCell* cell, CellKind kind)
     case CellKind::ItemType:
         return ItemTypeName(cell->Image());
     case CellKind::Attachment:
-        return cell->Image() == 5 ? QStringLiteral("Yes") : cell->Text();
+        return cell->Image() == kImageAttachment ? QStringLiteral("Yes") : cell->Text();
     case CellKind::Text:
         break;
     }

@@ -14,7 +14,11 @@
 #include "CShell.h"
 #include "CWindowMessageEvent.h"
 #include "ControlId.h"
+#include "FolderIconKind.h"
+#include "ItemGridRow.h"
+#include "ItemType.h"
 #include "PreviewItemRecord.h"
+#include "ShownText.h"
 #include "WindowMessages.h"
 
 #include <QAction>
@@ -27,20 +31,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcListView, "olm.app.listview", QtWarningMsg)
-
-// Cells of a listing row that the view reads.
-constexpr int kCellIcon = 1;
-constexpr int kCellFrom = 3;
-constexpr int kCellSubject = 4;
-constexpr int kCellMessageId = 5; // an event's UUID
-constexpr int kCellOffset = 6;
-constexpr int kCellDateTime = 7;
-constexpr int kCellFolderKey = 9;
-constexpr int kCellSpare = 10;
-constexpr int kContactFolderKind = 13;
-// Item types of the rows and cards the view previews.
-constexpr int kAppointmentItemType = 10;
-constexpr int kContactItemType = 11;
 
 const QString kFilterPrompt = QStringLiteral("<FILTER>");
 
@@ -152,8 +142,8 @@ void CQuensoListView::CreateGrid()
     m_grid->setObjectName(QStringLiteral("m_grid"));
     SetControlId(m_grid, kGridId);
     // Header images: item, importance, attachment, flag.
-    m_headerImages = {CResourceIcons::ItemType(0), CResourceIcons::ItemType(2), CResourceIcons::ItemType(5),
-                      CResourceIcons::ItemType(4)};
+    m_headerImages = {CResourceIcons::ItemType(kItemTypeOther), CResourceIcons::ItemType(kItemTypeHighPriority),
+                      CResourceIcons::ItemType(kItemTypeWithAttachment), CResourceIcons::ItemType(kItemTypeFlagged)};
     for (int type = 0; type < kItemTypeCount; ++type)
         m_rowImages.append(CResourceIcons::ItemType(type));
     m_grid->Model()->SetHeaderImages(m_headerImages);
@@ -283,7 +273,7 @@ void CQuensoListView::SetFolder(const QString& text, const QIcon& icon, unsigned
     m_bShowPlanner = showPlanner;
     LayoutGridAndPlanner(false);
     m_nRowCount = 0;
-    const bool cards = kind == kContactFolderKind || showCards;
+    const bool cards = kind == kIconAddressBook || showCards;
     m_grid->setVisible(!cards);
     m_cardGrid->setVisible(cards);
     UpdateCommands();
@@ -360,7 +350,8 @@ void CQuensoListView::AddPlannerEvents(const QList<CCalendarEventRecord>& events
         // Open-ended events carry a far-off end date; they are shown on their first day.
         if (!end.isValid() || end.date() > start.date().addYears(1))
             end = start;
-        m_planner->AddAppointment({start, end, event.Summary});
+        // The planner draws each title in its day cells on every paint.
+        m_planner->AddAppointment({start, end, ShownText(event.Summary)});
         if (!latest.isValid() || start.date() > latest)
             latest = start.date();
     }
@@ -389,7 +380,7 @@ void CQuensoListView::OnRowChanged()
         const QString from = CellText(*row, kCellFrom).replace(QLatin1Char('\t'), QLatin1Char(' '));
         const QString subject = CellText(*row, kCellSubject).replace(QLatin1Char('\t'), QLatin1Char(' '));
         const CGridCell* icon = row->GetItem(kCellIcon);
-        const int itemType = icon != nullptr && icon->Image() >= 0 ? icon->Image() : 0;
+        const int itemType = icon != nullptr && icon->Image() >= 0 ? icon->Image() : kItemTypeOther;
         const QString date = CellText(*row, kCellDateTime);
         FollowInPlanner(itemType, date);
         // The record lives on this stack for the length of the synchronous send.
@@ -399,7 +390,8 @@ void CQuensoListView::OnRowChanged()
         try {
             SendWindowMessage(FrameTarget(), WM_PREVIEW_ITEM, quintptr(itemType), reinterpret_cast<qintptr>(&record));
         } catch (...) {
-            qCDebug(lcListView) << "the preview of a row failed";
+            qCWarning(lcListView) << "the preview of a row failed, the preview shows its header only: item type"
+                                  << itemType << "at" << record.m_offset;
         }
     }
     // The preview may have pumped the close of this view.
@@ -416,7 +408,7 @@ void CQuensoListView::PreviewCurrentRow()
 // The planner shows the period of the event selected in the list.
 void CQuensoListView::FollowInPlanner(int itemType, const QString& date)
 {
-    if (itemType != kAppointmentItemType)
+    if (itemType != kItemTypeAppointment)
         return;
     const QDateTime start = COlmEngine::ParseOlmDateTime(date, Qt::LocalTime);
     if (start.isValid())
@@ -429,14 +421,15 @@ void CQuensoListView::OnCardActivated(const ContactCardKeys& keys)
     if (CListViewFrameLink* link = FrameLink()) {
         link->ShowPreviewPane();
         // Contacts saved together share their date: the name is the second key.
-        link->ShowPreviewHeader(QString(), keys.name, kContactItemType, keys.recordKey, keys.name);
+        link->ShowPreviewHeader(QString(), keys.name, kItemTypeContact, keys.recordKey, keys.name);
     }
     const PreviewItemRecord record{keys.offset, keys.folderKey, 0};
     try {
-        SendWindowMessage(FrameTarget(), WM_PREVIEW_ITEM, quintptr(kContactItemType),
+        SendWindowMessage(FrameTarget(), WM_PREVIEW_ITEM, quintptr(kItemTypeContact),
                           reinterpret_cast<qintptr>(&record));
     } catch (...) {
-        qCDebug(lcListView) << "the preview of a card failed";
+        qCWarning(lcListView) << "the preview of a contact card failed, the preview shows its header only: contact at"
+                              << keys.offset;
     }
     if (alive)
         m_cardGrid->setFocus();

@@ -57,8 +57,6 @@ public:
     static constexpr int kToolButtonWidth = 23;
     static constexpr int kCaptionLeft = 330;
     static constexpr int kAnimationSize = 19;
-    // Row images that stand for an item type.
-    static constexpr int kItemTypeCount = 14;
     // Follows the count in the caption of a listing that was stopped.
     static const QString kStoppedText;
     // The entry of a row's context menu.
@@ -71,7 +69,8 @@ public:
     ~CQuensoListView() override;
 
     // Called by the owner before it lists a folder, opens an archive or loads a snapshot.
-    // kind 13 (the address book) or showCards shows the card grid in place of the grid.
+    // kind is the folder's icon kind: the address book (kIconAddressBook), or showCards, shows the
+    // card grid in place of the grid.
     void SetFolder(const QString& text, const QIcon& icon, unsigned char showPlanner, int kind, bool showCards);
     // After a listing: the caption gets the count of rows (of cards when there are no rows), and
     // says so when the listing was stopped before its end; returns the row count.

@@ -7,6 +7,8 @@
 #include "CShell.h"
 #include "CSysIconList.h"
 #include "ControlId.h"
+#include "ItemType.h"
+#include "ShownText.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
@@ -24,11 +26,19 @@ const QColor kLabelGrey(130, 130, 130);
 constexpr int kLabelX = 21;
 constexpr int kValueX = 51;
 
-// Item types whose property text sits beside the body: journal, task, appointment, contact
-// and the contact-folder layout.
+// Item types whose property text sits beside the body.
 bool HasPropertyText(int itemType)
 {
-    return itemType == 8 || itemType == 9 || itemType == 10 || itemType == 11 || itemType == 13;
+    switch (itemType) {
+    case kItemTypeJournal:
+    case kItemTypeTask:
+    case kItemTypeAppointment:
+    case kItemTypeContact:
+    case kItemTypeContactFolder:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Header texts stay on one line.
@@ -90,15 +100,15 @@ CQuensoMailPreviewView::~CQuensoMailPreviewView() = default;
 QColor CQuensoMailPreviewView::BorderColor(int itemType)
 {
     switch (itemType) {
-    case 8:
+    case kItemTypeJournal:
         return {0, 128, 0};
-    case 9:
+    case kItemTypeTask:
         return {255, 85, 85};
-    case 10:
+    case kItemTypeAppointment:
         return {80, 80, 255};
-    case 11:
+    case kItemTypeContact:
         return {255, 191, 128};
-    case 12:
+    case kItemTypeStickyNote:
         return {255, 255, 128};
     default:
         return {133, 133, 133};
@@ -118,8 +128,8 @@ bool CQuensoMailPreviewView::IsStatusPage(const QString& path)
 
 void CQuensoMailPreviewView::SetHeader(const QString& from, const QString& subject, int itemType, const QString& key2)
 {
-    m_strFrom = from;
-    m_strSubject = subject;
+    m_strFrom = ShownText(from);
+    m_strSubject = ShownText(subject);
     m_nItemType = itemType;
     m_strItemKey2 = key2;
     m_bAttachmentsShown = 0;
@@ -129,9 +139,9 @@ void CQuensoMailPreviewView::SetHeader(const QString& from, const QString& subje
 
 void CQuensoMailPreviewView::SetRecipients(const QString& to, const QString& cc, const QString& bcc)
 {
-    m_strTo = to;
-    m_strCc = cc;
-    m_strBcc = bcc;
+    m_strTo = ShownText(to);
+    m_strCc = ShownText(cc);
+    m_strBcc = ShownText(bcc);
     LayoutControls(m_bAttachmentsShown != 0);
     update();
 }
@@ -165,7 +175,7 @@ void CQuensoMailPreviewView::ShowPage(const QString& path)
 
 void CQuensoMailPreviewView::SetDetailsText(const QString& text)
 {
-    m_textPane->setPlainText(text);
+    m_textPane->setPlainText(ShownLines(text));
 }
 
 void CQuensoMailPreviewView::ShowItemText(const QString& text)

@@ -66,7 +66,8 @@ public:
     CAttachmentListCtrl* AttachmentList() const { return m_attachList; }
     QPlainTextEdit* TextPane() const { return m_textPane; }
 
-    // The header's texts, as the setters left them.
+    // The header's texts, as the setters left them: the key texts whole, the others as far as
+    // the header can show them (ShownText).
     QString m_strFrom = QStringLiteral("From");
     QString m_strTo = QStringLiteral("To");
     QString m_strCc;
@@ -83,7 +84,6 @@ protected:
 private:
     void LayoutControls(bool withAttachments);
     int RecipientLinesHeight() const;
-    bool HasTextPane() const;
     void OpenAttachment(const QString& givenName, const QString& shownName);
 
     CBodyPreviewDlg* m_bodyDlg;

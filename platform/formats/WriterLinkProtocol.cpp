@@ -1,6 +1,7 @@
 #include "WriterLinkProtocol.h"
 
 #include "CDirUtil.h"
+#include "LocalSocketAddress.h"
 #include "TempFolder.h"
 
 #include <QtEndian>
@@ -68,7 +69,7 @@ QString StatusFileName()
 
 QString WriterSocketPath(const QString& windowTitle)
 {
-    return GetTempFolderPath() + windowTitle;
+    return LocalSocketAddress(GetTempFolderPath() + windowTitle);
 }
 
 QByteArray EncodeFrame(quint32 number, const QByteArray& payload)

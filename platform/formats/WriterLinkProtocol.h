@@ -92,7 +92,8 @@ QString WriterProgramName();
 QString ConversionFileName();
 QString StatusFileName();
 
-// The socket of the writer started under this title: in the user's private temporary folder.
+// The socket address of the writer started under this title: its file is in the user's private
+// temporary folder (see LocalSocketAddress).
 QString WriterSocketPath(const QString& windowTitle);
 
 // One frame: header and payload.

@@ -145,11 +145,6 @@ int CMemoryFolderTree::Count() const
     return int(std::count_if(m_nodes.begin(), m_nodes.end(), [](const Node& node) { return node.alive; }));
 }
 
-QString CMemoryFolderTree::LabelPath(TreeItem item) const
-{
-    return LabelPathBelow(item, 0);
-}
-
 QString CMemoryFolderTree::LabelPathBelow(TreeItem item, TreeItem below) const
 {
     QStringList labels;

@@ -25,8 +25,6 @@ public:
     bool IsExpanded(TreeItem item) const;
     // Number of live nodes.
     int Count() const;
-    // The labels from the top level down to the item, joined by "/".
-    QString LabelPath(TreeItem item) const;
     // Labels below `below` down to the item, joined by "/" (empty for `below` itself).
     QString LabelPathBelow(TreeItem item, TreeItem below) const;
     // Lets the next insertions fail once `count` more nodes have been inserted; -1 = never.

@@ -231,6 +231,48 @@ bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString
     return CloseWritten(fd, name, written, error);
 }
 
+bool CDirUtil::WriteToDescriptor(int fd, const QByteArray& bytes, QString* error)
+{
+    return WriteAll(fd, bytes) || SetError(error, errno);
+}
+
+bool CDirUtil::CopyToNewFile(const QString& source, const QString& target, QString* error)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return SetError(error, errno);
+    const QByteArray name = QFile::encodeName(target);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int out = ::open(name.constData(), kFlags, 0666);
+    if (out < 0 && errno == EEXIST && (::unlink(name.constData()) == 0 || errno == ENOENT))
+        out = ::open(name.constData(), kFlags, 0666);
+    if (out < 0) {
+        const int code = errno;
+        ::close(in);
+        return SetError(error, code);
+    }
+    constexpr qsizetype kBlock = 1024 * 1024;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    bool copied = true;
+    for (;;) {
+        const ssize_t got = ::read(in, block.data(), size_t(kBlock));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        if (!WriteAll(out, QByteArray::fromRawData(block.constData(), got))) {
+            copied = false;
+            break;
+        }
+    }
+    const int copyError = errno;
+    ::close(in);
+    errno = copyError;
+    return CloseWritten(out, name, copied, error);
+}
+
 bool CDirUtil::ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode)
 {
     // Most hand-off files fit the first read; the read that returns nothing ends the file.

@@ -41,6 +41,13 @@ public:
     // a file with another name) is replaced as WriteNewFile does. A file that could not be written
     // whole is removed. False with the system's reason.
     static bool RewriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // Writes all the bytes at the descriptor's position (or end, when it appends), going on after
+    // a short write, so that a full disk or a size limit shows as its own error. False with the
+    // system's reason; what was written stays.
+    static bool WriteToDescriptor(int fd, const QByteArray& bytes, QString* error = nullptr);
+    // Copies a file as a new file at the target (as WriteNewFile makes it), block by block; a copy
+    // that could not be written whole is removed. False with the system's reason.
+    static bool CopyToNewFile(const QString& source, const QString& target, QString* error = nullptr);
     // Reads a whole file with one open and no look at it first. False with the system's error
     // code: ENOENT for a missing file, EFBIG for one of more than maxSize bytes.
     static bool ReadWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes, int* errorCode = nullptr);

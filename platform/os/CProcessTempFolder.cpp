@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -94,6 +96,8 @@ bool AdoptHandedDown(const QString& base, Folder& folder)
     if (fd < 0)
         return false;
     folder = {path, fd, false};
+    // A helper keeps its own temporary files, and those of the programs it starts, there too.
+    qputenv("TMPDIR", QFile::encodeName(path));
     return true;
 }
 
@@ -138,11 +142,10 @@ int RemoveLeftoversExcept(const QString& base, const QSet<QString>& own)
     DIR* dir = ::opendir(QFile::encodeName(base).constData());
     if (!dir)
         return 0;
-    const QString prefix = CProcessTempFolder::NamePrefix();
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomChars)
+        if (!CProcessTempFolder::IsFolderName(name))
             continue;
         const QString path = base + QLatin1Char('/') + name;
         if (own.contains(path))
@@ -172,6 +175,28 @@ QString CProcessTempFolder::NamePrefix()
     return QStringLiteral("olmviewer-%1-").arg(::getuid());
 }
 
+QString CProcessTempFolder::BaseOf(const QString& tmpDir)
+{
+    if (tmpDir.isEmpty() || !QDir::isAbsolutePath(tmpDir))
+        return QStringLiteral("/tmp");
+    const QFileInfo base(QDir::cleanPath(tmpDir));
+    // TMPDIR names the folder of this process or of the one that started it: the folders lie
+    // beside it, never one inside another.
+    return IsFolderName(base.fileName()) ? base.path() : base.filePath();
+}
+
+bool CProcessTempFolder::IsFolderName(const QString& name)
+{
+    const QString prefix = NamePrefix();
+    return name.size() == prefix.size() + kRandomChars && name.startsWith(prefix);
+}
+
+bool CProcessTempFolder::IsInProcessFolder(const QString& path)
+{
+    const QStringList levels = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return std::any_of(levels.cbegin(), levels.cend(), &IsFolderName);
+}
+
 QString CProcessTempFolder::PathBelow(const QString& base)
 {
     Registry& registry = TheRegistry();
@@ -193,11 +218,4 @@ QString CProcessTempFolder::PathBelow(const QString& base)
     }
     registry.m_folders.insert(base, folder);
     return folder.path + QLatin1Char('/');
-}
-
-int CProcessTempFolder::RemoveLeftovers(const QString& base)
-{
-    Registry& registry = TheRegistry();
-    const QMutexLocker lock(&registry.m_mutex);
-    return RemoveLeftoversExcept(base, OwnPaths(registry));
 }

@@ -9,11 +9,13 @@
 //
 // The programs this process starts (the writer, the PDF helpers) take the same folder: its path
 // travels in the environment variable kEnvironmentName, and a program that finds it there, below
-// the same base and private to this user, uses it instead of making its own.
+// the same base and private to this user, uses it instead of making its own. Such a helper also
+// takes the folder as its TMPDIR (HelperEnvironment hands it down so), so that its own temporary
+// files and those of the programs it starts (Ghostscript's) go with the folder.
 //
 // Every process that uses a folder keeps a shared lock on it while it runs. When a process makes
-// its folder it removes the folders of this user whose lock nobody holds any more: those of
-// processes that ended without cleaning up (killed, crashed).
+// its folder (at its start) it removes the folders of this user whose lock nobody holds any more:
+// those of processes that ended without cleaning up (killed, crashed).
 class CProcessTempFolder
 {
 public:
@@ -29,7 +31,12 @@ public:
     static QString PathBelow(const QString& base);
     // The name prefix of this user's folders: "olmviewer-<uid>-".
     static QString NamePrefix();
-    // Removes this user's folders below the base that no running process uses; the folders of
-    // this process are kept. Returns how many were removed.
-    static int RemoveLeftovers(const QString& base);
+    // The base of the folders for a TMPDIR value: the value itself, or, where it names such a
+    // folder (as it does in the programs this process starts), the folder that holds it.
+    static QString BaseOf(const QString& tmpDir);
+    // The name is that of one of this user's folders: the prefix and six characters.
+    static bool IsFolderName(const QString& name);
+    // The path lies in a private folder of some process of this user (by its name): such a path
+    // is gone once that process has ended.
+    static bool IsInProcessFolder(const QString& path);
 };

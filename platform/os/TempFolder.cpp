@@ -3,23 +3,9 @@
 #include "CDirUtil.h"
 #include "CProcessTempFolder.h"
 
-#include <QDir>
-
-namespace {
-
-QString TempBase()
-{
-    QString base = qEnvironmentVariable("TMPDIR");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QStringLiteral("/tmp");
-    return QDir::cleanPath(base);
-}
-
-} // namespace
-
 QString GetTempFolderPath()
 {
-    return CProcessTempFolder::PathBelow(TempBase());
+    return CProcessTempFolder::PathBelow(CProcessTempFolder::BaseOf(qEnvironmentVariable("TMPDIR")));
 }
 
 QString EnsureTempFolder(const QString& folder)
@@ -34,4 +20,15 @@ QString EnsureTempFolder(const QString& folder)
     const QString run = temp + QStringLiteral("tempqz32125/");
     CDirUtil::MakeFolderPath(run);
     return run;
+}
+
+QProcessEnvironment HelperEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString folder = GetTempFolderPath();
+    if (!folder.isEmpty()) {
+        environment.insert(QString::fromLatin1(CProcessTempFolder::kEnvironmentName), folder.chopped(1));
+        environment.insert(QStringLiteral("TMPDIR"), folder.chopped(1));
+    }
+    return environment;
 }

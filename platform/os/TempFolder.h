@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // The user's temporary folder, with a trailing "/": the private folder of this process (mode
@@ -12,3 +13,9 @@ QString GetTempFolderPath();
 // Creates every level of a folder and returns it unchanged; for an empty text, creates and
 // returns the per-run folder "tempqz32125/" of the temporary folder.
 QString EnsureTempFolder(const QString& folder);
+
+// The environment for a helper program this process starts (the writer, the PDF chain,
+// Ghostscript): this process's own, with the private folder handed down and named as TMPDIR, so
+// that nothing the helper or the programs it starts keep there outlives this process. Programs
+// started for the user (a viewer for an attachment) keep the user's TMPDIR: they may outlive it.
+QProcessEnvironment HelperEnvironment();

@@ -14,6 +14,9 @@ public:
     {
         QString pdfPath;
         QString reason;
+        // The save was stopped while the page was on its way: it was not printed, but it did
+        // not fail either.
+        bool stopped = false;
     };
 
     virtual ~CPdfOutputTarget() = default;
@@ -35,4 +38,7 @@ public:
     // The pages that failed since the last call.
     virtual QList<FailedPage> TakeFailedPages() { return {}; }
     virtual QString LastError() const = 0;
+    // The last HtmlToPdf returned false because the save was stopped while its page was on its
+    // way, not because the page failed.
+    virtual bool LastWasStopped() const { return false; }
 };

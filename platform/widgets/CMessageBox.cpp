@@ -1,7 +1,11 @@
 #include "CMessageBox.h"
 
+#include "WindowCaption.h"
+
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <deque>
 
@@ -10,6 +14,7 @@ namespace {
 bool g_messageBoxTestMode = false;
 std::deque<CMessageBox::Answer> g_answers;
 QStringList g_shownTexts;
+QList<CMessageBox::Icon> g_shownIcons;
 
 QMessageBox::StandardButtons StandardButtons(CMessageBox::Buttons buttons)
 {
@@ -26,9 +31,16 @@ QMessageBox::StandardButtons StandardButtons(CMessageBox::Buttons buttons)
     return QMessageBox::Ok;
 }
 
+CMessageBox::Icon ShownIcon(CMessageBox::Icon icon, CMessageBox::Buttons buttons)
+{
+    if (icon == CMessageBox::Icon::Default && buttons == CMessageBox::Buttons::Ok)
+        return CMessageBox::Icon::Warning;
+    return icon;
+}
+
 QMessageBox::Icon StandardIcon(CMessageBox::Icon icon, CMessageBox::Buttons buttons)
 {
-    switch (icon) {
+    switch (ShownIcon(icon, buttons)) {
     case CMessageBox::Icon::Information:
         return QMessageBox::Information;
     case CMessageBox::Icon::Warning:
@@ -40,7 +52,7 @@ QMessageBox::Icon StandardIcon(CMessageBox::Icon icon, CMessageBox::Buttons butt
     case CMessageBox::Icon::Default:
         break;
     }
-    return buttons == CMessageBox::Buttons::Ok ? QMessageBox::Warning : QMessageBox::NoIcon;
+    return QMessageBox::NoIcon;
 }
 
 CMessageBox::Answer AnswerOf(int button)
@@ -57,12 +69,24 @@ CMessageBox::Answer AnswerOf(int button)
     }
 }
 
+// A short text makes a narrow box, whose title bar cuts off the caption. The box sets its own
+// fixed size from its layout, so the room goes into the layout.
+void ReserveCaptionRoom(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    grid->addItem(new QSpacerItem(CaptionRoomWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
 {
     if (g_messageBoxTestMode) {
         g_shownTexts.append(text);
+        g_shownIcons.append(ShownIcon(icon, buttons));
         if (g_answers.empty())
             return DefaultAnswer(buttons);
         const Answer answer = g_answers.front();
@@ -73,6 +97,7 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
                     StandardButtons(buttons), parent);
     // Texts often hold paths, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    ReserveCaptionRoom(box);
     return AnswerOf(box.exec());
 }
 
@@ -97,9 +122,15 @@ QStringList CMessageBox::ShownTexts()
     return g_shownTexts;
 }
 
+QList<CMessageBox::Icon> CMessageBox::ShownIcons()
+{
+    return g_shownIcons;
+}
+
 void CMessageBox::ClearShownTexts()
 {
     g_shownTexts.clear();
+    g_shownIcons.clear();
 }
 
 CMessageBox::Answer CMessageBox::DefaultAnswer(Buttons buttons)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     static bool IsTestMode();
     static void SetNextAnswer(Answer answer);
     static QStringList ShownTexts();
+    // The icon that each recorded box shows, parallel to ShownTexts (Warning for an OK-only box
+    // without an icon of its own, Default for no icon).
+    static QList<Icon> ShownIcons();
     static void ClearShownTexts();
 
 private:

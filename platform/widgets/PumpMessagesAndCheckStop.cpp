@@ -34,11 +34,6 @@ public:
 
 } // namespace
 
-bool IsPumping()
-{
-    return g_pumpDepth > 0;
-}
-
 void PumpMessages()
 {
     FilterScope filter;

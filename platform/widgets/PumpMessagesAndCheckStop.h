@@ -5,9 +5,6 @@
 // context menu opening in the middle of it. May be nested.
 void PumpMessages();
 
-// True while a pump runs: handlers reached from inside one must not start new work.
-bool IsPumping();
-
 // The engine's pump callback: pumps, then returns 1 when the stop source (a
 // CStopRequestSource*, passed as the callback's argument) asks to stop, else 0.
 unsigned char PumpMessagesAndCheckStop(void* stopSource);

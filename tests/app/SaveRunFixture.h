@@ -9,8 +9,10 @@
 #include "CDlgSaving3.h"
 #include "CExportSettings.h"
 #include "CFrameCommands.h"
+#include "CImapClient.h"
 #include "CMirelPropSheet.h"
 #include "COlmEngine.h"
+#include "CPstEngineLink.h"
 #include "CSaveRun.h"
 #include "CSaveSummary.h"
 #include "CSaveWizard.h"
@@ -18,6 +20,7 @@
 #include "CTextFilterPage.h"
 #include "CommandIds.h"
 #include "SaveTypeOutput.h"
+#include "TestWait.h"
 #include "WhenModalShown.h"
 #include <QComboBox>
 #include <QTabWidget>
@@ -36,7 +39,7 @@ inline QJsonDocument RunPython(const char* script, const QStringList& args)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-    python.waitForFinished(60000);
+    python.waitForFinished(TestWait::kHangMs);
     const QByteArray out = python.readAllStandardOutput();
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
     return QJsonDocument::fromJson(out);
@@ -113,10 +116,18 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
         m_out = m_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(m_out);
+        // The peers of a save are waited for as long as a loaded machine needs: the writer is
+        // looked for once it listens, and an IMAP server has minutes to answer.
+        CPstEngineLink::SetLookPauseForTests([](int, const QString& socketPath, const QProcess& writer) {
+            TestWait::UntilListening(socketPath, writer);
+        });
+        CImapClient::SetDefaultConnectTimeoutForTests(TestWait::kHangMs);
     }
     void TearDown() override
     {
         ArchiveBrowseTest::TearDown();
+        CPstEngineLink::SetLookPauseForTests({});
+        CImapClient::SetDefaultConnectTimeoutForTests(0);
         if (m_hadDataHome)
             qputenv("XDG_DATA_HOME", m_oldDataHome);
         else

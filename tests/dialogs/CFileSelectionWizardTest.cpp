@@ -6,6 +6,7 @@
 #include "CMirelPropSheet.h"
 #include "CMirelSelectEDBFileDlg.h"
 #include "COlmEngine.h"
+#include "CProcessTempFolder.h"
 #include "CSearchOlmFilesDlg.h"
 #include "DialogTestSupport.h"
 #include "OlmFixtureBuilder.h"
@@ -14,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -221,6 +224,37 @@ TEST_F(FileSelectionTest, PassingNextMakesNumberedWorkFoldersAndSavesTheHistorie
     EXPECT_TRUE(again->m_cmbOlmPath->currentText().isEmpty());
 }
 
+// The field starts with this process's private folder, which goes when the process ends: the
+// history keeps no such folder, and drops those an earlier run kept.
+TEST_F(FileSelectionTest, APrivateTemporaryFolderIsUsedButNeverKeptInTheHistory)
+{
+    const QString section = QStringLiteral("Quenso Info 1");
+    const QString earlier = QStringLiteral("/tmp/") + CProcessTempFolder::NamePrefix() + QStringLiteral("Ab12Cd/");
+    const QString chosen = files.Path("temp");
+    CProfile& profile = scope.Profile();
+    profile.WriteProfileString(section, QStringLiteral("Edb File0"), earlier);
+    profile.WriteProfileString(section, QStringLiteral("Edb File1"), chosen);
+    profile.WriteProfileString(section, QStringLiteral("Edb File"), earlier);
+    CMirelPropSheet second(QStringLiteral("again"));
+    auto* again = new CMirelSelectEDBFileDlg;
+    second.AddPage(again);
+    second.AddPage(new CDlgFirstPageSelection);
+    second.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(again->m_cmbTempPath->count(), 1);
+    EXPECT_EQ(again->m_cmbTempPath->itemText(0), chosen);
+    EXPECT_EQ(again->m_cmbTempPath->currentText(), GetTempFolderPath());
+
+    again->m_cmbOlmPath->setEditText(files.Path("mail.olm"));
+    second.button(QWizard::NextButton)->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(second.GetActiveIndex(), 1);
+    EXPECT_EQ(again->m_strWorkFolder, GetTempFolderPath() + QStringLiteral("TempBkp/"));
+    EXPECT_EQ(profile.GetProfileString(section, QStringLiteral("Edb File0")), chosen);
+    EXPECT_TRUE(profile.GetProfileString(section, QStringLiteral("Edb File1")).isEmpty());
+    EXPECT_TRUE(profile.GetProfileString(section, QStringLiteral("Edb File")).isEmpty());
+}
+
 TEST_F(FileSelectionTest, AWorkFolderThatCannotBeMadeKeepsThePage)
 {
     const QString temp = files.Path("temp");
@@ -358,18 +392,33 @@ TEST_F(FileSelectionTest, TheHelpLinkKeepsClearOfTheStepButtons)
     }
 }
 
-TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesNext)
+// Enter is the shown step button with its checks, on both pages; Escape does nothing on the first.
+TEST_F(FileSelectionTest, EscapeDoesNothingOnTheFilePageAndEnterPressesTheStepButton)
 {
+    QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CMessageBox::ShownTexts(), QStringList{QStringLiteral("Please provide a valid path for OLM file...")});
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+
     Fill({}, files.Path("mail.olm"), {}, files.Path("temp"));
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
 
+    // Enter clicks Next as a press that the eye can see: the step comes with the release.
     QTest::keyClick(page->m_cmbOlmPath->lineEdit(), Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->window(), &sheet);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }
 
 TEST_F(FileSelectionTest, InformationPageShowsTheDescriptionAndQuickScan)

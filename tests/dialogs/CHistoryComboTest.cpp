@@ -104,21 +104,28 @@ TEST_F(CHistoryComboTest, SavingDeletesTheTrailingValuesOfALongerHistory)
     EXPECT_EQ(reloaded.currentText(), QStringLiteral("/new"));
 }
 
-TEST_F(CHistoryComboTest, CompletesTypedTextAndNotAfterBackspace)
+TEST_F(CHistoryComboTest, CompletesAnExactPrefixOnlyAndNotAfterBackspace)
 {
-    combo.addItem(QStringLiteral("/home/Temp"));
+    combo.addItem(QStringLiteral("/x/cut60.olm"));
     combo.addItem(QStringLiteral("/srv/mail"));
     combo.setEditText(QString());
     QLineEdit* edit = combo.lineEdit();
-    QTest::keyClicks(edit, QStringLiteral("/H"));
-    EXPECT_EQ(edit->text(), QStringLiteral("/home/Temp"));
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("ome/Temp"));
+    QTest::keyClicks(edit, QStringLiteral("/x/c"));
+    EXPECT_EQ(edit->text(), QStringLiteral("/x/cut60.olm"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("ut60.olm"));
     // Backspace takes the completed part away and does not complete again.
     QTest::keyClick(edit, Qt::Key_Backspace);
-    EXPECT_EQ(edit->text(), QStringLiteral("/h"));
+    EXPECT_EQ(edit->text(), QStringLiteral("/x/c"));
     QTest::keyClicks(edit, QStringLiteral("x"));
-    EXPECT_EQ(edit->text(), QStringLiteral("/hx"));
+    EXPECT_EQ(edit->text(), QStringLiteral("/x/cx"));
     EXPECT_FALSE(edit->hasSelectedText());
+
+    // Another letter case names another file: the text stays as typed.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("/x/Corrupted.olm"));
+    EXPECT_EQ(edit->text(), QStringLiteral("/x/Corrupted.olm"));
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(combo.currentText(), QStringLiteral("/x/Corrupted.olm"));
 
     combo.m_bAutoComplete = false;
     edit->clear();

@@ -4,6 +4,7 @@
 #include "CMessageTable.h"
 #include "CMirelPropPage.h"
 #include "CWindowMessageEvent.h"
+#include "TestWait.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -198,11 +199,12 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     auto* lastField = new QLineEdit(pages[3]);
     (new QVBoxLayout(pages[3]))->addWidget(lastField);
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, TestWait::kHangMs));
 
+    // Enter clicks the step button as a press that the eye can see: the step comes with the release.
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
     SendWindowMessage(&sheet, PSM_SETCURSEL, 3, 0);
@@ -213,7 +215,7 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     ASSERT_EQ(sheet.GetActiveIndex(), 0);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
     QSignalSpy finished(&sheet, &QDialog::finished);
@@ -221,7 +223,7 @@ TEST_F(CMirelPropSheetTest, EnterPressesNextAndOnTheLastPageFinish)
     QCoreApplication::processEvents();
     lastField->setFocus();
     QTest::keyClick(lastField, Qt::Key_Return);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }

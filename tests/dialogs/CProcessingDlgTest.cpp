@@ -6,16 +6,22 @@
 #include "CMessageBox.h"
 #include "CProgressBar.h"
 #include "CProgressTarget.h"
+#include "CQuensoFolderView.h"
+#include "CSettingsDlg.h"
 #include "CShell.h"
 #include "CStaticText.h"
 #include "ControlId.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -73,17 +79,14 @@ TEST_F(CProcessingDlgTest, CancelConfirmedStopsTheFrameAndLeavesTheDialogToIt)
     EXPECT_EQ(CMessageBox::ShownTexts().size(), 2);
 }
 
-TEST_F(CProcessingDlgTest, HidesItselfWithinASecondWhenShownWithoutTheKeepFlag)
+TEST_F(CProcessingDlgTest, HidesItselfAtTheNextTickWhenShownWithoutTheKeepFlag)
 {
     ShowKeptVisible();
     dialog->OnTimer();
     EXPECT_TRUE(dialog->isVisible());
     dialog->m_bKeepVisible = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog->isVisible() && waited.elapsed() < 3 * CProcessingDlg::kTimerPeriodMs)
-        QTest::qWait(50);
-    EXPECT_FALSE(dialog->isVisible());
+    // The next tick of its timer, a second apart, hides it.
+    EXPECT_TRUE(TestWait::Until([this] { return !dialog->isVisible(); }));
 }
 
 TEST_F(CProcessingDlgTest, TheEngineWritesToItsStatusLineAndProgressBar)
@@ -105,7 +108,8 @@ TEST(CAboutDlg, NamesTheProductAndOpensItsLinks)
 {
     CAboutDlg about(nullptr);
     EXPECT_TRUE(about.windowTitle().startsWith(QStringLiteral("About OLM Viewer - Version ")));
-    EXPECT_TRUE(about.windowTitle().endsWith(QLatin1Char(' ')));
+    // The window system appends the program's name after a blank of its own.
+    EXPECT_FALSE(about.windowTitle().endsWith(QLatin1Char(' ')));
     EXPECT_EQ(about.m_linkHomePage->text(), QStringLiteral("Software Homepage"));
     EXPECT_EQ(ControlId(about.m_linkHomePage), 1095);
     EXPECT_TRUE(about.m_wndInfo->text().contains(QStringLiteral("OLM Viewer")));
@@ -119,4 +123,62 @@ TEST(CAboutDlg, NamesTheProductAndOpensItsLinks)
     EXPECT_TRUE(opened.at(0).startsWith(QStringLiteral("https://")));
     EXPECT_TRUE(opened.at(1).startsWith(QStringLiteral("mailto:")));
     EXPECT_TRUE(opened.at(2).startsWith(QStringLiteral("mailto:")));
+}
+
+// The "Processing..." window comes up while the user works in the main window: a Space or Enter
+// typed then never presses its Cancel, wherever the window system puts the keyboard.
+TEST_F(CProcessingDlgTest, SpaceOrEnterTypedAfterItAppearsDoNotCancel)
+{
+    frame.show();
+    frame.activateWindow();
+    frame.FolderView()->Tree()->setFocus();
+    QCoreApplication::processEvents();
+
+    ShowKeptVisible();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog->isVisible());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr)
+            target = QApplication::activeWindow();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key);
+    }
+    EXPECT_TRUE(CMessageBox::ShownTexts().isEmpty());
+    EXPECT_EQ(frame.StopFlag(), 0);
+}
+
+// Enter presses a window's OK and Escape its Cancel, wherever the keyboard is when it opens.
+TEST(DialogKeys, EnterIsOkAndEscapeIsCancel)
+{
+    struct Case
+    {
+        const char* window;
+        std::function<std::unique_ptr<QDialog>()> make;
+        Qt::Key key;
+        QDialog::DialogCode result;
+    };
+    const auto about = [] { return std::make_unique<CAboutDlg>(nullptr); };
+    const auto settings = [] { return std::make_unique<CSettingsDlg>(nullptr); };
+    const Case cases[] = {
+        {"About", about, Qt::Key_Return, QDialog::Accepted},
+        {"About", about, Qt::Key_Escape, QDialog::Rejected},
+        {"Settings", settings, Qt::Key_Return, QDialog::Accepted},
+        {"Settings", settings, Qt::Key_Escape, QDialog::Rejected},
+    };
+    CShell::SetTestMode(true);
+    for (const Case& c : cases) {
+        CShell::ClearOpenedTargets();
+        std::unique_ptr<QDialog> window = c.make();
+        window->show();
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << c.window;
+        ASSERT_EQ(target->window(), window.get()) << c.window;
+        QTest::keyClick(target, c.key);
+        EXPECT_FALSE(window->isVisible()) << c.window << " " << c.key;
+        EXPECT_EQ(window->result(), c.result) << c.window << " " << c.key;
+        EXPECT_TRUE(CShell::OpenedTargets().isEmpty()) << c.window << " opened a link";
+    }
 }

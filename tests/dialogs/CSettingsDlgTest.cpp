@@ -3,6 +3,7 @@
 #include "CProfile.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,3 +87,23 @@ TEST_F(SettingsDialogs, TheAdvanceBoxStartsClearedEveryTime)
 }
 
 } // namespace
+
+// Each box shows its whole text inside the dialog, whatever the font's width.
+TEST(SettingsDialogLayout, EveryBoxShowsItsWholeText)
+{
+    CSettingsDlg dialog;
+    const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+    const QGroupBox* group = dialog.findChild<QGroupBox*>();
+    ASSERT_EQ(boxes.size(), CSettingsDlg::kSettingCount);
+    ASSERT_NE(group, nullptr);
+    int inGroup = 0;
+    for (const QCheckBox* box : boxes) {
+        EXPECT_GE(box->width(), box->sizeHint().width()) << qPrintable(box->text());
+        EXPECT_TRUE(dialog.rect().contains(box->geometry())) << qPrintable(box->text());
+        if (group->geometry().contains(box->geometry().topLeft())) {
+            ++inGroup;
+            EXPECT_TRUE(group->geometry().contains(box->geometry())) << qPrintable(box->text());
+        }
+    }
+    EXPECT_EQ(inGroup, 1);
+}

@@ -12,12 +12,14 @@
 #include "TempFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtEndian>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -148,10 +150,34 @@ TEST_F(ExportTest, AnMboxOfTwoFoldersReadsBackWithQuotedFromLinesInTheirMessages
     EXPECT_TRUE(body.contains(QStringLiteral("bye")));
 }
 
+// The total that a save shows from its first item on: an entry that holds many items (contacts,
+// calendar, tasks, notes) counts each, a directory entry none, an unreadable entry the one that
+// fails.
+TEST_F(ExportTest, TheItemsCountedBeforeARunAreTheItemsTheRunCounts)
+{
+    for (const OlmFixtureVariant variant : OlmFixtureBuilder::AllVariants()) {
+        SCOPED_TRACE(OlmFixtureBuilder::VariantName(variant).toStdString());
+        OlmFixtureBuilder builder(OlmFixtureBuilder::OptionsFor(variant));
+        m_archive = OpenArchiveBytes(builder.Build());
+        const std::optional<qint64> items = Engine().CountExportItems(Engine().m_folderKeys);
+        ASSERT_TRUE(items);
+        CExportSetup setup;
+        setup.m_settings.m_strOutputFolder = PathOf(QStringLiteral("out/") + OlmFixtureBuilder::VariantName(variant));
+        const CExportCounts counts = ExportAll(setup);
+        EXPECT_EQ(*items, counts.Done()) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
+        if (variant == OlmFixtureVariant::RealLayout) {
+            EXPECT_EQ(*items, builder.ExportedSubjects().size());
+        }
+    }
+    // Stop ends the count, which then says nothing.
+    Engine().Hooks().stop = [] { return true; };
+    EXPECT_FALSE(Engine().CountExportItems(Engine().m_folderKeys));
+}
+
 TEST_F(ExportTest, AnMboxThatFailsInTheMiddleOfAMessageKeepsTheEarlierMessagesWhole)
 {
     QList<OlmZipItem> items;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         OlmItemXml::Mail mail = MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i));
         mail.body = QStringLiteral("From me %1\r\n").arg(i);
         items << MailItem(kInbox, i, mail);
@@ -160,23 +186,30 @@ TEST_F(ExportTest, AnMboxThatFailsInTheMiddleOfAMessageKeepsTheEarlierMessagesWh
     CExportSetup setup;
     setup.m_settings.m_nOutputTarget = CExportSettings::kTargetMbox;
     setup.m_strMboxPath = PathOf(QStringLiteral("whole.mbox"));
-    ASSERT_EQ(ExportAll(setup).m_nSaved, 3);
+    ASSERT_EQ(ExportAll(setup).m_nSaved, 5);
     // The messages of a run differ only in their generated names, which are all of one length.
     const QByteArray whole = ReadWholeFile(setup.m_strMboxPath);
     const QByteArray separator = QByteArrayLiteral("From MAILER-DAEMON Fri Jul  8 12:08:34 2011\n");
     const qsizetype third = whole.indexOf(separator, whole.indexOf(separator, 1) + 1);
+    const qsizetype fourth = whole.indexOf(separator, third + 1);
     ASSERT_GT(third, 0);
+    ASSERT_GT(fourth, third);
 
-    // A disk that takes two whole messages and half of the third.
+    // A size limit that takes two whole messages and half of the third: the third fails with the
+    // system's reason at once, and the file that every message goes into takes no more.
     setup.m_strMboxPath = PathOf(QStringLiteral("failing.mbox"));
     CExportCounts counts;
     {
-        const FileSizeLimit limit(rlim_t(third + (whole.size() - third) / 2));
+        const FileSizeLimit limit(rlim_t(third + (fourth - third) / 2));
         counts = ExportAll(setup);
     }
     EXPECT_EQ(counts.m_nSaved, 2);
-    EXPECT_EQ(counts.m_nFailed, 1);
+    EXPECT_EQ(counts.m_nFailed, 3);
     EXPECT_EQ(QFileInfo(setup.m_strMboxPath).size(), third);
+    ASSERT_EQ(counts.m_failures.size(), 2) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(counts.m_failures[0].endsWith(qt_error_string(EFBIG))) << counts.m_failures[0].toStdString();
+    EXPECT_TRUE(counts.m_strBroken.startsWith(QStringLiteral("A file grew larger than the disk allows")))
+        << counts.m_strBroken.toStdString();
 
     const QJsonArray read = RunPython(QString::fromLatin1(kReadMbox), {setup.m_strMboxPath}).array();
     ASSERT_EQ(read.size(), 2);
@@ -189,9 +222,41 @@ TEST_F(ExportTest, AnMboxThatFailsInTheMiddleOfAMessageKeepsTheEarlierMessagesWh
     setup.m_strMboxPath.clear();
     counts = ExportAll(setup);
     EXPECT_EQ(counts.m_nSaved, 0);
-    EXPECT_EQ(counts.m_nFailed, 3);
+    EXPECT_EQ(counts.m_nFailed, 5);
     EXPECT_TRUE(counts.m_failures.value(0).endsWith(QStringLiteral("no MBOX file is open")))
         << counts.m_failures.value(0).toStdString();
+}
+
+// A size limit fails a write the way a full disk does: each message file says why, and none is
+// left half written.
+TEST_F(ExportTest, MessageFilesThatCannotBeWrittenWholeSayWhyAndLeaveNothing)
+{
+    OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("a"))),
+               MailItem(kInbox, 1, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("b")))});
+    CMailStore store;
+    ASSERT_TRUE(store.Open(PathOf(QStringLiteral("store")))) << store.LastError().toStdString();
+    const QString storeFolder = store.MakeFolder({QStringLiteral("Inbox")});
+    ASSERT_FALSE(storeFolder.isEmpty());
+    CExportSetup numbered;
+    numbered.m_settings.m_strOutputFolder = PathOf(QStringLiteral("eml")) + QLatin1Char('/');
+    CExportSetup maildir;
+    maildir.m_settings.m_bSingleStore = true;
+    maildir.m_storeFolderOf = [&storeFolder](TreeItem) { return storeFolder; };
+    for (const auto& [name, setup, folder] : {std::tuple{"numbered", numbered, PathOf(QStringLiteral("eml"))},
+                                              std::tuple{"maildir", maildir, storeFolder}}) {
+        SCOPED_TRACE(name);
+        CExportCounts counts;
+        {
+            const FileSizeLimit limit(64);
+            counts = ExportAll(setup);
+        }
+        EXPECT_EQ(counts.m_nFailed, 2);
+        ASSERT_EQ(counts.m_failures.size(), 2);
+        for (const QString& reason : counts.m_failures)
+            EXPECT_TRUE(reason.endsWith(qt_error_string(EFBIG))) << reason.toStdString();
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+    }
 }
 
 TEST_F(ExportTest, AMaildirStoreReadsBackEveryItemUnreadByteForByte)
@@ -339,15 +404,27 @@ public:
     // The page is the chain's from here on; a page may also fail after it was taken over.
     bool HtmlToPdf(const QString& html, const QString& pdf) override
     {
+        m_bLastStopped = ++m_nPages == m_nStopAtPage;
+        if (m_bLastStopped) {
+            // Stop came while this page and those before it were still printing.
+            QFile::remove(html);
+            for (const QString& taken : std::exchange(m_onTheirWay, {}))
+                m_late << FailedPage{taken, QStringLiteral("stopped"), true};
+            m_bStopRequested = true;
+            return false;
+        }
         const bool printed = m_bPrints && QFile::copy(html, pdf);
         QFile::remove(html);
         if (printed && m_bFailsLater)
             m_late << FailedPage{pdf, QStringLiteral("the page never came out")};
+        else if (printed && m_nStopAtPage > 0)
+            m_onTheirWay << pdf;
         return printed;
     }
     void FinishPdfPages() override { ++m_nFinished; }
     QList<FailedPage> TakeFailedPages() override { return std::exchange(m_late, {}); }
     QString LastError() const override { return QStringLiteral("fake chain says no"); }
+    bool LastWasStopped() const override { return m_bLastStopped; }
 
     bool m_bRunReady = true;
     bool m_bQueueReady = true;
@@ -357,6 +434,12 @@ public:
     int m_nOutputs = 0;
     int m_nFinished = 0;
     QList<FailedPage> m_late;
+    // The page at which the user stops the save (0: never), and what the stop source then says.
+    int m_nStopAtPage = 0;
+    bool m_bStopRequested = false;
+    int m_nPages = 0;
+    bool m_bLastStopped = false;
+    QStringList m_onTheirWay;
 };
 
 } // namespace
@@ -397,6 +480,31 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
     EXPECT_EQ(counts.m_nFailed, 1);
     EXPECT_TRUE(counts.m_failures.value(0).contains(QStringLiteral("never came out")));
     EXPECT_GT(pdf.m_nFinished, 0);
+}
+
+// Pages that Stop catches on their way to a PDF did not fail: they are interrupted, and the
+// items after them are never reached.
+TEST_F(ExportTest, PdfPagesCaughtByStopAreInterruptedNotFailed)
+{
+    QList<OlmZipItem> items;
+    for (int i = 0; i < 4; ++i)
+        items << MailItem(kInbox, i,
+                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
+    OpenItems(items);
+    CMemoryWriterLink link;
+    CFakePdfOutput pdf;
+    pdf.m_nStopAtPage = 2;
+    Engine().Hooks().stop = [&pdf] { return pdf.m_bStopRequested; };
+    CExportSetup setup = MemoryWriterSetup(link, false, PathOf(QStringLiteral("out")));
+    setup.m_pPdfOutput = &pdf;
+    setup.m_settings.m_nOutputFormat = CExportSettings::kFormatPdf;
+    const CExportCounts counts = ExportAll(setup);
+    EXPECT_TRUE(counts.m_bStopped);
+    EXPECT_EQ(counts.m_nSaved, 0);
+    EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(counts.m_nInterrupted, 2);
+    EXPECT_EQ(counts.Done(), 2);
+    EXPECT_EQ(pdf.m_nPages, 2) << "no page after the stop";
 }
 
 TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)

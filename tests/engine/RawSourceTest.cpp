@@ -2,6 +2,7 @@
 #include "CRawMessageSource.h"
 #include "ItemEmlTestSupport.h"
 #include "ItemGridRow.h"
+#include "TestWait.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,7 +70,7 @@ TEST_F(RawSource, TheRowAndThePreviewTakeTheSourcesHeaderAndTheMessageIsTheSourc
     QProcess verify;
     verify.start(openssl, {QStringLiteral("smime"), QStringLiteral("-verify"), QStringLiteral("-noverify"),
                            QStringLiteral("-in"), eml, QStringLiteral("-out"), QStringLiteral("/dev/null")});
-    ASSERT_TRUE(verify.waitForFinished(30000));
+    ASSERT_TRUE(verify.waitForFinished(TestWait::kHangMs));
     EXPECT_EQ(verify.exitCode(), 0) << verify.readAllStandardError().constData();
 }
 

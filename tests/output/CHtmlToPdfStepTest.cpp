@@ -1,11 +1,11 @@
 #include "CHtmlToPdfStep.h"
 #include "PdfPaths.h"
 #include "PdfTestSupport.h"
+#include "TestWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <csignal>
 
@@ -14,19 +14,12 @@ namespace {
 // Gone, or ended and waiting for its parent to collect it.
 bool HasEnded(pid_t process)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray fields = stat.readAll();
-        const qsizetype end = fields.lastIndexOf(')');
-        if (end > 0 && fields.mid(end + 2, 1) == "Z")
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype end = fields.lastIndexOf(')');
+    return end > 0 && fields.mid(end + 2, 1) == "Z";
 }
 
 class HtmlToPdfStepTest : public PdfTest
@@ -87,7 +80,7 @@ TEST_F(HtmlToPdfStepTest, AnItemWithoutAFinishedPdfFailsAndGetsNoFile)
 
 TEST_F(HtmlToPdfStepTest, AHangingPrinterIsEndedAtTheTimeLimit)
 {
-    CHtmlToPdfStep step(WriteScript(Base() + QLatin1String("/program/PrintHtml"), QStringLiteral("exec sleep 30")));
+    CHtmlToPdfStep step(WriteScript(Base() + QLatin1String("/program/PrintHtml"), QStringLiteral("exec sleep 3600")));
     step.SetTimeLimit(500);
     int pumped = 0;
     step.SetPump([&pumped] {
@@ -104,16 +97,19 @@ TEST_F(HtmlToPdfStepTest, AHangingPrinterIsEndedAtTheTimeLimit)
 
 TEST_F(HtmlToPdfStepTest, StopEndsThePrinterWithEverythingItStarted)
 {
-    // A printer whose job hangs in a program of its own, as Ghostscript would.
+    // A printer whose job hangs in a program of its own, as Ghostscript would; Stop comes once
+    // the job runs.
     const QString pidFile = Base() + QLatin1String("/job.pid");
     CHtmlToPdfStep step(WriteScript(Base() + QLatin1String("/program/PrintHtml"),
-                                    QStringLiteral("sleep 60 &\necho $! > '%1'\nwait").arg(pidFile)));
-    int pumped = 0;
-    step.SetPump([&pumped] { return ++pumped > 20; });
+                                    QStringLiteral("sleep 3600 &\necho $! > '%1'\nwait").arg(pidFile)));
+    step.SetPump([&pidFile] {
+        QFile pid(pidFile);
+        return pid.open(QIODevice::ReadOnly) && pid.readAll().endsWith('\n');
+    });
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(step.HtmlToPdf(Page(), Target()));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), TestWait::kHangMs) << "waited for the job";
     EXPECT_EQ(step.LastError(), CHtmlToPdfStep::kStopped);
     EXPECT_FALSE(QFileInfo::exists(Target()));
 
@@ -121,5 +117,5 @@ TEST_F(HtmlToPdfStepTest, StopEndsThePrinterWithEverythingItStarted)
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const pid_t job = pid_t(pid.readAll().trimmed().toInt());
     ASSERT_GT(job, 0);
-    EXPECT_TRUE(HasEnded(job)) << "the printer's job is still running";
+    EXPECT_TRUE(TestWait::Until([job] { return HasEnded(job); })) << "the printer's job is still running";
 }

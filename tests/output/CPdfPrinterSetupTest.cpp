@@ -2,6 +2,7 @@
 #include "CGhostscriptLocator.h"
 #include "CIniFile.h"
 #include "CIniSection.h"
+#include "CPdfOutput.h"
 #include "CPdfSpooler.h"
 #include "CProfile.h"
 #include "PdfPaths.h"
@@ -269,4 +270,35 @@ TEST_F(PdfPrinterSetupTest, TheConverterTakesOnlyAJobFolderOfTheWorkFolder)
     qunsetenv(kPdfJobFolderVariable);
     EXPECT_EQ(PdfArgsPath(job), job + QLatin1String("pdfwrite.txt"));
     EXPECT_EQ(PdfOutputPath(job), job + QLatin1String("temp"));
+}
+
+// A use of the PDF chain that finds no Ghostscript (the save wizard's check, a run that cannot
+// start) keeps nothing, so it leaves no empty folders in the user's data folder; folders that
+// hold the chain's settings, or that were there before, stay.
+TEST_F(PdfPrinterSetupTest, AUseOfTheChainLeavesNoEmptyFoldersItMade)
+{
+    const QString data = Base() + QLatin1String("/data/olmviewer");
+    m_spooler.reset();
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    const QString nowhere = Base() + QLatin1String("/nowhere");
+    {
+        CPdfOutput output(nullptr, m_programFolder, nowhere);
+        EXPECT_FALSE(output.BeginPdfRun());
+        EXPECT_TRUE(QFileInfo(data + QLatin1String("/qtemp")).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(data));
+
+    {
+        CPdfOutput output(nullptr, m_programFolder, m_gsFolder);
+        output.BeginPdfRun();
+    }
+    EXPECT_TRUE(QFileInfo::exists(GetPdfConfigPath()));
+
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(data + QLatin1String("/qtemp")));
+    {
+        CPdfOutput output(nullptr, m_programFolder, nowhere);
+        EXPECT_FALSE(output.BeginPdfRun());
+    }
+    EXPECT_TRUE(QFileInfo(data + QLatin1String("/qtemp")).isDir());
 }

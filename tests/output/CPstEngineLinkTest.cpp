@@ -1,26 +1,42 @@
 // The writer link against the writer double: records byte for byte, the start schedule, the
-// replies, and a writer that fails in every way a process can.
+// replies, and a writer that fails in every way a process can. The link's pauses before its
+// looks for the writer's socket last until the writer listens, or run on a clock of the test's.
 #include "CPstEngineLink.h"
 #include "PrivateTmpDirTest.h"
+#include "TestWait.h"
 #include "WriterLinkProtocol.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QtEndian>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
 
 const char* const kDoubleVariables[] = {
-    "OLM_WRITER_DOUBLE_DELAY_MS",   "OLM_WRITER_DOUBLE_ANSWERS",      "OLM_WRITER_DOUBLE_REPLIES",
-    "OLM_WRITER_DOUBLE_STORE_SIZE", "OLM_WRITER_DOUBLE_IGNORE_CLOSE", "OLM_WRITER_DOUBLE_LOG",
-    "OLM_WRITER_DOUBLE_ARGS",       "OLM_WRITER_DOUBLE_LATE_REPLIES",
+    "OLM_WRITER_DOUBLE_LISTEN_ON_SIGNAL",
+    "OLM_WRITER_DOUBLE_ANSWERS",
+    "OLM_WRITER_DOUBLE_REPLIES",
+    "OLM_WRITER_DOUBLE_STORE_SIZE",
+    "OLM_WRITER_DOUBLE_IGNORE_CLOSE",
+    "OLM_WRITER_DOUBLE_LOG",
+    "OLM_WRITER_DOUBLE_ARGS",
+    "OLM_WRITER_DOUBLE_LATE_REPLIES",
+    "OLM_WRITER_DOUBLE_ANSWERED",
 };
+
+// The link's looks, each after its pause, find the writer once it listens, however long its
+// start takes.
+void PauseUntilTheWriterListens(int, const QString& socketPath, const QProcess& writer)
+{
+    TestWait::UntilListening(socketPath, writer);
+}
 
 // A field as the writer reads it, built without the protocol's helpers.
 QByteArray Field(const QString& text, int units)
@@ -56,6 +72,7 @@ protected:
             qunsetenv(name);
         qputenv("OLM_WRITER_DOUBLE_LOG", QFile::encodeName(Path(QStringLiteral("frames.log"))));
         qputenv("OLM_WRITER_DOUBLE_ARGS", QFile::encodeName(Path(QStringLiteral("args.txt"))));
+        CPstEngineLink::SetLookPauseForTests(PauseUntilTheWriterListens);
         m_link = std::make_unique<CPstEngineLink>();
         m_link->SetProgramPath(QStringLiteral(OLM_WRITER_DOUBLE));
         m_link->SetStatusSink([this](const QString& text) { m_statuses.append(text); });
@@ -65,6 +82,7 @@ protected:
     void TearDown() override
     {
         m_link.reset();
+        CPstEngineLink::SetLookPauseForTests({});
         for (const char* name : kDoubleVariables)
             qunsetenv(name);
         PrivateTmpDirTest::TearDown();
@@ -86,9 +104,25 @@ protected:
 
     bool StartDefault() { return m_link->Start(Base(), QStringLiteral("Archive.pst"), {}, {}, 0); }
 
+    // Counts the pauses before looks for the writer from here on: each is a look that failed.
+    int* CountPauses()
+    {
+        m_pauses = 0;
+        CPstEngineLink::SetLookPauseForTests([this](int, const QString&, const QProcess&) { ++m_pauses; });
+        return &m_pauses;
+    }
+
+    // Until the double has sent that many answers in all.
+    bool UntilAnswered(int answers) const
+    {
+        return TestWait::Until(
+            [this, answers] { return QFileInfo(Path(QStringLiteral("answered.log"))).size() >= answers; });
+    }
+
     std::unique_ptr<CPstEngineLink> m_link;
     QStringList m_statuses;
     QList<Frame> m_replies;
+    int m_pauses = 0;
 };
 
 const QStringList kConnectedStatuses = {
@@ -151,10 +185,9 @@ TEST_F(LinkTest, CommandsReachTheWriterByteForByteAndCloseEndsIt)
 
     // Closed: the name stays, the writer is gone, and commands fail without searching for it.
     EXPECT_EQ(m_link->WindowName(), title);
-    QElapsedTimer timer;
-    timer.start();
+    const int* pauses = CountPauses();
     EXPECT_FALSE(m_link->SaveItem(conversion, target, 9));
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(*pauses, 0) << "looked for a closed writer";
     EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
 }
 
@@ -179,19 +212,53 @@ TEST_F(LinkTest, TextsThatDoNotFitTheirFieldAreRefusedNotCut)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("args.txt"))));
 }
 
+// The link looks for the writer's socket after half a second and then three more times a second
+// apart. The test's clock runs on the link's pauses, and the writer is told to listen once the
+// clock has reached the time.
 TEST_F(LinkTest, AWriterListeningAfterTwoSecondsIsFoundOneAfterFourIsNot)
 {
-    qputenv("OLM_WRITER_DOUBLE_DELAY_MS", "2000");
-    EXPECT_TRUE(StartDefault()) << qPrintable(m_link->LastError());
-    m_link->CloseEngine();
-
-    m_statuses.clear();
-    qputenv("OLM_WRITER_DOUBLE_DELAY_MS", "4000");
-    EXPECT_FALSE(StartDefault());
-    EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
-    EXPECT_EQ(m_statuses, QStringList({QStringLiteral("Saving Type: Pst File"),
-                                       QStringLiteral("Trying to connect to outlook Services"),
-                                       QStringLiteral("Can not comunicate with outlook service")}));
+    qputenv("OLM_WRITER_DOUBLE_LISTEN_ON_SIGNAL", "1");
+    // The double starts with the signal blocked, as this thread has it: sent before the double
+    // is ready for it, the signal waits instead of ending it.
+    sigset_t listenSignal;
+    sigemptyset(&listenSignal);
+    sigaddset(&listenSignal, SIGUSR1);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &listenSignal, &before);
+    const struct
+    {
+        int listensAtMs;
+        bool found;
+        QList<int> pauses;
+    } cases[] = {{2000, true, {500, 1000, 1000}}, {4000, false, {500, 1000, 1000, 1000}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listensAtMs);
+        QList<int> pauses;
+        int clockMs = 0;
+        bool told = false;
+        CPstEngineLink::SetLookPauseForTests([&](int milliseconds, const QString& socketPath, const QProcess& writer) {
+            pauses.append(milliseconds);
+            clockMs += milliseconds;
+            if (clockMs >= c.listensAtMs && !told) {
+                told = true;
+                ::kill(pid_t(writer.processId()), SIGUSR1);
+                EXPECT_TRUE(TestWait::UntilListening(socketPath, writer));
+            }
+        });
+        m_statuses.clear();
+        EXPECT_EQ(StartDefault(), c.found) << qPrintable(m_link->LastError());
+        EXPECT_EQ(pauses, c.pauses);
+        if (c.found) {
+            EXPECT_EQ(m_statuses.value(2), QStringLiteral("Connected to outlook service"));
+        } else {
+            EXPECT_EQ(m_link->LastError(), QStringLiteral("Can not comunicate with service"));
+            EXPECT_EQ(m_statuses, QStringList({QStringLiteral("Saving Type: Pst File"),
+                                               QStringLiteral("Trying to connect to outlook Services"),
+                                               QStringLiteral("Can not comunicate with outlook service")}));
+        }
+        m_link->CloseEngine();
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 TEST_F(LinkTest, AMissingProgramFailsAtOnceWithoutStatus)
@@ -235,9 +302,7 @@ TEST_F(LinkTest, RepliesBetweenCommandsReachTheSinkFromTheEventLoop)
 {
     qputenv("OLM_WRITER_DOUBLE_LATE_REPLIES", "4:1204");
     ASSERT_TRUE(StartDefault());
-    const QDeadlineTimer deadline(10000);
-    while (m_replies.isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(TestWait::Until([this] { return !m_replies.isEmpty(); }));
     ASSERT_EQ(m_replies.size(), 1) << "the reply after the open-store answer";
     EXPECT_EQ(WriterLink::GetText(m_replies[0].payload, 0, 300), QStringLiteral("first-1"));
     EXPECT_TRUE(m_link->SaveItem(Base(), QString(), 3)) << "the reply is not taken for an answer";
@@ -261,18 +326,19 @@ TEST_F(LinkTest, ARefusalFailsTheCommandWithTheWritersReason)
 TEST_F(LinkTest, AnAnswerTakenLaterIsTheCommandsOwn)
 {
     qputenv("OLM_WRITER_DOUBLE_ANSWERS", "1,0,1");
+    qputenv("OLM_WRITER_DOUBLE_ANSWERED", QFile::encodeName(Path(QStringLiteral("answered.log"))));
     ASSERT_TRUE(StartDefault());
-    const auto runEventLoop = [] {
-        const QDeadlineTimer deadline(300);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The answer is on its way once the double has sent it; the event loop then takes it in.
+    const auto answerComesMeanwhile = [this](int answers) {
+        ASSERT_TRUE(UntilAnswered(answers));
+        QCoreApplication::processEvents();
     };
     ASSERT_TRUE(m_link->SendSaveItem(Base(), QString(), 3));
-    runEventLoop();
+    answerComesMeanwhile(2);
     EXPECT_FALSE(m_link->AwaitSaveItem());
     EXPECT_EQ(m_link->LastError(), QStringLiteral("Refused by the double"));
     ASSERT_TRUE(m_link->SendSaveItem(Base(), QString(), 3));
-    runEventLoop();
+    answerComesMeanwhile(3);
     EXPECT_TRUE(m_link->AwaitSaveItem()) << qPrintable(m_link->LastError());
     EXPECT_FALSE(m_link->AwaitSaveItem()) << "no command waits for an answer";
     EXPECT_FALSE(m_link->HasEnded());
@@ -295,12 +361,16 @@ TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qputenv("OLM_WRITER_DOUBLE_ANSWERS", QByteArray("1,") + c.answer);
-        m_link->SetCommandTimeout(std::strcmp(c.answer, "hang") == 0 ? 1000 : 60000);
+        // Only the writer that hangs is left to the time limit; the others end the wait themselves.
+        const bool hangs = std::strcmp(c.answer, "hang") == 0;
+        m_link->SetCommandTimeout(hangs ? 1000 : TestWait::kHangMs);
         ASSERT_TRUE(StartDefault());
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
-        EXPECT_LT(timer.elapsed(), 30000);
+        if (!hangs) {
+            EXPECT_LT(timer.elapsed(), TestWait::kHangMs) << "waited out the time limit";
+        }
         EXPECT_EQ(m_link->LastError(), QLatin1String(c.error));
         m_link->CloseEngine();
     }
@@ -310,11 +380,9 @@ TEST_F(LinkTest, AWriterThatFailsInTheMiddleOfACommandGivesFalseWithoutHanging)
     ASSERT_TRUE(StartDefault());
     EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
     EXPECT_TRUE(m_link->HasEnded());
-    QElapsedTimer timer;
-    timer.start();
+    const int* pauses = CountPauses();
     EXPECT_FALSE(m_link->SaveItem(Base(), QString(), 3));
-    // A search for the writer would take 3 s; the bound leaves room for a loaded machine.
-    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(*pauses, 0) << "looked for a dead writer";
 }
 
 TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)
@@ -326,7 +394,8 @@ TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)
     m_link->CloseEngine();
     QLocalSocket probe;
     probe.connectToServer(socketPath);
-    EXPECT_FALSE(probe.waitForConnected(500));
+    // A socket that still listened would take the connection at once; one that is gone refuses it.
+    EXPECT_FALSE(probe.waitForConnected(TestWait::kHangMs));
     ASSERT_FALSE(Frames().isEmpty());
     EXPECT_EQ(Frames().last().number, WriterLink::kClose);
 }

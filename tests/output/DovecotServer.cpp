@@ -1,11 +1,11 @@
 #include "DovecotServer.h"
 
-#include <QDeadlineTimer>
+#include "TestWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <csignal>
 #include <cstdlib>
@@ -62,7 +62,7 @@ QString DovecotServer::Start()
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(QStringLiteral("dovecot"),
                      {QStringLiteral("-F"), QStringLiteral("-c"), m_folder + QStringLiteral("/dovecot.conf")});
-    if (!m_process->waitForStarted(10000))
+    if (!m_process->waitForStarted(TestWait::kHangMs))
         return QStringLiteral("dovecot did not start: ") + m_process->errorString();
     if (!WaitForPort(m_plainPort) || (m_tls && !WaitForPort(m_tlsPort)))
         return QStringLiteral("dovecot did not listen: ") + QString::fromUtf8(m_process->readAll()) + Log();
@@ -73,9 +73,9 @@ void DovecotServer::Stop()
 {
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        if (!m_process->waitForFinished(10000)) {
+        if (!m_process->waitForFinished(TestWait::kHangMs)) {
             m_process->kill();
-            m_process->waitForFinished(5000);
+            m_process->waitForFinished(TestWait::kHangMs);
         }
     }
     m_process.reset();
@@ -154,7 +154,7 @@ bool DovecotServer::MakeCertificates(QString& error) const
     for (const QStringList& arguments : steps) {
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"), arguments);
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        if (!openssl.waitForFinished(TestWait::kHangMs) || openssl.exitCode() != 0) {
             error = QStringLiteral("openssl could not make the certificates: ") +
                     QString::fromUtf8(openssl.readAllStandardError());
             return false;
@@ -163,19 +163,19 @@ bool DovecotServer::MakeCertificates(QString& error) const
     return true;
 }
 
+// Dovecot takes connections once it has started up, which may take long on a loaded machine: the
+// port is tried until it takes one or Dovecot has ended. On this machine a port that nobody
+// listens on refuses at once, so each try ends at once.
 bool DovecotServer::WaitForPort(int port) const
 {
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
+    bool listens = false;
+    TestWait::Until([this, port, &listens] {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (socket.waitForConnected(500))
-            return true;
-        if (m_process->state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(100);
-    }
-    return false;
+        listens = socket.waitForConnected(TestWait::kHangMs);
+        return listens || m_process->state() == QProcess::NotRunning;
+    });
+    return listens;
 }
 
 QString DovecotServer::Log() const
@@ -188,7 +188,7 @@ QByteArray DovecotServer::RunTool(const QString& program, const QStringList& arg
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) {
+    if (!tool.waitForFinished(TestWait::kHangMs) || tool.exitCode() != 0) {
         qWarning("%s failed: %s", qPrintable(program), tool.readAllStandardError().constData());
         return QByteArray();
     }
@@ -212,4 +212,17 @@ QStringList DovecotServer::Mailboxes() const
                 {QStringLiteral("-c"), m_folder + QStringLiteral("/dovecot.conf"), QStringLiteral("mailbox"),
                  QStringLiteral("list"), QStringLiteral("-u"), QLatin1String(kUser)});
     return QString::fromUtf8(listed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int DovecotServer::MessageCount() const
+{
+    const QByteArray status =
+        RunTool(QStringLiteral("doveadm"), {QStringLiteral("-f"), QStringLiteral("flow"), QStringLiteral("-c"),
+                                            m_folder + QStringLiteral("/dovecot.conf"), QStringLiteral("mailbox"),
+                                            QStringLiteral("status"), QStringLiteral("-u"), QLatin1String(kUser),
+                                            QStringLiteral("-t"), QStringLiteral("messages"), QStringLiteral("*")});
+    const QByteArray prefix("messages=");
+    bool number = false;
+    const int count = status.startsWith(prefix) ? status.mid(prefix.size()).trimmed().toInt(&number) : -1;
+    return number ? count : -1;
 }

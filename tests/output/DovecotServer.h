@@ -39,6 +39,8 @@ public:
     QByteArray Fetch(const QByteArray& encodedMailbox, int uid) const;
     // The user's mailboxes as the server's own tool names them (UTF-8).
     QStringList Mailboxes() const;
+    // The messages of all the user's mailboxes, as the server's own tool counts them; -1 when it can't.
+    int MessageCount() const;
 
 private:
     bool WriteFiles(QString& error);

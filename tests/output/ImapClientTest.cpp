@@ -10,11 +10,28 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
 #include <memory>
+#include <ostream>
+#include <sys/prctl.h>
+
+using Attempt = CImapClient::ConnectAttempt;
+using End = CImapClient::AttemptEnd;
+
+void PrintTo(const Attempt& attempt, std::ostream* out)
+{
+    static const char* const ends[] = {"reached", "no greeting", "certificate not trusted", "timed out", "failed"};
+    *out << (attempt.implicitTls ? "implicit TLS " : "STARTTLS ") << ends[int(attempt.end)];
+}
 
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.1");
+// Only a hang reaches it: the way of TLS is found without waiting out any time limit.
+constexpr int kOnlyAHangMs = 60000;
+const Attempt kStartTls{false, End::Reached};
+const Attempt kSilentStartTls{false, End::NoGreeting};
+const Attempt kImplicit{true, End::Reached};
 
 QByteArray Message(const QByteArray& subject)
 {
@@ -23,6 +40,39 @@ QByteArray Message(const QByteArray& subject)
            "Content-Transfer-Encoding: 8bit\r\n\r\nGrüße aus Köln\r\nFrom here on, a line that mbox would quote.\r\n"
            ".\r\n  trailing blanks  \r\n";
 }
+
+// A relay in front of a server that holds each connection for a while before passing anything
+// on, as a plain server that looks up its client's name before it greets.
+const char* const kSlowRelay = R"(
+import socket, sys, threading, time
+upstream, delay = int(sys.argv[1]), float(sys.argv[2])
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+print(listener.getsockname()[1], flush=True)
+def pipe(source, sink):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (source, sink):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+def serve(client):
+    time.sleep(delay)
+    server = socket.create_connection(("127.0.0.1", upstream))
+    threading.Thread(target=pipe, args=(client, server), daemon=True).start()
+    pipe(server, client)
+while True:
+    client, _ = listener.accept()
+    threading.Thread(target=serve, args=(client,), daemon=True).start()
+)";
 
 class ImapClientTest : public ::testing::Test
 {
@@ -41,7 +91,7 @@ protected:
     {
         auto client = std::make_unique<CImapClient>();
         client->SetCaFile(s_server->CaFile());
-        client->SetConnectTimeout(8000);
+        client->SetConnectTimeout(kOnlyAHangMs);
         EXPECT_TRUE(client->Connect(kHost, port, first)) << qPrintable(client->LastErrorText());
         EXPECT_TRUE(client->Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)))
             << qPrintable(client->LastErrorText());
@@ -114,37 +164,99 @@ TEST_F(ImapClientTest, LoginWithStartTlsAndMessagesComeBackByteForByte)
     EXPECT_EQ(s_server->Fetch("INBOX", 2), Message("second"));
 }
 
-TEST_F(ImapClientTest, LoginWithTlsOnItsOwnPortAfterStartTlsFails)
+// A plain server greets at once, an implicit TLS port waits for the client's hello: the client
+// tells them apart by the greeting instead of waiting out the time limit on the wrong way.
+TEST_F(ImapClientTest, EachWayOfTlsIsFoundAtOnceAndUploadsShareOneConnection)
 {
-    auto client = LoggedIn(s_server->TlsPort());
-    EXPECT_TRUE(client->ImplicitTls()) << "the port is not 993: STARTTLS first, then implicit TLS";
-    ASSERT_TRUE(client->AppendMessage(QStringLiteral("Sent"), Message("over tls")))
-        << qPrintable(client->LastErrorText());
-    EXPECT_EQ(s_server->Fetch("Sent", 1), Message("over tls"));
-
-    // Asked for implicit TLS first, as an "imaps" address does.
-    auto direct = LoggedIn(s_server->TlsPort(), CImapClient::TlsFirst::Implicit);
-    EXPECT_TRUE(direct->ImplicitTls());
-    EXPECT_TRUE(direct->AppendMessage(QStringLiteral("Sent"), Message("again")));
-}
-
-TEST_F(ImapClientTest, AnUntrustedCertificateFailsAtOnceWithItsOwnReasonBeforeAnyLogin)
-{
-    // Neither way of TLS is tried again after a certificate nobody trusts: the other way on
-    // an implicit TLS port would only wait for a greeting until the time limit.
     const struct
     {
         const char* name;
         int port;
         CImapClient::TlsFirst first;
-    } cases[] = {{"STARTTLS", s_server->PlainPort(), CImapClient::TlsFirst::ByPort},
-                 {"implicit TLS", s_server->TlsPort(), CImapClient::TlsFirst::Implicit}};
+        QList<Attempt> attempts;
+    } cases[] = {
+        {"STARTTLS port", s_server->PlainPort(), CImapClient::TlsFirst::ByPort, {kStartTls}},
+        {"implicit TLS on a port other than 993",
+         s_server->TlsPort(),
+         CImapClient::TlsFirst::ByPort,
+         {kSilentStartTls, kImplicit}},
+        {"implicit TLS asked for, as on 993", s_server->TlsPort(), CImapClient::TlsFirst::Implicit, {kImplicit}},
+        {"implicit TLS asked of a STARTTLS port",
+         s_server->PlainPort(),
+         CImapClient::TlsFirst::Implicit,
+         {{true, End::Failed}, kStartTls}},
+    };
+    int uid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImapClient client;
+        client.SetCaFile(s_server->CaFile());
+        client.SetConnectTimeout(kOnlyAHangMs);
+        ASSERT_TRUE(client.Connect(kHost, c.port, c.first)) << qPrintable(client.LastErrorText());
+        EXPECT_EQ(client.Attempts(), c.attempts);
+        EXPECT_EQ(client.ConnectionsOpened(), c.attempts.size());
+        EXPECT_EQ(client.ImplicitTls(), c.attempts.last().implicitTls);
+        ASSERT_TRUE(client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)));
+        // The first message makes the mailbox; the rest go over the login's connection.
+        ASSERT_TRUE(client.AppendMessage(QStringLiteral("Ways"), Message(c.name)))
+            << qPrintable(client.LastErrorText());
+        const int opened = client.ConnectionsOpened();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(client.AppendMessage(QStringLiteral("Ways"), Message(c.name)));
+        EXPECT_EQ(client.ConnectionsOpened(), opened);
+        client.Disconnect();
+        EXPECT_EQ(s_server->Fetch("Ways", uid += 4), Message(c.name));
+    }
+}
+
+// Silence for a second is taken for an implicit TLS port, but a plain server that greets later
+// still gets its STARTTLS connection once implicit TLS is refused.
+TEST_F(ImapClientTest, APlainServerThatGreetsLateIsReachedWithStartTls)
+{
+    QProcess relay;
+    relay.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    relay.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kSlowRelay),
+                                            QString::number(s_server->PlainPort()), QStringLiteral("2.5")});
+    ASSERT_TRUE(relay.waitForReadyRead(kOnlyAHangMs)) << relay.readAllStandardError().constData();
+    const int port = relay.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    CImapClient client;
+    client.SetCaFile(s_server->CaFile());
+    client.SetConnectTimeout(kOnlyAHangMs);
+    ASSERT_TRUE(client.Connect(kHost, port)) << qPrintable(client.LastErrorText());
+    EXPECT_FALSE(client.ImplicitTls());
+    // However long the machine took to give up on the first greeting, STARTTLS was reached last.
+    EXPECT_EQ(client.Attempts().last(), kStartTls);
+    EXPECT_FALSE(client.Attempts().contains(kImplicit));
+    relay.kill();
+    relay.waitForFinished(kOnlyAHangMs);
+}
+
+TEST_F(ImapClientTest, AnUntrustedCertificateFailsAtOnceWithItsOwnReasonBeforeAnyLogin)
+{
+    // Neither way of TLS is tried again after a certificate nobody trusts: the other way meets
+    // the same certificate.
+    const struct
+    {
+        const char* name;
+        int port;
+        CImapClient::TlsFirst first;
+        QList<Attempt> attempts;
+    } cases[] = {
+        {"STARTTLS", s_server->PlainPort(), CImapClient::TlsFirst::ByPort, {{false, End::CertificateNotTrusted}}},
+        {"implicit TLS", s_server->TlsPort(), CImapClient::TlsFirst::Implicit, {{true, End::CertificateNotTrusted}}},
+        {"implicit TLS on a port other than 993",
+         s_server->TlsPort(),
+         CImapClient::TlsFirst::ByPort,
+         {kSilentStartTls, {true, End::CertificateNotTrusted}}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype logBefore = s_server->Log().size();
-        CImapClient client;              // the system's store does not know the test's private authority
-        client.SetConnectTimeout(20000); // slow under the sanitizers and a loaded machine
+        CImapClient client; // the system's store does not know the test's private authority
+        client.SetConnectTimeout(kOnlyAHangMs);
         EXPECT_FALSE(client.Connect(kHost, c.port, c.first));
+        EXPECT_EQ(client.Attempts(), c.attempts);
         EXPECT_TRUE(client.CertificateNotTrusted());
         EXPECT_TRUE(client.LastErrorText().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
             << qPrintable(client.LastErrorText());
@@ -178,7 +290,7 @@ TEST_F(ImapClientTest, AnAuthorityNamedBySslCertFileOrSslCertDirIsTrusted)
         const QByteArray before = qgetenv(c.variable);
         qputenv(c.variable, QFile::encodeName(c.value));
         CImapClient client;
-        client.SetConnectTimeout(20000);
+        client.SetConnectTimeout(kOnlyAHangMs);
         const bool connected = client.Connect(kHost, s_server->PlainPort());
         const bool loggedIn =
             connected && client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword));
@@ -222,7 +334,7 @@ TEST(ImapClientWithoutTls, AServerWithoutTlsIsRefusedBeforeAnyLoginIsSent)
     const QString error = server.Start();
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     CImapClient client;
-    client.SetConnectTimeout(10000);
+    client.SetConnectTimeout(kOnlyAHangMs);
     EXPECT_FALSE(client.Connect(kHost, server.PlainPort()));
     EXPECT_FALSE(client.Login(QLatin1String(DovecotServer::kUser), QLatin1String(DovecotServer::kPassword)));
     const QString log = server.Log();

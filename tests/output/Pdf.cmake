@@ -7,7 +7,7 @@ olm_add_gtest(NAME output_pdf_tests LABEL unit
             ${CMAKE_CURRENT_LIST_DIR}/CPdfPrinterSetupTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/CPdfConverterArgsTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/CHtmlToPdfStepTest.cpp
-    LIBS olm_pdf olm_platform_os)
+    LIBS olm_pdf olm_platform_os olm_test_wait)
 
 if(OLM_BUILD_APP)
     # Renders in the browser engine (in a child process), so it stays out of the sanitizer run.
@@ -15,7 +15,7 @@ if(OLM_BUILD_APP)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfTestMain.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/PdfTestSupport.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/PdfChainTest.cpp
-        LIBS olm_pdf Qt6::Gui)
+        LIBS olm_pdf olm_test_wait Qt6::Gui)
     add_dependencies(output_pdf_chain_tests PrintHtml pspdf)
     target_compile_definitions(output_pdf_chain_tests PRIVATE OLM_PROGRAM_DIR="${OLM_PROGRAM_DIR}")
     # Message pages made by the writer's own page maker.

@@ -14,6 +14,7 @@
 #ifdef OLM_WITH_WRITER
 #include "CWriterMessage.h"
 #include "MhtmlDocument.h"
+#include "TestWait.h"
 #include "WriterLinkProtocol.h"
 #endif
 
@@ -61,7 +62,7 @@ int PdfImageCount(const QString& pdf)
 {
     QProcess process;
     process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(TestWait::kHangMs) || process.exitCode() != 0)
         return -1;
     return int(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) -
            2;
@@ -176,7 +177,7 @@ double DarkShareAtTop(const QString& pdf, const QString& folder)
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                               QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
-    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+    if (!render.waitForFinished(TestWait::kHangMs) || render.exitCode() != 0)
         return -1;
     const QImage page(prefix + QLatin1String(".png"));
     if (page.isNull())

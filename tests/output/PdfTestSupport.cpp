@@ -1,4 +1,5 @@
 #include "PdfTestSupport.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ QString PdfText(const QString& pdf)
     QProcess process;
     process.start(QStringLiteral("pdftotext"),
                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(TestWait::kHangMs))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -1,6 +1,6 @@
 // A stand-in for the writer program, for the link's tests. It takes the title as its only
 // argument, listens at the title's socket and answers commands as its environment says:
-//   OLM_WRITER_DOUBLE_DELAY_MS   wait this long before listening
+//   OLM_WRITER_DOUBLE_LISTEN_ON_SIGNAL=1  listens once it gets SIGUSR1, not at its start
 //   OLM_WRITER_DOUBLE_ANSWERS    one answer per command, comma-separated, the last repeating:
 //                                1 (done), 0 (refused), hang (no answer), kill (SIGKILL itself),
 //                                short (an answer frame too short), drop (close the connection)
@@ -8,6 +8,7 @@
 //   OLM_WRITER_DOUBLE_LATE_REPLIES  replies sent after each answer, the same way
 //   OLM_WRITER_DOUBLE_STORE_SIZE the size carried by a store-size reply
 //   OLM_WRITER_DOUBLE_LOG        every frame received, raw, appended to this file
+//   OLM_WRITER_DOUBLE_ANSWERED   a byte appended to this file once each answer has been sent
 //   OLM_WRITER_DOUBLE_ARGS       the arguments, one a line
 //   OLM_WRITER_DOUBLE_IGNORE_CLOSE=1  stays up after the close frame
 // A save-item command that is answered done copies the conversion folder's "EmlFile.Eml" to
@@ -19,13 +20,22 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QtEndian>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnListenSignal(int)
+{
+    const char byte = 'l';
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
 
 QByteArray Env(const char* name)
 {
@@ -139,7 +149,9 @@ private:
             WriterLink::kAnswer,
             WriterLink::AnswerPayload(done, done ? QString() : QStringLiteral("Refused by the double"))));
         SendReplies(socket, "OLM_WRITER_DOUBLE_LATE_REPLIES");
-        socket->flush();
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(-1)) {
+        }
+        AppendToFile(Env("OLM_WRITER_DOUBLE_ANSWERED"), "a");
     }
 
     static void WriteTarget(const QByteArray& record)
@@ -173,9 +185,24 @@ int main(int argc, char** argv)
     if (arguments.size() != 1)
         return 2;
     WriterDouble writer(arguments.first());
-    QTimer::singleShot(Env("OLM_WRITER_DOUBLE_DELAY_MS").toInt(), &app, [&writer] {
+    if (Env("OLM_WRITER_DOUBLE_LISTEN_ON_SIGNAL") != "1")
+        return writer.Listen() ? app.exec() : 3;
+    // The signal's handler only writes to a pipe; the event loop listens.
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
+        return 3;
+    QSocketNotifier signalled(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&writer, &signalled] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+        signalled.setEnabled(false);
         if (!writer.Listen())
             QCoreApplication::exit(3);
     });
+    std::signal(SIGUSR1, OnListenSignal);
+    // A test blocks the signal for the start of its double, so that one sent early waits for this.
+    sigset_t listenSignal;
+    sigemptyset(&listenSignal);
+    sigaddset(&listenSignal, SIGUSR1);
+    ::pthread_sigmask(SIG_UNBLOCK, &listenSignal, nullptr);
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "CConverterClient.h"
 
+#include "LocalSocketAddress.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QLocalSocket>
@@ -12,7 +14,7 @@ CConverterClient::Outcome CConverterClient::Convert(const QString& socketPath, c
                                                     int timeLimitMs, QString& reason)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
+    socket.connectToServer(LocalSocketAddress(socketPath));
     if (!socket.waitForConnected(kConnectWaitMs)) {
         reason = QStringLiteral("the converter service cannot be reached");
         return Outcome::Refused;

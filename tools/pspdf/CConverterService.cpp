@@ -2,6 +2,7 @@
 
 #include "CGhostscriptWorker.h"
 #include "CPdfConverterArgs.h"
+#include "LocalSocketAddress.h"
 #include "PdfLogging.h"
 #include "PdfPaths.h"
 
@@ -26,13 +27,17 @@ CConverterService::~CConverterService()
 
 bool CConverterService::Listen(const QString& socketPath)
 {
-    QLocalServer::removeServer(socketPath);
-    return m_server->listen(socketPath);
+    const QString address = LocalSocketAddress(socketPath);
+    QLocalServer::removeServer(address);
+    if (!m_server->listen(address))
+        return false;
+    m_strSocketPath = socketPath;
+    return true;
 }
 
 QString CConverterService::SocketPath() const
 {
-    return m_server->fullServerName();
+    return m_strSocketPath;
 }
 
 void CConverterService::Accept()

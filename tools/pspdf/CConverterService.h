@@ -32,6 +32,7 @@ public:
 
     // Listens at `socketPath` (in a private folder); false when it cannot.
     bool Listen(const QString& socketPath);
+    // The path listened at, to hand to other processes.
     QString SocketPath() const;
 
 private:
@@ -57,6 +58,7 @@ private:
 
     int m_nWorkers;
     std::unique_ptr<QLocalServer> m_server;
+    QString m_strSocketPath;
     std::vector<std::unique_ptr<CGhostscriptWorker>> m_workers;
     QList<Job> m_waiting;
     QList<QPair<CGhostscriptWorker*, QLocalSocket*>> m_running;

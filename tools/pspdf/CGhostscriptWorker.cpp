@@ -2,6 +2,7 @@
 
 #include "CPdfConverterArgs.h"
 #include "PdfLogging.h"
+#include "TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,8 @@ CGhostscriptWorker::CGhostscriptWorker(const QString& program, const QStringList
       m_marker("OLM-JOB-END-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36))
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Ghostscript's temporary files go with the private folder, also when it is ended midway.
+    m_process.setProcessEnvironment(HelperEnvironment());
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &CGhostscriptWorker::ReadOutput);
     connect(&m_process, &QProcess::finished, this, &CGhostscriptWorker::OnEnded);
 }

@@ -6,6 +6,7 @@
 #include "CConverterClient.h"
 #include "CPdfConverterArgs.h"
 #include "PdfPaths.h"
+#include "TempFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,6 +31,7 @@ int RunGhostscript(const CPdfConverterArgs& args, const QString& inputPath)
 {
     QProcess gs;
     gs.setProcessChannelMode(QProcess::ForwardedChannels);
+    gs.setProcessEnvironment(HelperEnvironment());
     if (inputPath.isEmpty())
         gs.setInputChannelMode(QProcess::ForwardedInputChannel);
     else

@@ -73,6 +73,21 @@ QString TooLargeReason(qint64 size)
         .arg(MegabytesText(size), MegabytesText(CWriterConversion::kMaxMessageFileSize));
 }
 
+// A test hook, off unless the variable is set: with the part file written and the target not yet
+// in place, the writer says so on its standard output and goes on once a line (or the end) comes
+// on its standard input, so a test can end it in the middle of a write. What is written is the
+// same either way.
+void PauseBeforeTargetWhenTested(const QString& partPath)
+{
+    if (!qEnvironmentVariableIsSet("OLM_WRITER_TEST_PAUSE"))
+        return;
+    std::printf("paused %s\n", QFile::encodeName(partPath).constData());
+    std::fflush(stdout);
+    char line[16];
+    const bool told = std::fgets(line, sizeof line, stdin) != nullptr;
+    qCDebug(lcWriter) << "the test pause ends" << (told ? "as told" : "with the end of the input");
+}
+
 } // namespace
 
 bool CWriterConversion::IsConversionFormat(int format)
@@ -217,6 +232,7 @@ bool CWriterConversion::WriteWholeFile(const QString& targetPath, const std::fun
 // rename() replaces an older target in one step; a failed one leaves it as it was.
 bool CWriterConversion::PutInPlace(const QString& partPath, const QString& targetPath, QString* reason)
 {
+    PauseBeforeTargetWhenTested(partPath);
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
         QFile::remove(partPath);
         return Fail(reason, QStringLiteral("The target file cannot be put in place: %1").arg(targetPath));

@@ -1,5 +1,6 @@
 // Runs under a virtual X server: the browser engine does not render without one.
 #include "CWebBrowser2.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ bool LoadAndWait(CWebBrowser2& browser, const QString& address)
 {
     QSignalSpy finished(browser.View(), &QWebEngineView::loadFinished);
     browser.Navigate2(address);
-    if (!finished.wait(30000))
+    if (!finished.wait(TestWait::kHangMs))
         return false;
     return finished.first().first().toBool();
 }
@@ -55,7 +56,9 @@ TEST(CWebBrowser2, RunsNoScriptAndFetchesNothingFromTheNetwork)
     browser.show();
     ASSERT_TRUE(LoadAndWait(browser, page));
     EXPECT_EQ(browser.View()->title(), QStringLiteral("mail"));
-    // Nor is a remote page opened, as a link in a message would ask.
+    // Nor is a remote page opened, as a link in a message would ask. Both loads have finished, so
+    // their requests have been made: one that reached the server waits in its queue, which is
+    // looked at without waiting.
     EXPECT_FALSE(LoadAndWait(browser, remote + QStringLiteral("/page.html")));
-    EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(500));
+    EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(0));
 }

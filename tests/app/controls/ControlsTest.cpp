@@ -6,6 +6,7 @@
 #include "CShell.h"
 #include "CSysIconList.h"
 #include "CTitleTip.h"
+#include "ShownText.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,40 @@ TEST_F(CTitleTipTest, ShowsASingleLineOnlyWhenItDoesNotFit)
     EXPECT_FALSE(tip.isVisible());
     tip.Show(QRect(), QStringLiteral("empty rectangle;two lines"));
     EXPECT_FALSE(tip.isVisible());
+}
+
+TEST_F(CTitleTipTest, AHugeTextIsCutToWhatATipCanShow)
+{
+    const QString huge(2 * 1024 * 1024, QLatin1Char('x'));
+    tip.Show(QRect(0, 0, 40, 20), huge);
+    ASSERT_TRUE(tip.isVisible());
+    EXPECT_EQ(tip.Text(), CTitleTip::TipText(ShownText(huge)));
+}
+
+TEST(ShownText, CutsLongTextsAndLinesNeverInsideACharacter)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const struct
+    {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("abcd"), QStringLiteral("abcd")},
+        {QStringLiteral("abcde"), QStringLiteral("abcd") + ellipsis},
+        {QStringLiteral("abc") + pair, QStringLiteral("abc") + ellipsis},
+        {QStringLiteral("ab") + pair + QStringLiteral("c"), QStringLiteral("ab") + pair + ellipsis},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownText(c.text, 4), c.shown) << qPrintable(c.text);
+
+    // Each line on its own, whatever its line break.
+    EXPECT_EQ(ShownLines(QStringLiteral("abcdef\r\nab\nabcdefg\n"), 4),
+              QStringLiteral("abcd") + ellipsis + QStringLiteral("\r\nab\nabcd") + ellipsis + QStringLiteral("\n"));
+    EXPECT_EQ(ShownLines(QStringLiteral("ab\ncd"), 4), QStringLiteral("ab\ncd"));
+    const QString huge(3 * kMaxShownChars, QLatin1Char('y'));
+    EXPECT_EQ(ShownText(huge).size(), kMaxShownChars + 1);
 }
 
 TEST(CSysIconList, NamesOfOneTypeShareAnIndex)

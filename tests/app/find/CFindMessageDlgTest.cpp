@@ -7,7 +7,9 @@
 #include "CUnparsedFilesDlg.h"
 #include "CViewerApp.h"
 #include "ItemGridRow.h"
+#include "ShownText.h"
 #include "SortReportCounts.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -42,17 +44,22 @@ std::function<bool()> ActingPump(const CArchiveOperations& operations)
     };
 }
 
-// Acts on the first modal dialog of the type that comes up; the work of the command before it
-// may pump events for a while.
+// Acts on the first modal dialog of the type that comes up, however long the work of the command
+// before it pumps events; the watch ends with the context.
 template <typename Dialog>
-void WhenModal(std::function<void(Dialog*)> act, int triesLeft = 500)
+void WhenModal(QObject* context, std::function<void(Dialog*)> act)
 {
-    QTimer::singleShot(10, qApp, [act = std::move(act), triesLeft]() mutable {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
-            act(dialog);
-        else if (triesLeft > 0)
-            WhenModal<Dialog>(std::move(act), triesLeft - 1);
+    auto* watch = new QTimer(context);
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, act = std::move(act)] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        watch->stop();
+        watch->deleteLater();
+        act(dialog);
     });
+    watch->start();
 }
 
 OlmItemXml::Mail MailFrom(const QString& name, int minute)
@@ -256,6 +263,47 @@ TEST_F(FindDialogTest, CloseIsRefusedWhileSearchingAndAllowedAfterStop)
     EXPECT_LT(dialog.ResultGrid()->Model()->rowCount(), 12); // the walk stopped early
 }
 
+TEST_F(FindDialogTest, AStoppedSearchSaysItsCountIsPartialAndNoSummaryIsAWarning)
+{
+    OpenOne(WriteArchive(QStringLiteral("a.olm")));
+    COlmEngine& engine = *Ops().m_engines[0];
+    CFindMessageDlg dialog(Ops());
+    dialog.show();
+    Check(dialog.MirrorTree()->topLevelItem(0));
+    Type(dialog, "m_from", QStringLiteral("ann")); // every mail of the archive
+
+    int pumps = 0;
+    engine.Hooks().stop = [&] {
+        if (++pumps == 3)
+            dialog.OnStop();
+        return Ops().PumpAndCheckStop();
+    };
+    dialog.OnFindNow();
+    const int stoppedAt = dialog.ResultGrid()->Model()->GetRowCount();
+    EXPECT_LT(stoppedAt, 12);
+    EXPECT_EQ(engine.m_nFound, stoppedAt);
+    const QString stopped = CFindMessageDlg::SummaryText(engine.m_nFound, engine.m_nUnread, true);
+    EXPECT_TRUE(stopped.startsWith(QStringLiteral("Search stopped, "))) << qPrintable(stopped);
+    EXPECT_TRUE(stopped.contains(QStringLiteral("The count is partial"))) << qPrintable(stopped);
+
+    engine.Hooks().stop = [&] { return Ops().PumpAndCheckStop(); };
+    dialog.OnFindNow();
+    ASSERT_EQ(dialog.ResultGrid()->Model()->GetRowCount(), 12);
+    EXPECT_EQ(CMessageBox::ShownTexts(),
+              QStringList(
+                  {stopped, QStringLiteral("Search finished, 12 message(s) found, %1 unread.").arg(engine.m_nUnread)}));
+    EXPECT_EQ(CMessageBox::ShownIcons(),
+              QList<CMessageBox::Icon>({CMessageBox::Icon::Information, CMessageBox::Icon::Information}));
+
+    // Each wording of a stopped search says so.
+    for (const auto& [found, text] : {std::pair{0, "Search stopped, no message(s) found so far."},
+                                      std::pair{1, "Search stopped, 1 message found so far, 0 unread."},
+                                      std::pair{7, "Search stopped, 7 message(s) found so far, 0 unread."}})
+        EXPECT_EQ(CFindMessageDlg::SummaryText(found, 0, true),
+                  QString::fromLatin1(text) +
+                      QStringLiteral(" The count is partial: not every checked folder was searched to its end."));
+}
+
 TEST_F(FindDialogTest, TwoDoubleClickedHitsOpenTwoWindowsWithTheirOwnMessages)
 {
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
@@ -355,6 +403,27 @@ TEST_F(FindDialogTest, SenderReportListsEveryKeyLargestFirstAndChartsTen)
     EXPECT_EQ(chart->axes(Qt::Vertical).first()->titleText(), QStringLiteral("Counts"));
 }
 
+TEST_F(FindDialogTest, AHugeSenderIsChartedWithABoundedLabel)
+{
+    const QString huge(1024 * 1024, QLatin1Char('x'));
+    OpenOne(WriteArchive(QStringLiteral("huge.olm"),
+                         {{kInbox + QStringLiteral("/message_00000.xml"), OlmItemXml::MailXml(MailFrom(huge, 0))}}));
+    CFindMessageDlg dialog(Ops(), {ReportModeFlowBySender, QStringLiteral("Mail flow density by senders"),
+                                   QStringLiteral("Sender"), QStringLiteral("Count")});
+    dialog.show();
+    Check(dialog.MirrorTree()->topLevelItem(0));
+    dialog.AnalysePage()->OnAnalyse();
+
+    const CGridRow* row = dialog.AnalysePage()->Grid()->Model()->RowAt(0);
+    ASSERT_NE(row, nullptr);
+    const QString key = row->GetItem(0)->Text();
+    EXPECT_GT(key.size(), huge.size()) << "the grid keeps the whole key";
+    const auto* series = qobject_cast<QBarSeries*>(dialog.AnalysePage()->Chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 1);
+    EXPECT_EQ(series->barSets().first()->label(), ShownText(key));
+}
+
 TEST_F(FindDialogTest, EachReportModeCountsWhatTheFixtureBuilderWrote)
 {
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
@@ -442,13 +511,13 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
 
     QStringList listed;
     int mirrored = -1;
-    WhenModal<CUnparsedFilesDlg>([&](CUnparsedFilesDlg* chooser) {
+    WhenModal<CUnparsedFilesDlg>(frame.get(), [&](CUnparsedFilesDlg* chooser) {
         for (int i = 0; i < chooser->List()->topLevelItemCount(); ++i)
             listed << chooser->List()->topLevelItem(i)->text(0);
         chooser->OnOK(); // nothing checked: the dialog stays
         EXPECT_EQ(CMessageBox::ShownTexts(), QStringList({CUnparsedFilesDlg::kSelectText}));
         chooser->List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
+        WhenModal<CFindMessageDlg>(frame.get(), [&](CFindMessageDlg* find) {
             mirrored = find->MirrorTree()->topLevelItemCount();
             find->close();
         });
@@ -466,8 +535,8 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
     // Cancelled, the Find dialog opens over the archives already open; a report sets its texts.
     CReportRequest texts;
     int mode = -1;
-    WhenModal<CUnparsedFilesDlg>([&](CUnparsedFilesDlg* chooser) {
-        WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
+    WhenModal<CUnparsedFilesDlg>(frame.get(), [&](CUnparsedFilesDlg* chooser) {
+        WhenModal<CFindMessageDlg>(frame.get(), [&](CFindMessageDlg* find) {
             mode = find->ReportMode();
             texts = find->Report();
             find->close();
@@ -492,25 +561,26 @@ TEST_F(FindDialogTest, FindOffersPendingArchivesOpensTheChosenOneAndThenSearches
 
 TEST_F(FindDialogTest, FindOverAnEmptyTreeShowsNothingAndCtrlFOpensIt)
 {
+    // A modal dialog would be open while the command runs: the watch closes it and tells.
     bool opened = false;
-    WhenModal<QDialog>(
-        [&](QDialog* modal) {
+    {
+        QObject watching;
+        WhenModal<QDialog>(&watching, [&](QDialog* modal) {
             opened = true;
             modal->close();
-        },
-        5);
-    ASSERT_TRUE(frame->OnCommand(32879));
-    QTest::qWait(100);
+        });
+        ASSERT_TRUE(frame->OnCommand(32879));
+    }
     EXPECT_FALSE(opened);
 
     // With an archive open, Ctrl+F opens the dialog.
     OpenOne(WriteArchive(QStringLiteral("a.olm")));
-    WhenModal<CFindMessageDlg>([&](CFindMessageDlg* find) {
+    WhenModal<CFindMessageDlg>(frame.get(), [&](CFindMessageDlg* find) {
         opened = find->ReportMode() == ReportModeSearch;
         find->close();
     });
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get(), TestWait::kHangMs));
     QTest::keyClick(frame->windowHandle(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(opened);
 }

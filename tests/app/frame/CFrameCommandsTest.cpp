@@ -16,6 +16,7 @@
 #include "ItemGridRow.h"
 #include "SnapshotFile.h"
 #include "TempFolder.h"
+#include "TestWait.h"
 #include "WindowMessages.h"
 #include "WriterLinkProtocol.h"
 
@@ -53,7 +54,7 @@ protected:
     void Activate()
     {
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get(), TestWait::kHangMs));
     }
 
     QString WriteSnapshot(const QByteArray& bytes)

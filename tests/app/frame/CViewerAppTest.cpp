@@ -12,6 +12,7 @@
 #include "ProductInfo.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
+#include "TestWait.h"
 #include "WhenModalShown.h"
 #include "WindowMessages.h"
 
@@ -19,12 +20,10 @@
 
 #include <QAbstractButton>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -92,7 +91,7 @@ QString RunSession(CViewerApp* app, const QString& archive, const QString& tempF
         frame->close();
     });
     closer->start(10);
-    QTimer::singleShot(60000, &session, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(TestWait::kHangMs, &session, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->Run(), 0);
     app->SetInstanceGuard(nullptr); // before its folder goes
     return workFolder;
@@ -190,19 +189,15 @@ TEST(CViewerApp, TheRunningProgramHoldsTheInstanceLock)
     first.setProcessEnvironment(environment);
     // A file name on the command line is ignored.
     first.start(QStringLiteral(OLM_VIEWER_PATH), {dir.filePath(QStringLiteral("archive.olm"))});
-    ASSERT_TRUE(first.waitForStarted(20000));
+    ASSERT_TRUE(first.waitForStarted(TestWait::kHangMs));
     const QString lockFile = runtime + QLatin1Char('/') + ProductInfo::InstanceLockName() + QStringLiteral(".lock");
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(lockFile) && waited.elapsed() < 20000)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(lockFile));
+    ASSERT_TRUE(TestWait::Until([&lockFile] { return QFileInfo::exists(lockFile); }));
 
     CSingleInstanceGuard second(runtime, ProductInfo::InstanceLockName());
     EXPECT_TRUE(second.AnotherInstanceRunning());
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
-    first.waitForFinished(20000);
+    first.waitForFinished(TestWait::kHangMs);
 }
 
 TEST(CViewerApp, SessionsLeaveNoWorkFolderBehind)

@@ -1,5 +1,6 @@
-// The main window as a user meets it, on a real X server: keys typed at typing speed reach the
-// window that has the keyboard, windows are grabbed from the screen, help opens over a wizard.
+// The main window as a user meets it, on a real X server: keys typed with and without pauses
+// reach the window that has the keyboard, windows are grabbed from the screen, help opens over
+// a wizard.
 #include "ArchiveBrowseFixture.h"
 
 #include "CFilterHeader.h"
@@ -18,6 +19,7 @@
 #include "CommandIds.h"
 #include "ItemGridRow.h"
 #include "OlmItemXml.h"
+#include "TestWait.h"
 #include "WhenModalShown.h"
 #include "WindowMessages.h"
 
@@ -61,15 +63,22 @@ QList<OlmZipItem> InboxArchive()
     return items;
 }
 
-// Each key goes to whatever has the keyboard when it is pressed, 12 to 120 ms apart.
-void TypeAtTypingSpeed(const QString& text)
+// Each key goes to whatever has the keyboard when it is pressed. At a '|' the typist pauses
+// until the header has handed on what was typed, as a pause longer than the typing pause does;
+// the other keys come one right after the other, within the typing pause.
+void TypeWithAPause(CFilterHeader* header, const QString& text)
 {
-    static const int kPauses[] = {12, 120, 45, 80, 30, 100};
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    QSignalSpy handedOn(header, &CFilterHeader::FilterChanged);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('|')) {
+            if (handedOn.isEmpty()) {
+                ASSERT_TRUE(handedOn.wait(TestWait::kHangMs));
+            }
+            continue;
+        }
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, text.at(i).toLatin1());
-        QTest::qWait(kPauses[i % std::size(kPauses)]);
+        QTest::keyClick(focus, c.toLatin1());
     }
 }
 
@@ -97,7 +106,7 @@ protected:
     static void Activate(QWidget* window)
     {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+        ASSERT_TRUE(TestWait::Until([window] { return QApplication::activeWindow() == window; }));
     }
 
     // The inbox of the 35 mails, listed as a click on it lists it.
@@ -126,12 +135,12 @@ TEST_F(FrameWalkTest, AFilterBoxKeepsEveryKeyTypedAndTheCaptionCountsTheRowsItSh
     QTest::mouseClick(from, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), from);
 
-    TypeAtTypingSpeed(QStringLiteral("Miriam"));
+    TypeWithAPause(Grid()->FilterHeader(), QStringLiteral("Mir|iam"));
     EXPECT_EQ(from->text(), QStringLiteral("Miriam"));
     EXPECT_EQ(QApplication::focusWidget(), from);
     EXPECT_EQ(from->cursorPosition(), 6);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->model()->rowCount() == 5; }));
+    ASSERT_TRUE(TestWait::Until([this] { return Grid()->model()->rowCount() == 5; }));
     EXPECT_EQ(frame->ListView()->Caption()->Text(), QStringLiteral("Inbox ( 5 of 35 )"));
     EXPECT_EQ(QApplication::focusWidget(), from);
     // Filtering is no choice of a row: the preview stays, and the hidden row is no longer current.
@@ -140,7 +149,7 @@ TEST_F(FrameWalkTest, AFilterBoxKeepsEveryKeyTypedAndTheCaptionCountsTheRowsItSh
 
     QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(from, Qt::Key_Backspace);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->model()->rowCount() == kInboxMails; }));
+    ASSERT_TRUE(TestWait::Until([this] { return Grid()->model()->rowCount() == kInboxMails; }));
     EXPECT_EQ(frame->ListView()->Caption()->Text(), QStringLiteral("Inbox ( 35 )"));
 }
 
@@ -219,7 +228,7 @@ TEST_F(FrameWalkTest, HelpOpenedFromTheWizardCanBeClosedAtOnce)
     WhenModalShown<CMirelPropSheet>([&](CMirelPropSheet* wizard) {
         wizard->findChild<QAbstractButton*>(QStringLiteral("m_wndHelpLink"))->click();
         CHelpWindow* help = frame->Commands().HelpWindow();
-        helpShown = help != nullptr && QTest::qWaitForWindowExposed(help);
+        helpShown = help != nullptr && QTest::qWaitForWindowExposed(help, TestWait::kHangMs);
         if (helpShown) {
             // As the window system delivers it: a window that a modal one blocks gets no keys.
             QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
@@ -239,15 +248,18 @@ TEST_F(FrameWalkTest, FindsMessageAndFoundWindowArePaintedOnTheScreen)
     OpenAndListInbox();
     CFindMessageDlg dialog(frame->Operations(), {}, frame.get());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, TestWait::kHangMs));
     dialog.MirrorTree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     dialog.findChild<QLineEdit*>(QStringLiteral("m_from"))->setText(QStringLiteral("miriam"));
 
     int boxColours = 0;
     CMessageBox::SetTestMode(false);
+    // Painted once the screen shows more than the blank window.
     WhenModalShown<QMessageBox>([&boxColours](QMessageBox* box) {
-        QTest::qWait(200);
-        boxColours = ColourCount(FromScreen(box));
+        TestWait::Until([&] {
+            boxColours = ColourCount(FromScreen(box));
+            return boxColours > 2;
+        });
         box->accept();
     });
     dialog.OnFindNow();
@@ -257,9 +269,13 @@ TEST_F(FrameWalkTest, FindsMessageAndFoundWindowArePaintedOnTheScreen)
     ASSERT_TRUE(dialog.ResultGrid()->SetCurSel(0));
     CFoundMessageWnd* found = dialog.OpenFoundMessage();
     ASSERT_NE(found, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(found));
-    QTest::qWait(200);
-    EXPECT_GT(ColourCount(FromScreen(found)), 2) << "the found-message window";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(found, TestWait::kHangMs));
+    int foundColours = 0;
+    TestWait::Until([&] {
+        foundColours = ColourCount(FromScreen(found));
+        return foundColours > 2;
+    });
+    EXPECT_GT(foundColours, 2) << "the found-message window";
 }
 
 TEST_F(FrameWalkTest, AHitIsNotOpenedWhileTheStoppedSearchUnwinds)
@@ -330,7 +346,9 @@ void FrameWalkTest::CloseWhileTheCommandOpensAPendingArchive(int command)
         closeDuringTheOpen();
     }
     frame->OnCommand(command);
-    QTest::qWait(50);
+    // Once the window has closed and what that posted has been handled, nothing more comes.
+    ASSERT_TRUE(TestWait::Until([&closed] { return !closed.isEmpty(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(CMessageBox::ShownTexts(),
               QStringList({QStringLiteral("Are you sure, you want to close this application ?")}));
     EXPECT_EQ(closed.count(), 1);

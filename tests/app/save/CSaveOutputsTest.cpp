@@ -1,6 +1,7 @@
 #include "AttachmentDigests.h"
 #include "CDlgImapSettings.h"
 #include "CProcessingDlg.h"
+#include "CStaticText.h"
 #include "DovecotServer.h"
 #include "FileSizeLimit.h"
 #include "ImapMailboxName.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -40,6 +42,23 @@ public:
 
 private:
     int* m_count;
+};
+
+// The texts a label showed each time it was painted, each once in a row.
+class PaintedTexts : public QObject
+{
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && (m_texts.isEmpty() || m_texts.last() != m_label->text()))
+            m_texts << m_label->text();
+        return false;
+    }
+    QStringList m_texts;
+
+private:
+    QLabel* m_label;
 };
 
 } // namespace
@@ -89,6 +108,34 @@ TEST_F(SaveRunTest, TheCompanyAccountRowUploadsEveryItemToTheImapServer)
             ++uploaded;
     }
     EXPECT_EQ(uploaded, m_expected.size());
+}
+
+// The server speaks TLS from the first byte on a port other than 993: the run finds that out,
+// saying so in the "Processing..." window meanwhile, and uploads every item.
+TEST_F(SaveRunTest, AnImplicitTlsPortOtherThan993TakesEveryItemAndTheWindowSaysConnectingFirst)
+{
+    DovecotServer server(true);
+    const QString error = server.Start();
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    OpenFixture();
+    CSaveChoices choices;
+    choices.m_nSaveType = CSaveChoices::kImap;
+    choices.m_strServer = QStringLiteral("127.0.0.1");
+    choices.m_nPort = server.TlsPort();
+    choices.m_strLogin = QLatin1String(DovecotServer::kUser);
+    choices.m_strPassword = QLatin1String(DovecotServer::kPassword);
+    choices.m_strImapCaFile = server.CaFile();
+    Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
+    PaintedTexts status(frame->ProcessingDialog()->m_wndLine2);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+
+    ASSERT_EQ(CMessageBox::ShownTexts().size(), 1);
+    EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(Saved())) << qPrintable(CMessageBox::ShownTexts().last());
+    EXPECT_EQ(server.MessageCount(), m_expected.size());
+    ASSERT_FALSE(status.m_texts.isEmpty());
+    EXPECT_EQ(status.m_texts.first(), CSaveRun::kConnecting) << qPrintable(status.m_texts.join(QLatin1Char('|')));
+    EXPECT_TRUE(status.m_texts.last().startsWith(QStringLiteral("Saving Folder : ")))
+        << qPrintable(status.m_texts.join(QLatin1Char('|')));
 }
 
 #ifdef OLM_SHIPPED_WRITER
@@ -288,29 +335,43 @@ TEST_F(SaveRunTest, APstThatCannotGrowStopsTheSaveAndSaysWhy)
 #endif
 
 #ifdef OLM_SHIPPED_WRITER
-// While Stop's question is open nothing is saved: the store does not grow; answered No, the save
-// goes on to its end.
+// While Stop's question is open nothing is saved: no further item goes to the writer; answered No,
+// the save goes on to its end.
 TEST_F(SaveRunTest, StopsQuestionHoldsTheSaveUntilItIsAnswered)
 {
     OpenFixture(400);
     AnswerWizard(CSaveChoices::kPst);
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
-    qint64 whenAsked = -1;
-    qint64 whenAnswered = -1;
-    const QString out = m_out;
-    QTimer::singleShot(300, frame.get(), [&] {
+    // The item handed to the writer last: its conversion file holds it until the next one comes.
+    const QString work = WorkBase();
+    const auto lastHandedOver = [work] {
+        QFile file(FilesBelow(work, QStringLiteral("EmlFile.Eml")).value(0));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray whenAsked;
+    QByteArray whenAnswered;
+    // Stop is pressed between two items once the first has gone to the writer.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, frame.get(), [&] {
+        if (lastHandedOver().isEmpty())
+            return;
+        stopper.stop();
         CMessageBox::SetTestMode(false);
         WhenModalShown<QMessageBox>([&](QMessageBox* question) {
-            whenAsked = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
-            QTest::qWait(1000);
-            whenAnswered = QFileInfo(FilesBelow(out, QStringLiteral(".PST")).value(0)).size();
+            whenAsked = lastHandedOver();
+            // Whatever the open question lets happen has happened once its events are handled.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            whenAnswered = lastHandedOver();
             question->button(QMessageBox::No)->click();
         });
         frame->ProcessingDialog()->m_btnCancel->click();
         CMessageBox::SetTestMode(true);
     });
+    stopper.start(0);
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    EXPECT_GT(whenAsked, 0);
+    EXPECT_FALSE(whenAsked.isEmpty());
     EXPECT_EQ(whenAnswered, whenAsked);
     EXPECT_EQ(CMessageBox::ShownTexts().last(), CSaveSummary::kCompleted + QStringLiteral("\r\n") + Saved());
 }
@@ -325,12 +386,11 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     choices.m_strDestination = m_out;
     Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
     Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
-    // An HTML printer that says it has started, hangs for a while and then ends without
-    // printing; beside it a converter.
+    // An HTML printer that says it has started and then hangs; beside it a converter.
     const QString programs = m_dir.filePath(QStringLiteral("programs"));
     const QString started = m_dir.filePath(QStringLiteral("printer started"));
     QDir().mkpath(programs);
-    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 8";
+    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 3600";
     for (const auto& [name, body] : {std::pair{"/PrintHtml", printerBody}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
         QFile program(programs + QLatin1String(name));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
@@ -365,12 +425,74 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     repaint.stop();
 
     EXPECT_GE(afterStop, 0) << "the window never painted while the page printed";
-    EXPECT_LT(afterStop, 3000);
-    // Without the pump the save would sit out the hanging printer of each item.
-    EXPECT_LT(save.elapsed(), 8000);
+    // Without the pump the save would sit out the hanging printer of each item, until the page's
+    // time limit of minutes.
+    EXPECT_LT(afterStop, TestWait::kHangMs);
+    EXPECT_LT(save.elapsed(), TestWait::kHangMs);
     const QString summary = CMessageBox::ShownTexts().last();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped."))) << qPrintable(summary);
     EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
+    EXPECT_FALSE(Ops().IsBusy());
+}
+#endif
+
+#if defined(OLM_SHIPPED_WRITER) && defined(OLM_PROGRAM_DIR)
+namespace {
+
+// The count after a label of a summary ("Items saved: "), 0 when the summary has no such line.
+int SummaryCount(const QString& summary, const QString& label)
+{
+    const QRegularExpression line(QStringLiteral("(?:^|\r\n)") + QRegularExpression::escape(label) +
+                                  QStringLiteral("(\\d+)"));
+    return line.match(summary).captured(1).toInt();
+}
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// The real chain (the writer's pages, the HTML printer, the converter and Ghostscript) stopped
+// once two PDFs are made: the pages on their way end with the printer, whatever they and
+// Ghostscript kept in TMPDIR goes with this process's private folder, and every item of the
+// archive is counted once: saved, or not started.
+TEST_F(SaveRunTest, APdfSaveStoppedInTheMiddleLeavesNothingInTmpdirAndItsCountsAddUp)
+{
+    OpenFixture(30);
+    AnswerWizard(CSaveChoices::kPdf);
+    Save().m_strWriterProgram = QStringLiteral(OLM_SHIPPED_WRITER);
+    Save().m_strPdfProgramFolder = QStringLiteral(OLM_PROGRAM_DIR);
+    const QString base = QFileInfo(GetTempFolderPath().chopped(1)).path();
+    const QStringList before = EntriesOf(base);
+
+    // Looked at whenever the window handles its events: Stop once the second PDF is there.
+    QTimer look;
+    bool stopped = false;
+    QObject::connect(&look, &QTimer::timeout, frame.get(), [&] {
+        if (!stopped && FilesBelow(m_out, QStringLiteral(".pdf")).size() >= 2) {
+            stopped = true;
+            frame->OnCommand(CommandIds::kStop);
+        }
+    });
+    look.start(0);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    look.stop();
+    ASSERT_TRUE(stopped);
+
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(CSaveSummary::kStopped)) << qPrintable(summary);
+    const int saved = SummaryCount(summary, QStringLiteral("Items saved: "));
+    const int notStarted = SummaryCount(summary, QStringLiteral("Items not started: "));
+    EXPECT_GE(saved, 2) << qPrintable(summary);
+    EXPECT_GT(notStarted, 0) << qPrintable(summary);
+    EXPECT_EQ(SummaryCount(summary, QStringLiteral("Items failed: ")), 0) << qPrintable(summary);
+    EXPECT_EQ(saved + notStarted, m_expected.size()) << qPrintable(summary);
+    EXPECT_EQ(FilesBelow(m_out, QStringLiteral(".pdf")).size(), saved);
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".MHT")).isEmpty());
+    EXPECT_TRUE(FilesBelow(m_out, QStringLiteral(".part")).isEmpty());
+    EXPECT_EQ(EntriesOf(base).join(QLatin1Char(' ')).toStdString(), before.join(QLatin1Char(' ')).toStdString());
     EXPECT_FALSE(Ops().IsBusy());
 }
 #endif

@@ -1,4 +1,5 @@
 #include "CProcessingDlg.h"
+#include "CProgressBar.h"
 #include "CStaticText.h"
 #include "SaveRunFixture.h"
 
@@ -54,6 +55,7 @@ TEST(SaveSummaryTest, TheTitleAndIconSayHowTheRunEnded)
         QString notStarted;
         QString text;
         Icon icon;
+        std::optional<qint64> items = std::nullopt;
     };
     CExportCounts clean;
     clean.m_nSaved = 3;
@@ -65,6 +67,9 @@ TEST(SaveSummaryTest, TheTitleAndIconSayHowTheRunEnded)
     stopped.m_bStopped = true;
     CExportCounts broken = failed;
     broken.m_strBroken = QStringLiteral("The disk is full (/out)");
+    // Two pages were printing when Stop came: they are not failures.
+    CExportCounts interrupted = stopped;
+    interrupted.m_nInterrupted = 2;
     const Case cases[] = {
         {clean, QString(), QStringLiteral("Saving completed.\r\nItems saved: 3\r\nEmpty items skipped: 1"),
          Icon::Information},
@@ -84,10 +89,21 @@ TEST(SaveSummaryTest, TheTitleAndIconSayHowTheRunEnded)
          Icon::Warning},
         {CExportCounts(), QStringLiteral("No such destination folder"),
          QStringLiteral("Saving could not be started.\r\nItems saved: 0\r\n  No such destination folder"),
-         Icon::Warning},
+         Icon::Warning, 10},
+        {interrupted, QString(),
+         QStringLiteral("Saving stopped. The items saved so far are kept.\r\nItems saved: 3\r\n"
+                        "Empty items skipped: 1\r\nItems not started: 6"),
+         Icon::Warning, 10},
+        {stopped, QStringLiteral("Archive b: the folder cannot be made"),
+         QStringLiteral("Saving stopped: Archive b: the folder cannot be made. The items saved so far are kept.\r\n"
+                        "Items saved: 3\r\nEmpty items skipped: 1\r\nItems not started: 5\r\n"
+                        "  Archive b: the folder cannot be made"),
+         Icon::Warning, 9},
+        {clean, QString(), QStringLiteral("Saving completed.\r\nItems saved: 3\r\nEmpty items skipped: 1"),
+         Icon::Information, 4},
     };
     for (const Case& c : cases) {
-        const CSaveSummary summary = CSaveSummary::Of(c.counts, c.notStarted);
+        const CSaveSummary summary = CSaveSummary::Of(c.counts, c.notStarted, c.items);
         EXPECT_EQ(summary.m_strText, c.text);
         EXPECT_EQ(summary.m_icon, c.icon) << qPrintable(c.text);
     }
@@ -247,6 +263,66 @@ TEST_F(SaveRunTest, TheWizardSavesEveryItemAsEmlFilesAndTheSummarySaysHowMany)
               QStringLiteral("Items done: %1 of %1").arg(m_expected.size()));
 }
 
+// "Items done: N of M": M is every item of the run from the first text on (the records of the
+// contacts, calendar, tasks and notes files counted, directory entries not), N and the bar only
+// grow, and the run ends at M of M.
+TEST_F(SaveRunTest, ItemsDoneCountsTowardsOneTotalKnownBeforeTheFirstItem)
+{
+    qsizetype items = 0;
+    for (const int messages : {5, 9}) {
+        OlmFixtureOptions options;
+        options.messages = messages;
+        OlmFixtureBuilder builder(options);
+        const QString path = m_dir.filePath(QStringLiteral("%1.olm").arg(messages));
+        ASSERT_TRUE(builder.WriteTo(path));
+        items += builder.ExportedSubjects().size();
+        OpenOne(path);
+    }
+    ASSERT_EQ(Ops().m_engines.size(), 2u);
+    AnswerWizard(CSaveChoices::kEml);
+
+    // What the window shows, brought up to date and looked at after every step of each engine.
+    CProcessingDlg* dialog = frame->ProcessingDialog();
+    QStringList texts;
+    QList<int> bars;
+    const auto look = [&] {
+        if (dialog->m_wndLine3->text() != CSaveRun::kCountingItems)
+            Save().ShowProgress();
+        const QString text = dialog->m_wndLine3->text();
+        if (text.startsWith(QStringLiteral("Items done: ")) && (texts.isEmpty() || texts.last() != text)) {
+            texts << text;
+            bars << dialog->m_progress->value();
+        }
+    };
+    for (const auto& engine : Ops().m_engines) {
+        std::function<bool()> pump = engine->Hooks().stop;
+        engine->Hooks().stop = [pump, look] {
+            const bool stop = pump();
+            look();
+            return stop;
+        };
+    }
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    look();
+
+    ASSERT_GT(texts.size(), 10) << qPrintable(texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(texts.first(), QStringLiteral("Items done: 0 of %1").arg(items));
+    EXPECT_EQ(texts.last(), QStringLiteral("Items done: %1 of %1").arg(items));
+    EXPECT_EQ(bars.last(), 100);
+    int done = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_TRUE(texts[i].endsWith(QStringLiteral(" of %1").arg(items)));
+        const int now = texts[i].section(QLatin1Char(' '), 2, 2).toInt();
+        EXPECT_GE(now, done);
+        EXPECT_GE(bars[i], i > 0 ? bars[i - 1] : 0);
+        done = now;
+    }
+    EXPECT_TRUE(CMessageBox::ShownTexts().last().contains(QStringLiteral("Items saved: %1").arg(items)));
+    // A save that prints no PDF leaves no folder of the PDF chain behind.
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("data/olmviewer"))));
+}
+
 TEST_F(SaveRunTest, TheWizardSavesEveryItemIntoOneMboxFile)
 {
     OpenFixture();
@@ -279,7 +355,8 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     OpenFixture(40);
     AnswerWizard(CSaveChoices::kEml);
     g_nPumpCalls = 0;
-    g_nStopAfter = 20;
+    // The count before the first item asks the pump too.
+    g_nStopAfter = 40;
     Ops().m_engines.front()->Hooks().stop = StoppingPump;
     ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
 
@@ -290,9 +367,10 @@ TEST_F(SaveRunTest, StopInTheMiddleKeepsWhatWasSavedAndSaysSo)
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saving stopped. The items saved so far are kept.")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("Items saved: %1").arg(saved))) << summary.toStdString();
-    // The total is the item files until the files that hold many items have been read.
-    EXPECT_TRUE(
-        frame->ProcessingDialog()->m_wndLine3->text().startsWith(QStringLiteral("Items done: %1 of ").arg(saved)));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Items not started: %1").arg(m_expected.size() - saved)))
+        << summary.toStdString();
+    EXPECT_EQ(frame->ProcessingDialog()->m_wndLine3->text(),
+              QStringLiteral("Items done: %1 of %2").arg(saved).arg(m_expected.size()));
 }
 
 TEST_F(SaveRunTest, AFilterOnSenderAndADateRangeSavesOnlyTheMatchingItems)

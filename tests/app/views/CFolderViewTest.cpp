@@ -20,6 +20,30 @@ QPoint PointOf(const CFolderTreeCtrl& tree, TreeItem item, CFolderTreeCtrl::HitZ
     return {-1, -1};
 }
 
+// A point of the item's row right of its label's text.
+QPoint BesideLabel(const CFolderTreeCtrl& tree, TreeItem item)
+{
+    const QPoint label = PointOf(tree, item, CFolderTreeCtrl::HitZone::Label);
+    QPoint point = label;
+    while (point.x() < tree.viewport()->width() && tree.HitTest(point).zone == CFolderTreeCtrl::HitZone::Label)
+        point.rx() += 1;
+    point.rx() += 4;
+    const CFolderTreeCtrl::Hit hit = tree.HitTest(point);
+    return hit.item == item && hit.zone == CFolderTreeCtrl::HitZone::Nowhere ? point : QPoint(-1, -1);
+}
+
+// The folder the list shows is the one the tree highlights.
+void ExpectListedIsHighlighted(const CMainFrame& frame, const CFolderTreeCtrl& tree, const char* step)
+{
+    const TreeItem caret = tree.CaretItem();
+    ASSERT_NE(caret, 0u) << step;
+    EXPECT_EQ(g_hRequestedFolder, caret) << step;
+    EXPECT_EQ(frame.ListView()->FolderCaption(), tree.ItemText(caret)) << step;
+    const QList<QTreeWidgetItem*> selected = tree.selectedItems();
+    ASSERT_EQ(selected.size(), 1) << step;
+    EXPECT_EQ(tree.HandleOf(selected.first()), caret) << step;
+}
+
 } // namespace
 
 TEST(CFolderTreeCtrlTest, HandlesAreNeverReusedAndGoneOnesAreRefused)
@@ -160,4 +184,120 @@ TEST_F(ArchiveBrowseTest, SpaceOnAPendingRootTicksItButItsPlaceholderGetsNoCheck
     EXPECT_TRUE(tree->IsChecked(root));
     EXPECT_FALSE(tree->ItemOf(placeholder)->data(0, Qt::CheckStateRole).isValid());
     EXPECT_EQ(tree->ItemText(tree->FirstChild(root)), CQuensoFolderView::kToParse) << "still waiting for a click";
+}
+
+// Only a click on a label moves the highlight, and it lists that folder; a click beside a label,
+// on an icon, a check box or an expand button, or with another button, leaves both as they were.
+TEST_F(ArchiveBrowseTest, AClickThatListsNothingMovesNoHighlight)
+{
+    const QString a = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(a);
+    const TreeItem sent = Folder(RootOf(a), QStringLiteral("Local/Sent Items"));
+    const TreeItem tasks = Folder(RootOf(a), QStringLiteral("Local/Tasks Backlog"));
+    const TreeItem inbox = Folder(RootOf(a), QStringLiteral("Local/Inbox"));
+    CFolderTreeCtrl* tree = Tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, PointOf(*tree, sent, CFolderTreeCtrl::HitZone::Label));
+    QCoreApplication::processEvents();
+    ExpectListedIsHighlighted(*frame, *tree, "label");
+    ASSERT_EQ(g_hRequestedFolder, sent);
+
+    // The expand button of a folder with sub-folders: the point just left of its icon column.
+    const QRect inboxRow = tree->visualItemRect(tree->ItemOf(inbox));
+    const QPoint inboxButton(inboxRow.left() - tree->indentation() / 2, inboxRow.center().y());
+    const bool wasExpanded = tree->ItemOf(inbox)->isExpanded();
+    struct Case
+    {
+        const char* what;
+        QPoint point;
+        Qt::MouseButton button;
+    };
+    const Case cases[] = {
+        {"beside the label", BesideLabel(*tree, tasks), Qt::LeftButton},
+        {"on the icon", PointOf(*tree, tasks, CFolderTreeCtrl::HitZone::Icon), Qt::LeftButton},
+        {"on the check box", PointOf(*tree, tasks, CFolderTreeCtrl::HitZone::StateIcon), Qt::LeftButton},
+        {"on the indentation", PointOf(*tree, tasks, CFolderTreeCtrl::HitZone::Button), Qt::LeftButton},
+        {"on an expand button", inboxButton, Qt::LeftButton},
+        {"with the right button", PointOf(*tree, tasks, CFolderTreeCtrl::HitZone::Label), Qt::RightButton},
+        {"with the middle button", PointOf(*tree, tasks, CFolderTreeCtrl::HitZone::Label), Qt::MiddleButton},
+    };
+    MessageLog log;
+    frame->installEventFilter(&log);
+    for (const Case& c : cases) {
+        ASSERT_GE(c.point.x(), 0) << c.what;
+        QTest::mouseClick(tree->viewport(), c.button, {}, c.point);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree->CaretItem(), sent) << c.what;
+        ExpectListedIsHighlighted(*frame, *tree, c.what);
+    }
+    // A press on one label dragged onto another row does not carry the highlight along.
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, PointOf(*tree, sent, CFolderTreeCtrl::HitZone::Label));
+    QTest::mouseMove(tree->viewport(), BesideLabel(*tree, tasks));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, BesideLabel(*tree, tasks));
+    QCoreApplication::processEvents();
+    ExpectListedIsHighlighted(*frame, *tree, "drag");
+    frame->removeEventFilter(&log);
+
+    EXPECT_EQ(log.Count(WM_LIST_FOLDER), 1) << "the drag's press was on the listed folder's label";
+    EXPECT_FALSE(tree->IsChecked(tasks)) << "the check box still works";
+    EXPECT_NE(tree->ItemOf(inbox)->isExpanded(), wasExpanded) << "the expand button still works";
+}
+
+// Every key that moves the highlight lists the folder it lands on, at the key's release.
+TEST_F(ArchiveBrowseTest, EveryKeyThatMovesTheHighlightListsItsFolder)
+{
+    const QString a = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(a);
+    const TreeItem local = Folder(RootOf(a), QStringLiteral("Local"));
+    const TreeItem notes = Folder(RootOf(a), QStringLiteral("Local/Notes"));
+    CFolderTreeCtrl* tree = Tree();
+    tree->setFocus();
+    tree->SelectItem(Folder(RootOf(a), QStringLiteral("Local/Sent Items")));
+    struct Case
+    {
+        const char* what;
+        QString keys; // type-ahead text, else one key
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"End", {}, Qt::Key_End},
+        {"Home", {}, Qt::Key_Home},
+        {"Page Down", {}, Qt::Key_PageDown},
+        {"Page Up", {}, Qt::Key_PageUp},
+        {"Down", {}, Qt::Key_Down},
+        {"Right", {}, Qt::Key_Right},
+        {"type-ahead", QStringLiteral("N"), Qt::Key_unknown},
+    };
+    TreeItem before = tree->CaretItem();
+    for (const Case& c : cases) {
+        if (c.keys.isEmpty())
+            QTest::keyClick(tree, c.key);
+        else
+            QTest::keyClicks(tree, c.keys);
+        QCoreApplication::processEvents();
+        EXPECT_NE(tree->CaretItem(), before) << c.what << " moves the highlight";
+        ExpectListedIsHighlighted(*frame, *tree, c.what);
+        before = tree->CaretItem();
+    }
+    EXPECT_EQ(tree->CaretItem(), notes);
+    // Left from a folder steps to its parent.
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_EQ(tree->CaretItem(), local);
+    ExpectListedIsHighlighted(*frame, *tree, "Left");
+}
+
+// Opening another archive empties the list, and no folder stays highlighted as if listed.
+TEST_F(ArchiveBrowseTest, OpeningAnArchiveClearsTheHighlightWithTheList)
+{
+    const QString a = WriteArchive(QStringLiteral("a.olm"));
+    OpenOne(a);
+    CFolderTreeCtrl* tree = Tree();
+    const TreeItem sent = Folder(RootOf(a), QStringLiteral("Local/Sent Items"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, PointOf(*tree, sent, CFolderTreeCtrl::HitZone::Label));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->ListView()->FolderCaption(), QStringLiteral("Sent Items"));
+
+    OpenOne(WriteArchive(QStringLiteral("b.olm")));
+    EXPECT_TRUE(frame->ListView()->FolderCaption().isEmpty());
+    EXPECT_EQ(tree->CaretItem(), 0u);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "CQuensoListView.h"
 #include "CBusyAnimation.h"
+#include "CCalendarEventRecord.h"
 #include "CContactCardDelegate.h"
 #include "CContactCardView.h"
 #include "CContactRecord.h"
@@ -21,6 +22,8 @@
 #include "OlmItemXml.h"
 #include "OlmZipWriter.h"
 #include "PreviewItemRecord.h"
+#include "ShownText.h"
+#include "TestWait.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -323,7 +327,7 @@ TEST_F(ListViewTest, TheFilterBarNarrowsTheRowsAndThePreviewFollowsTheFilteredRo
 
     // Each text applies once the typing pauses.
     const auto rowsShown = [this](int rows) {
-        return QTest::qWaitFor([this, rows] { return m_view.GridCtrl()->model()->rowCount() == rows; });
+        return TestWait::Until([this, rows] { return m_view.GridCtrl()->model()->rowCount() == rows; });
     };
     header->FilterEdit(kCellFrom)->setText(QStringLiteral("DAVE"));
     ASSERT_TRUE(rowsShown(1));
@@ -443,6 +447,15 @@ TEST_F(ListViewTest, CalendarRowsAndThePlannerInItsFourModes)
     EXPECT_FALSE(m_view.CommandAction(CQuensoListView::kPlannerDay)->isEnabled());
 }
 
+TEST_F(ListViewTest, ThePlannerHoldsABoundedTitleOfAHugeEvent)
+{
+    CCalendarEventRecord event;
+    event.StartTime = QStringLiteral("2011-06-22T09:00:00");
+    event.Summary = QString(2 * 1024 * 1024, QLatin1Char('x'));
+    m_view.AddPlannerEvents({event});
+    EXPECT_EQ(m_view.Planner()->TitlesOn(m_view.Planner()->GetDate()), QStringList{ShownText(event.Summary)});
+}
+
 // The Date/Time column of an event says when it takes place, and the planner shows the period of
 // the event chosen in the list, naming it with its year.
 TEST_F(ListViewTest, EventsShowWhenTheyTakePlaceAndThePlannerFollowsTheChosenEvent)
@@ -506,7 +519,11 @@ TEST_F(ListViewTest, ADoubleClickedCardAsksForItsContactsPreview)
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
     QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
     ASSERT_EQ(m_frame.previews.size(), 1);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The view tells double-clicks by the clock: the next press comes once that double-click is over.
+    QElapsedTimer sinceDoubleClick;
+    sinceDoubleClick.start();
+    const int doubleClickMs = QApplication::doubleClickInterval();
+    ASSERT_TRUE(TestWait::Until([&] { return sinceDoubleClick.elapsed() > doubleClickMs + 50; }));
 
     // Under the mouse a card shows its title tip, which takes the first press and hands it on.
     QApplication::setActiveWindow(&m_view);
@@ -518,7 +535,11 @@ TEST_F(ListViewTest, ADoubleClickedCardAsksForItsContactsPreview)
     ASSERT_TRUE(tip->isVisible());
     QTest::mouseClick(tip, Qt::LeftButton, {}, tip->mapFromGlobal(cards->viewport()->mapToGlobal(center)));
     QCoreApplication::processEvents();
+    // However long a loaded machine took since the first press, the second one comes within the
+    // double-click time, and still after the earlier double-click's time.
+    QApplication::setDoubleClickInterval(int(sinceDoubleClick.elapsed()) - 1);
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, center);
+    QApplication::setDoubleClickInterval(doubleClickMs);
     ASSERT_EQ(m_frame.previews.size(), 2) << "a double-click that began on the title tip";
     m_frame.previews.removeLast();
     EXPECT_EQ(m_frame.previews.first().itemType, 11);
@@ -742,7 +763,7 @@ TEST(ItemGridModel, RowsAreShownInBatches)
     EXPECT_EQ(model.rowCount(), CItemGridModel::kBatchRows);
     EXPECT_EQ(model.GetRowCount(), CItemGridModel::kBatchRows + 5);
     // The rest follows a moment later without being asked for.
-    QTRY_COMPARE(model.rowCount(), CItemGridModel::kBatchRows + 5);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), CItemGridModel::kBatchRows + 5, TestWait::kHangMs);
     EXPECT_EQ(inserted, CItemGridModel::kBatchRows + 5);
 }
 

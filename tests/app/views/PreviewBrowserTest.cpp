@@ -8,6 +8,7 @@
 #include "CWebBrowser2.h"
 #include "EngineTestSupport.h"
 #include "ItemGridRow.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,13 @@ protected:
         CShell::ClearOpenedTargets();
         m_view.resize(640, 520);
         m_view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, TestWait::kHangMs));
     }
 
     QWebEngineView* Web() const { return m_view.GetBodyDlg()->Browser()->View(); }
 
-    // Shows the message as the engine hands it over, and waits until it is painted.
+    // Shows the message as the engine hands it over, and waits until it is painted: more than
+    // the blank page.
     bool Show(const QByteArray& message)
     {
         const QString path = m_dir.filePath(QStringLiteral("{MESSAGE}.mht"));
@@ -72,13 +74,20 @@ protected:
         QSignalSpy finished(Web(), &QWebEngineView::loadFinished);
         m_view.SetHeader(QStringLiteral("a@example.com"), QStringLiteral("s"), 1, QString());
         m_view.ShowPage(path);
-        if (!finished.wait(30000) || !finished.first().first().toBool())
+        if (!finished.wait(TestWait::kHangMs) || !finished.first().first().toBool())
             return false;
-        QTest::qWait(800);
-        return true;
+        return TestWait::Until([this] { return Shot().convertToFormat(QImage::Format_Indexed8).colorCount() > 1; });
     }
 
     QImage Shot() const { return Web()->grab().toImage(); }
+
+    // A trip to the page's renderer and back: what the page had to do at its load is done.
+    void RoundTrip() const
+    {
+        bool back = false;
+        Web()->page()->toPlainText([&back](const QString&) { back = true; });
+        ASSERT_TRUE(TestWait::Until([&back] { return back; }));
+    }
 
     QTemporaryDir m_dir;
     CQuensoMailPreviewView m_view;
@@ -97,7 +106,11 @@ TEST_F(PreviewBrowserTest, BothInlinePicturesAreShown)
                             "<img src=\"cid:red@x\" width=60 height=60 style=\"display:block\">"
                             "<img src=\"cid:blue@x\" width=60 height=60 style=\"display:block\"></body></html>";
     ASSERT_TRUE(Show(HtmlMessage(html, ImagePart("red@x", Qt::red) + ImagePart("blue@x", Qt::blue))));
-    const QImage shot = Shot();
+    QImage shot;
+    TestWait::Until([&] {
+        shot = Shot();
+        return Near(shot.pixelColor(30, 30), Qt::red) && Near(shot.pixelColor(30, 90), Qt::blue);
+    });
     EXPECT_TRUE(Near(shot.pixelColor(30, 30), Qt::red)) << qPrintable(shot.pixelColor(30, 30).name());
     EXPECT_TRUE(Near(shot.pixelColor(30, 90), Qt::blue)) << qPrintable(shot.pixelColor(30, 90).name());
 }
@@ -114,10 +127,12 @@ TEST_F(PreviewBrowserTest, RemoteContentScriptsAndFramesStayOut)
                             "<img src=\"x\" onerror=\"document.title='handler ran'\">text</body></html>";
     ASSERT_TRUE(Show(HtmlMessage(html)));
     const QUrl shown = Web()->url();
-    QTest::qWait(500);
+    // The load has finished, so every request of the page has been made: one that reached the
+    // server waits in its queue, which is looked at without waiting.
+    RoundTrip();
     EXPECT_EQ(Web()->title(), QStringLiteral("mail"));
     EXPECT_EQ(Web()->url(), shown) << "the page went elsewhere";
-    EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(300));
+    EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(0));
     EXPECT_TRUE(CShell::OpenedTargets().isEmpty());
 }
 
@@ -133,9 +148,9 @@ TEST_F(PreviewBrowserTest, ClickedLinksOpenOnTheDesktopAndThePageStays)
     QWidget* surface = Web()->focusProxy();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 40));
-    QTest::qWait(500);
+    ASSERT_TRUE(TestWait::Until([] { return CShell::OpenedTargets().size() == 1; }));
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 120));
-    QTest::qWait(1000);
+    ASSERT_TRUE(TestWait::Until([] { return CShell::OpenedTargets().size() == 2; }));
     EXPECT_EQ(CShell::OpenedTargets(),
               (QStringList{QStringLiteral("https://example.com/here"), QStringLiteral("https://example.com/new")}));
     EXPECT_EQ(Web()->url(), shown);
@@ -170,10 +185,10 @@ TEST_F(PreviewBrowserTest, AMailKeptOnlyAsItsSignedSourceShowsItsText)
     const std::optional<COlmItemLocation> location = engine.ItemLocationOfRow(grid.Row(row));
     ASSERT_TRUE(location);
     ASSERT_FALSE(engine.OpenItem(1, *location).isEmpty());
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished.wait(TestWait::kHangMs));
     QString text;
     Web()->page()->toPlainText([&text](const QString& plain) { text = plain; });
-    ASSERT_TRUE(QTest::qWaitFor([&text] { return !text.isEmpty(); }, 10000));
+    ASSERT_TRUE(TestWait::Until([&text] { return !text.isEmpty(); }));
     EXPECT_TRUE(text.contains(QStringLiteral("The signed words of this message."))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("Second line ü."))) << qPrintable(text);
     EXPECT_EQ(m_view.AttachmentList()->count(), 1);

@@ -1,4 +1,5 @@
 #include "CSingleInstanceGuard.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(CSingleInstanceGuard, AnotherLiveProcessHoldsTheLockAndADeadOneFreesIt)
     QTemporaryDir dir;
     QProcess holder;
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-instance-lock"), dir.path(), kName});
-    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_TRUE(holder.waitForReadyRead(TestWait::kHangMs));
     EXPECT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
     {
         CSingleInstanceGuard guard(dir.path(), kName);
@@ -39,7 +40,7 @@ TEST(CSingleInstanceGuard, AnotherLiveProcessHoldsTheLockAndADeadOneFreesIt)
     }
     // Killed without clean-up: the lock file stays behind, naming a dead process.
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(20000));
+    ASSERT_TRUE(holder.waitForFinished(TestWait::kHangMs));
     CSingleInstanceGuard guard(dir.path(), kName);
     EXPECT_FALSE(guard.AnotherInstanceRunning());
 }

@@ -6,10 +6,10 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", guard.AnotherInstanceRunning() ? "refused" : "locked");
         std::fflush(stdout);
         for (;;)
-            QThread::sleep(1);
+            ::pause(); // until killed
     }
     QTemporaryDir tmp;
     qputenv("TMPDIR", tmp.path().toLocal8Bit());

@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "PrivateTmpDirTest.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ protected:
     {
         for (auto& probe : m_probes) {
             probe->closeWriteChannel();
-            probe->waitForFinished(10000);
+            probe->waitForFinished(TestWait::kHangMs);
         }
         PrivateTmpDirTest::TearDown();
     }
@@ -56,11 +57,11 @@ protected:
             environment.remove(QString::fromLatin1(CProcessTempFolder::kEnvironmentName));
         probe->setProcessEnvironment(environment);
         probe->start(QStringLiteral(OLM_TEMP_FOLDER_PROBE), mode.isEmpty() ? QStringList() : QStringList{mode});
-        EXPECT_TRUE(probe->waitForStarted(10000));
-        EXPECT_TRUE(probe->waitForReadyRead(10000));
+        EXPECT_TRUE(probe->waitForStarted(TestWait::kHangMs));
+        EXPECT_TRUE(probe->waitForReadyRead(TestWait::kHangMs));
         const QString folder = QString::fromLocal8Bit(probe->readLine()).trimmed();
         if (mode != QLatin1String("hold")) {
-            EXPECT_TRUE(probe->waitForFinished(10000));
+            EXPECT_TRUE(probe->waitForFinished(TestWait::kHangMs));
         }
         m_probes.push_back(std::move(probe));
         return folder;
@@ -133,6 +134,47 @@ TEST_F(TempFolders, AFolderGoesWithItsProcessAndLeftoversOfEndedProcessesGoAtThe
     EXPECT_TRUE(QFileInfo(running).isDir());
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("/keep")).isDir());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// Ghostscript, the browser engine and whatever else a helper starts keep their own temporary
+// files in TMPDIR: for a helper it names the private folder, so they go with it. A program
+// started for the user keeps the user's TMPDIR, as this process does: it may outlive the folder.
+TEST_F(TempFolders, HelpersGetThePrivateFolderAsTheirTmpdir)
+{
+    const QString ours = GetTempFolderPath();
+    const auto tmpDirOf = [](const QProcessEnvironment& environment) {
+        QProcess shell;
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s \"$TMPDIR\"")});
+        EXPECT_TRUE(shell.waitForFinished(10000));
+        return QString::fromLocal8Bit(shell.readAllStandardOutput());
+    };
+    EXPECT_EQ(tmpDirOf(HelperEnvironment()) + QLatin1Char('/'), ours);
+    EXPECT_EQ(tmpDirOf(QProcessEnvironment::systemEnvironment()), Base());
+    EXPECT_EQ(QDir::tempPath(), Base());
+
+    // A helper of ours takes the same folder, not one inside it, and hands it on the same way.
+    auto probe = std::make_unique<QProcess>();
+    probe->setProcessEnvironment(HelperEnvironment());
+    probe->start(QStringLiteral(OLM_TEMP_FOLDER_PROBE), {QStringLiteral("tmpdir")});
+    ASSERT_TRUE(probe->waitForFinished(10000));
+    EXPECT_EQ(QString::fromLocal8Bit(probe->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({ours, ours.chopped(1)}));
+}
+
+TEST_F(TempFolders, PathsInAnyProcessFolderOfThisUserAreKnownByTheirName)
+{
+    const QString prefix = CProcessTempFolder::NamePrefix();
+    const std::pair<QString, bool> cases[] = {
+        {GetTempFolderPath(), true},
+        {QStringLiteral("/tmp/") + prefix + QStringLiteral("a1B2c3/TempBkp/((0))/"), true},
+        {QStringLiteral("/var/tmp/") + prefix + QStringLiteral("zzzzzz"), true},
+        {QStringLiteral("/tmp/") + prefix + QStringLiteral("toolong/"), false},
+        {QStringLiteral("/home/user/temp/"), false},
+        {QString(), false},
+    };
+    for (const auto& [path, inside] : cases)
+        EXPECT_EQ(CProcessTempFolder::IsInProcessFolder(path), inside) << path.toStdString();
 }
 
 TEST_F(TempFolders, EnsureTempFolderMakesEveryLevel)
@@ -273,4 +315,32 @@ TEST_F(TempFolders, RewriteFileThatCannotBeWrittenWholeLeavesNoFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(TempFolders, ACopyThatCannotBeWrittenWholeLeavesNoFileAndSaysWhy)
+{
+    const QString source = Base() + QStringLiteral("/source");
+    QByteArray bytes(3 * 1024 * 1024 + 5, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13);
+    ASSERT_TRUE(CDirUtil::WriteNewFile(source, bytes));
+    const QString target = Base() + QStringLiteral("/target");
+    ASSERT_TRUE(CDirUtil::WriteNewFile(target, "older"));
+    QString error;
+    ASSERT_TRUE(CDirUtil::CopyToNewFile(source, target, &error)) << error.toStdString();
+    QByteArray copied;
+    ASSERT_TRUE(CDirUtil::ReadWholeFile(target, bytes.size(), copied));
+    EXPECT_TRUE(copied == bytes);
+
+    bool written = true;
+    {
+        const FileSizeLimit limit(1024 * 1024);
+        written = CDirUtil::CopyToNewFile(source, target, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(CDirUtil::CopyToNewFile(Base() + QStringLiteral("/missing"), target, &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -5,10 +5,10 @@
 #include "CPdfSpooler.h"
 #include "PdfPaths.h"
 #include "PdfTestSupport.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,7 +23,7 @@ int RunningGhostscripts()
     QProcess pgrep;
     pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-c"), QStringLiteral("-P"),
                                           QString::number(QCoreApplication::applicationPid()), QStringLiteral("^gs$")});
-    pgrep.waitForFinished(10000);
+    pgrep.waitForFinished(TestWait::kHangMs);
     return pgrep.readAllStandardOutput().trimmed().toInt();
 }
 
@@ -59,7 +59,7 @@ protected:
                                  "show showpage } repeat")
                       .arg(pages)
                       .arg(text)});
-        EXPECT_TRUE(gs.waitForFinished(120000) && gs.exitCode() == 0);
+        EXPECT_TRUE(gs.waitForFinished(TestWait::kHangMs) && gs.exitCode() == 0);
         return ReadAll(pdf);
     }
 
@@ -87,8 +87,8 @@ protected:
     int Convert(int number, const QByteArray& job, const QString& servicePath)
     {
         const std::unique_ptr<QProcess> converter = StartConverter(number, job, servicePath);
-        while (!converter->waitForFinished(10))
-            QCoreApplication::processEvents();
+        if (!TestWait::ProcessEnded(*converter))
+            return -2;
         QCoreApplication::processEvents();
         return converter->exitStatus() == QProcess::NormalExit ? converter->exitCode() : -1;
     }
@@ -170,17 +170,12 @@ TEST_F(ConverterServiceTest, AJobWhoseConverterIsEndedEndsItsGhostscriptAndTheNe
     // Long enough to be under way when its converter is ended, as the spooler does at its time limit.
     const std::unique_ptr<QProcess> converter =
         StartConverter(1, PdfJob(QStringLiteral("Long"), 1500), m_service->SocketPath());
-    QElapsedTimer clock;
-    clock.start();
-    while (RunningGhostscripts() == 0 && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(TestWait::Until([] { return RunningGhostscripts() != 0; }));
     ASSERT_EQ(RunningGhostscripts(), 1);
     converter->kill();
-    converter->waitForFinished();
-    clock.restart();
-    while (RunningGhostscripts() != 0 && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(RunningGhostscripts(), 0) << "no Ghostscript goes on printing a given-up job";
+    ASSERT_TRUE(TestWait::ProcessEnded(*converter));
+    EXPECT_TRUE(TestWait::Until([] { return RunningGhostscripts() == 0; }))
+        << "no Ghostscript goes on printing a given-up job";
 
     ASSERT_EQ(Convert(2, PdfJob(QStringLiteral("Next job"))), 0);
     EXPECT_EQ(PdfText(PdfOutputPath(PdfJobFolder(2))).trimmed(), QStringLiteral("Next job"));

@@ -3,6 +3,7 @@
 // keep the preview's rules (no scripts, nothing from the network) in a browser that allows both.
 #include "CWriterConversion.h"
 #include "CWriterMessage.h"
+#include "TestWait.h"
 #include "WriterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ QVariant RunScript(QWebEnginePage* page, const QString& script)
         result = value;
         loop.quit();
     });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TestWait::kHangMs, &loop, &QEventLoop::quit);
     loop.exec();
     return result;
 }
@@ -65,7 +66,7 @@ bool Show(QWebEngineView& view, const QString& path)
     view.show();
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
     view.load(QUrl::fromLocalFile(path));
-    return finished.wait(30000) && finished.first().first().toBool();
+    return finished.wait(TestWait::kHangMs) && finished.first().first().toBool();
 }
 
 } // namespace
@@ -128,10 +129,14 @@ TEST(MhtmlBrowserTest, ScriptsRefreshesAndRemoteContentOfTheMailStayInactive)
         ASSERT_TRUE(WriteOutput(message, format, path));
         QWebEngineView view;
         ASSERT_TRUE(Show(view, path));
-        // A refresh or a late request would come within this time.
-        QEventLoop settle;
-        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
-        settle.exec();
+        // The load has finished, so every request of the page has been made: one that reached the
+        // network waits in its queue, which is looked at without waiting. A refresh would need a
+        // meta element that says so.
+        EXPECT_FALSE(network.hasPendingConnections() || network.waitForNewConnection(0));
+        EXPECT_EQ(RunScript(view.page(), QStringLiteral("Array.from(document.querySelectorAll('meta[http-equiv]'))"
+                                                        ".filter(m => /^\\s*refresh\\s*$/i.test(m.httpEquiv)).length"))
+                      .toInt(),
+                  0);
         EXPECT_EQ(requests, 0);
         EXPECT_EQ(view.url(), QUrl::fromLocalFile(path));
         EXPECT_EQ(view.title(), QStringLiteral("active content"));

@@ -2,8 +2,7 @@
 
 #include "WriterLinkProtocol.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDeadlineTimer>
 
 using namespace WriterLink;
 
@@ -12,7 +11,7 @@ WriterClient::~WriterClient()
     m_socket.abort();
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(TestWait::kHangMs);
     }
 }
 
@@ -23,19 +22,19 @@ bool WriterClient::Start(const QString& title, const QStringList& launcher)
         m_process.start(program, {title});
     else
         m_process.start(launcher.first(), launcher.mid(1) + QStringList{program, title});
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(TestWait::kHangMs))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        m_socket.connectToServer(WriterSocketPath(title));
-        if (m_socket.waitForConnected(1000))
-            return true;
+    // The program listens once it has started up, which may take long on a loaded machine: the
+    // socket is tried until it takes the connection or the program has ended.
+    const QString path = WriterSocketPath(title);
+    TestWait::Until([this, &path] {
         if (m_process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(20);
-    }
-    return false;
+            return true;
+        if (m_socket.state() == QLocalSocket::UnconnectedState)
+            m_socket.connectToServer(path);
+        return m_socket.state() == QLocalSocket::ConnectedState;
+    });
+    return m_socket.state() == QLocalSocket::ConnectedState;
 }
 
 std::optional<WriterClient::Answer> WriterClient::Command(quint32 number, const QByteArray& record, int timeoutMs)
@@ -49,16 +48,15 @@ std::optional<WriterClient::Answer> WriterClient::Command(quint32 number, const 
 std::optional<WriterClient::Answer> WriterClient::NextAnswer(int timeoutMs)
 {
     Answer answer;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
         quint32 frame = 0;
         QByteArray payload;
         const int taken = TakeFrame(m_buffer, frame, payload);
         if (taken < 0)
             return std::nullopt;
         if (taken == 0) {
-            if (!m_socket.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - timer.elapsed()))))
+            if (!m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
                 return std::nullopt;
             m_buffer += m_socket.readAll();
             continue;
@@ -77,7 +75,7 @@ std::optional<WriterClient::Answer> WriterClient::NextAnswer(int timeoutMs)
 void WriterClient::SendClose()
 {
     m_socket.write(EncodeFrame(kClose, QByteArray()));
-    m_socket.waitForBytesWritten(5000);
+    m_socket.waitForBytesWritten(TestWait::kHangMs);
 }
 
 bool WriterClient::WaitForExit(int timeoutMs, int* exitCode)

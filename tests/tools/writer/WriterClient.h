@@ -7,10 +7,13 @@
 #include <QProcess>
 #include <QString>
 
+#include "TestWait.h"
+
 #include <optional>
 
 // A small viewer-side client of the writer program, built on the link's frames: starts the
-// program under a new title, connects to its socket and sends commands.
+// program under a new title, connects to its socket and sends commands. Each wait lasts until
+// its answer or the program's end; the times given only end a real hang.
 class WriterClient
 {
 public:
@@ -26,12 +29,12 @@ public:
     // Starts the program (optionally through a launcher such as prlimit) and connects.
     bool Start(const QString& title, const QStringList& launcher = {});
     // The answer to one command frame; nothing when the connection broke or no answer came.
-    std::optional<Answer> Command(quint32 number, const QByteArray& record, int timeoutMs = 60000);
+    std::optional<Answer> Command(quint32 number, const QByteArray& record, int timeoutMs = TestWait::kHangMs);
     // The next answer, for frames written to the socket directly.
-    std::optional<Answer> NextAnswer(int timeoutMs = 60000);
+    std::optional<Answer> NextAnswer(int timeoutMs = TestWait::kHangMs);
     void SendClose();
-    // True when the program ended (with exit code 0 when asked) within the time.
-    bool WaitForExit(int timeoutMs, int* exitCode = nullptr);
+    // True when the program ended (with its exit code, -1 for a crash, when asked).
+    bool WaitForExit(int timeoutMs = TestWait::kHangMs, int* exitCode = nullptr);
 
     static QByteArray SaveItemRecord(const QString& conversionFolder, const QString& target, int format);
 

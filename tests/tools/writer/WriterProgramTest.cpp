@@ -1,7 +1,7 @@
 // The writer program served over its socket end to end: messages that the engine built from a
 // fixture archive converted into every format, the store commands' failure, bad input answered
 // without ending the program, the close frame, a dropped connection, a kill in the middle of a
-// write, and stale or live socket files.
+// write (the writer stopped there by its test pause), and stale or live socket files.
 #include "CMemoryFolderTree.h"
 #include "CMemoryGrid.h"
 #include "CMemoryListView.h"
@@ -12,6 +12,7 @@
 #include "OlmFixtureBuilder.h"
 #include "PrivateTmpDirTest.h"
 #include "TempFolder.h"
+#include "TestWait.h"
 #include "WriterClient.h"
 #include "WriterLinkProtocol.h"
 #include "WriterTestSupport.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
-#include <QThread>
 #include <QUuid>
 #include <QtEndian>
 
@@ -165,7 +165,7 @@ TEST_F(WriterProgramTest, ConvertsEngineBuiltMessagesIntoEveryFormat)
     EXPECT_TRUE(QDir(OutFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     client.SendClose();
     int code = -1;
-    EXPECT_TRUE(client.WaitForExit(10000, &code));
+    EXPECT_TRUE(client.WaitForExit(TestWait::kHangMs, &code));
     EXPECT_EQ(code, 0);
 }
 
@@ -249,20 +249,23 @@ TEST_F(WriterProgramTest, FramesThatArriveTogetherOrInPiecesAreEachAnsweredInOrd
     WriterClient client;
     ASSERT_TRUE(client.Start(NewTitle()));
     const QByteArray third = EncodeFrame(79, QByteArray(20, 'z'));
+    // The rest of the third frame follows once the writer has answered the two before it, so it
+    // has read the start of the third on its own.
     client.Socket().write(EncodeFrame(77, QByteArray(12, 'x')) + EncodeFrame(78, QByteArray()) + third.left(5));
-    ASSERT_TRUE(client.Socket().waitForBytesWritten(5000));
-    QThread::msleep(100);
-    client.Socket().write(third.mid(5));
-    ASSERT_TRUE(client.Socket().waitForBytesWritten(5000));
+    ASSERT_TRUE(client.Socket().waitForBytesWritten(TestWait::kHangMs));
     for (const quint32 number : {77, 78, 79}) {
-        const auto answer = client.NextAnswer(10000);
+        if (number == 79) {
+            client.Socket().write(third.mid(5));
+            ASSERT_TRUE(client.Socket().waitForBytesWritten(TestWait::kHangMs));
+        }
+        const auto answer = client.NextAnswer();
         ASSERT_TRUE(answer);
         EXPECT_FALSE(answer->done);
         EXPECT_EQ(answer->reason, QStringLiteral("Unknown command %1").arg(number));
     }
     client.SendClose();
     int code = -1;
-    EXPECT_TRUE(client.WaitForExit(10000, &code));
+    EXPECT_TRUE(client.WaitForExit(TestWait::kHangMs, &code));
     EXPECT_EQ(code, 0);
 }
 
@@ -307,7 +310,7 @@ TEST_F(WriterProgramTest, ADroppedConnectionEndsTheWriterAndFreesTheName)
     ASSERT_TRUE(client.Start(title));
     client.Socket().abort();
     int code = -1;
-    EXPECT_TRUE(client.WaitForExit(10000, &code));
+    EXPECT_TRUE(client.WaitForExit(TestWait::kHangMs, &code));
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(QFile::exists(WriterSocketPath(title)));
 }
@@ -331,38 +334,47 @@ TEST_F(WriterProgramTest, AStaleSocketFileIsReplacedAndALiveOneIsLeftAlone)
     ASSERT_TRUE(server.listen(WriterSocketPath(live)));
     QProcess writer;
     writer.start(QStringLiteral(OLM_WRITER_PROGRAM), {live});
-    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_TRUE(writer.waitForFinished(TestWait::kHangMs));
     EXPECT_EQ(writer.exitCode(), 1);
     EXPECT_TRUE(QFile::exists(WriterSocketPath(live)));
 }
 
-// A writer killed while it writes leaves at most its part file, never a file named as the target.
-TEST_F(WriterProgramTest, AWriterKilledInTheMiddleLeavesNoTarget)
+// Stopped with its part file written and the target not yet in place: a writer killed there
+// leaves no file named as the target; one let go on puts the whole target in place.
+TEST_F(WriterProgramTest, AWriterKilledInTheMiddleLeavesNoTargetAndOneLetGoOnTheWholeOne)
 {
-    QByteArray large(48 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < large.size(); i += 4096)
-        large[i] = char(i >> 12);
-    const QByteArray eml = "From: a@example.com\r\nSubject: large\r\nMIME-Version: 1.0\r\n"
-                           "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                           large.toBase64() + "\r\n";
+    const QByteArray eml = "From: a@example.com\r\nSubject: stopped\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: text/plain\r\n\r\nThe whole body.\r\n";
     HandOver(eml, WriterLink::EncodeStatus(MailStatus()));
     const QString target = OutFolder() + QStringLiteral("/1.eml");
-    bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    const QString part = target + QStringLiteral(".part");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OLM_WRITER_TEST_PAUSE"), QStringLiteral("1"));
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "let go on");
         QFile::remove(target);
         WriterClient client;
+        client.Process().setProcessEnvironment(environment);
         ASSERT_TRUE(client.Start(NewTitle()));
-        client.Socket().write(EncodeFrame(kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), target, 1024)));
-        client.Socket().flush();
-        for (int poll = 0; poll < 20000 && !QFile::exists(target + QStringLiteral(".part")) && !QFile::exists(target);
-             ++poll)
-            QThread::usleep(200);
-        caught = QFile::exists(target + QStringLiteral(".part"));
-        ::kill(pid_t(client.Process().processId()), SIGKILL);
-        client.WaitForExit(10000);
-        if (caught) {
+        client.Socket().write(
+            EncodeFrame(kSaveItem, WriterClient::SaveItemRecord(ConversionFolder(), target, WriterLink::Format::kEml)));
+        ASSERT_EQ(TestWait::OutputLine(client.Process()), "paused " + QFile::encodeName(part) + '\n');
+        EXPECT_TRUE(QFile::exists(part));
+        EXPECT_FALSE(QFile::exists(target));
+        if (killed) {
+            ::kill(pid_t(client.Process().processId()), SIGKILL);
+            ASSERT_TRUE(client.WaitForExit());
             EXPECT_FALSE(QFile::exists(target));
+            continue;
         }
+        client.Process().write("go on\n");
+        ASSERT_TRUE(client.Process().waitForBytesWritten(TestWait::kHangMs));
+        const auto answer = client.NextAnswer();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->done) << qPrintable(answer->reason);
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), eml);
+        EXPECT_FALSE(QFile::exists(part));
     }
-    EXPECT_TRUE(caught) << "the writer was never seen in the middle of a write";
 }

@@ -92,7 +92,7 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* out,
 {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
+    if (!process.waitForStarted(timeoutMs) || !process.waitForFinished(timeoutMs)) {
         ADD_FAILURE() << qPrintable(program) << " did not run: " << qPrintable(process.errorString());
         return -1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestWait.h"
 #include "WriterLinkProtocol.h"
 
 #include <QByteArray>
@@ -31,7 +32,8 @@ inline const QString kInnerSubject = QStringLiteral("Inner message");
 WriterLink::StatusRecord MailStatus();
 
 // Runs a program to its end; its exit code (-1 when it did not run), standard output in *out.
-int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 60000);
+int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+               int timeoutMs = TestWait::kHangMs);
 
 // The system's Python, which has the packaged readers (olefile).
 QString DebianPython();

@@ -52,11 +52,6 @@ void CPstPropertyContext::SetFileTime(quint32 tag, qint64 fileTime)
     m_values[tag] = Raw64(quint64(fileTime));
 }
 
-void CPstPropertyContext::SetI8(quint32 tag, qint64 value)
-{
-    m_values[tag] = Raw64(quint64(value));
-}
-
 void CPstPropertyContext::SetString(quint32 tag, const QString& value)
 {
     if (value.isEmpty())

@@ -21,7 +21,6 @@ public:
     void SetBool(quint32 tag, bool value);
     void SetTime(quint32 tag, const QDateTime& value);
     void SetFileTime(quint32 tag, qint64 fileTime);
-    void SetI8(quint32 tag, qint64 value);
     // Empty texts and binaries are left out.
     void SetString(quint32 tag, const QString& value);
     void SetBinary(quint32 tag, const QByteArray& value);
