@@ -70,3 +70,5 @@ int RunEml(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunConvert(const QStringList& args);
 int RunPdf(const QStringList& args);
+int RunMemory(const QStringList& args);
+int RunOpenItem(const QStringList& args);

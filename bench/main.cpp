@@ -24,8 +24,9 @@ int main(int argc, char** argv)
         qputenv("TMPDIR", QFile::encodeName(temp.chopped(1)));
     QCoreApplication app(argc, argv);
     static const std::pair<const char*, int (*)(const QStringList&)> commands[] = {
-        {"scan", &RunScan}, {"extract", &RunExtract}, {"parse", &RunParse},     {"list", &RunList},
-        {"eml", &RunEml},   {"export", &RunExport},   {"convert", &RunConvert}, {"pdf", &RunPdf},
+        {"scan", &RunScan},     {"extract", &RunExtract},    {"parse", &RunParse},     {"list", &RunList},
+        {"eml", &RunEml},       {"export", &RunExport},      {"convert", &RunConvert}, {"pdf", &RunPdf},
+        {"memory", &RunMemory}, {"open-item", &RunOpenItem},
     };
     const QStringList args = app.arguments().mid(1);
 #ifdef OLM_BENCH_PST
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
                  "[--password-env VAR] [--cafile F] | --format FORMAT --out DIR | --pst DIR [--split-choice N]) "
                  "[--folder KEY], "
                  "olm-bench convert ARCHIVE OUTDIR [--format LIST] [--writer], "
-                 "olm-bench pdf PAGE OUTDIR [--count N]\n");
+                 "olm-bench pdf PAGE OUTDIR [--count N], olm-bench memory [OPTIONS], "
+                 "olm-bench open-item ARCHIVE SUBJECT FOLDER\n");
     return 2;
 }

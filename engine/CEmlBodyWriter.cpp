@@ -55,20 +55,34 @@ void CEmlBodyWriter::WriteBodyText(CEmailMessage& email, const QString& text)
     PutBody(email, plain ? text : DecodeUtf16LeText(EncodeUtf16LeText(text)));
 }
 
-// The subject is set again only when there is one: an empty one would wipe a subject that came
-// with the header text.
+void CEmlBodyWriter::WriteBodyUtf8(CEmailMessage& email, const CByteSource& utf8)
+{
+    m_bWritten = true;
+    if (!m_bUnicodeBody && !m_bHtmlBody)
+        return;
+    if (PrepareBody(email))
+        email.SetHtmlBody(utf8);
+    else
+        email.SetTextBody(utf8, QStringLiteral("text/plain"));
+}
+
 void CEmlBodyWriter::PutBody(CEmailMessage& email, const QString& text) const
 {
-    if (m_bHtmlBody) {
-        email.SetCharset(QStringLiteral("utf-8"));
-        if (!m_strSubject.isEmpty())
-            email.SetSubject(m_strSubject);
+    if (PrepareBody(email))
         email.SetHtmlBody(text);
-    } else {
-        if (!m_strCharset.isEmpty())
-            email.SetCharset(m_strCharset);
-        if (!m_strSubject.isEmpty())
-            email.SetSubject(m_strSubject);
+    else
         email.SetTextBody(text, QStringLiteral("text/plain"));
-    }
+}
+
+// The subject is set again only when there is one: an empty one would wipe a subject that came
+// with the header text.
+bool CEmlBodyWriter::PrepareBody(CEmailMessage& email) const
+{
+    if (m_bHtmlBody)
+        email.SetCharset(QStringLiteral("utf-8"));
+    else if (!m_strCharset.isEmpty())
+        email.SetCharset(m_strCharset);
+    if (!m_strSubject.isEmpty())
+        email.SetSubject(m_strSubject);
+    return m_bHtmlBody;
 }

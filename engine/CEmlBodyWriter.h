@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CByteSource;
 class CEmailMessage;
 
 // Puts the body file into a saved message: a UTF-16 plain body, or an HTML body (always UTF-16).
@@ -25,6 +26,8 @@ public:
     bool WriteBodyInto(CEmailMessage& email);
     // The same with the body file's text given in memory.
     void WriteBodyText(CEmailMessage& email, const QString& text);
+    // The same with the text given as UTF-8 bytes that may lie in a file (a large body).
+    void WriteBodyUtf8(CEmailMessage& email, const CByteSource& utf8);
 
     QString m_strEmlPath;
     QString m_strCharset; // declared by the header text; may be empty
@@ -35,6 +38,8 @@ public:
 
 private:
     void PutBody(CEmailMessage& email, const QString& text) const;
+    // The charset and subject that go with a body; true for an HTML body.
+    bool PrepareBody(CEmailMessage& email) const;
 
     bool m_bWritten = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -35,5 +37,7 @@ struct CEmlBuildArgs
     // these bytes under the file name that its AttachmentPaths entry gives; one that is not set
     // (or has no entry) is read from its path.
     std::optional<QString> BodyText;
+    // A large body's UTF-8 bytes in a file; when set it takes the place of BodyText.
+    CByteSource BodyTextFile;
     QList<std::optional<QByteArray>> AttachmentData;
 };

@@ -58,7 +58,9 @@ void CEmlBuilder::BuildInto(const CEmlBuildArgs& args, const QString& guid, CEma
     AddAttachments(email, args);
 
     CEmlBodyWriter writer(QString(), charset, args.BodyFile, args.UnicodeBody, !args.PlainBody, args.Subject);
-    if (args.BodyText)
+    if (!args.BodyTextFile.IsEmpty())
+        writer.WriteBodyUtf8(email, args.BodyTextFile);
+    else if (args.BodyText)
         writer.WriteBodyText(email, *args.BodyText);
     else
         writer.WriteBodyInto(email);

@@ -1,6 +1,7 @@
 #include "CItemConverter.h"
 
 #include "AttachmentListText.h"
+#include "CBuiltMessage.h"
 #include "CDirUtil.h"
 #include "CEmailMessage.h"
 #include "CEmlBuildArgs.h"
@@ -12,6 +13,7 @@
 #include "EmlFileOperations.h"
 #include "EngineLog.h"
 #include "ItemPreviewText.h"
+#include "LargeDataThreshold.h"
 #include "NewGuidName.h"
 #include "NumericText.h"
 #include "OlmDateText.h"
@@ -35,6 +37,16 @@ struct CItemConverter::MessageParts
     QString HtmlBody;
     QString Subject;
     QString DateText; // UTC display text
+    // A large body's UTF-8 bytes in a file, in place of the text.
+    CByteSource LargePlainBody;
+    CByteSource LargeHtmlBody;
+
+    bool HasHtmlBody() const { return !HtmlBody.isEmpty() || !LargeHtmlBody.IsEmpty(); }
+    bool HasPlainBody() const { return !PlainBody.isEmpty() || !LargePlainBody.IsEmpty(); }
+    static QString TextOf(const QString& text, const CByteSource& large)
+    {
+        return large.IsEmpty() ? text : QString::fromUtf8(large.ReadAll());
+    }
 };
 
 namespace {
@@ -45,18 +57,28 @@ const QString kPlaceholderBody = QStringLiteral("\t\t\t\t   ");
 
 CItemMessageParts MailParts(const COlmItemReader& reader)
 {
-    CItemMessageParts parts{reader.m_strFrom, reader.m_strTo, reader.m_strCc,      reader.m_strBcc,
-                            QString(),        QString(),      reader.m_strSubject, reader.m_strReceived};
+    CItemMessageParts parts{reader.m_strFrom,
+                            reader.m_strTo,
+                            reader.m_strCc,
+                            reader.m_strBcc,
+                            QString(),
+                            QString(),
+                            reader.m_strSubject,
+                            reader.m_strReceived,
+                            {},
+                            {}};
     // HasHTML ("1E0" in real files) picks the body; an item that carries only the other one is
     // built from that, not from the placeholder.
     const bool html = NumericTextEquals(reader.m_strHasHtml, 1);
-    if (html && !reader.m_strHtmlBody.isEmpty()) {
+    const bool onlyHtml = html && reader.HasHtmlBody();
+    const bool onlyPlain = !html && reader.HasBody();
+    if (!onlyPlain) {
         parts.HtmlBody = reader.m_strHtmlBody;
-    } else if (!html && !reader.m_strBody.isEmpty()) {
+        parts.LargeHtmlBody = reader.m_largeHtmlBody;
+    }
+    if (!onlyHtml) {
         parts.PlainBody = reader.m_strBody;
-    } else {
-        parts.HtmlBody = reader.m_strHtmlBody;
-        parts.PlainBody = reader.m_strBody;
+        parts.LargePlainBody = reader.m_largeBody;
     }
     return parts;
 }
@@ -65,7 +87,7 @@ CItemMessageParts MailParts(const COlmItemReader& reader)
 CItemMessageParts RecordParts(const QString& subject, const QString& dateText, const QString& plainBody,
                               const QString& htmlBody)
 {
-    return {QString(), QString(), QString(), QString(), plainBody, htmlBody, subject, dateText};
+    return {QString(), QString(), QString(), QString(), plainBody, htmlBody, subject, dateText, {}, {}};
 }
 
 CItemMessageParts MessagePartsOf(const COlmItemReader& reader)
@@ -172,15 +194,17 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
         qCDebug(lcEngine) << "item" << parts->Subject << "skipped: the work folder cannot be made";
         return {};
     }
-    if (m_bSourceKept)
-        return WriteMessageFile(CRawMessageSource::MessageBytes(reader.m_strSource), args.Folder);
+    if (m_bSourceKept) {
+        CBuiltMessage source(CRawMessageSource::MessageBytes(reader.m_strSource));
+        return WriteMessageFile(source, args.Folder);
+    }
     CollectAttachments(reader.m_strAttachmentList, args, folder);
     SetHeaderArgs(*parts, args);
     // A body that cannot be written falls through to the next choice.
     args.UnicodeBody = true;
-    args.BodyFile = WriteBodyFile(parts->HtmlBody);
+    args.BodyFile = WriteBodyFile(MessageParts::TextOf(parts->HtmlBody, parts->LargeHtmlBody));
     if (args.BodyFile.isEmpty()) {
-        args.BodyFile = WriteBodyFile(parts->PlainBody);
+        args.BodyFile = WriteBodyFile(MessageParts::TextOf(parts->PlainBody, parts->LargePlainBody));
         args.PlainBody = !args.BodyFile.isEmpty();
     }
     if (args.BodyFile.isEmpty()) {
@@ -197,7 +221,7 @@ QString CItemConverter::BuildItemEml(COlmItemReader& reader, const COlmFolderEnt
     return eml;
 }
 
-bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEntry& folder, QByteArray& message,
+bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEntry& folder, CBuiltMessage& message,
                                       QStringList* attachmentNames)
 {
     const std::optional<MessageParts> parts = BeginBuild(reader);
@@ -206,8 +230,8 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
     CEmailMessage email;
     if (m_bSourceKept) {
         // The original message is kept byte for byte: its header already names everyone.
-        message = CRawMessageSource::MessageBytes(reader.m_strSource);
-        if (!email.LoadBytes(message))
+        message = CBuiltMessage(CRawMessageSource::MessageBytes(reader.m_strSource));
+        if (!email.LoadBytes(message.Bytes()))
             return false;
         if (attachmentNames)
             ListEmlAttachmentNames(email, *attachmentNames);
@@ -219,10 +243,12 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
     // The same choice as between the body files: the HTML text, the plain text, or the
     // placeholder (taken as HTML).
     args.UnicodeBody = true;
-    if (!parts->HtmlBody.isEmpty()) {
+    if (parts->HasHtmlBody()) {
         args.BodyText = parts->HtmlBody;
-    } else if (!parts->PlainBody.isEmpty()) {
+        args.BodyTextFile = parts->LargeHtmlBody;
+    } else if (parts->HasPlainBody()) {
         args.BodyText = parts->PlainBody;
+        args.BodyTextFile = parts->LargePlainBody;
         args.PlainBody = true;
     } else {
         args.UnicodeBody = false;
@@ -233,9 +259,28 @@ bool CItemConverter::BuildItemMessage(COlmItemReader& reader, const COlmFolderEn
     FinishItemMessage(email);
     if (attachmentNames)
         ListEmlAttachmentNames(email, *attachmentNames);
-    message = email.ToBytes();
-    NoteBuild(builder, parts->Subject, !message.isEmpty());
-    return !message.isEmpty();
+    message = SaveBuiltMessage(email);
+    RemoveLargeFiles();
+    NoteBuild(builder, parts->Subject, !message.IsEmpty());
+    return !message.IsEmpty();
+}
+
+CBuiltMessage CItemConverter::SaveBuiltMessage(CEmailMessage& email)
+{
+    if (!email.HoldsLargeParts())
+        return CBuiltMessage(email.ToBytes());
+    const QString scratch = COlmEngine::ScratchFolderPath();
+    CDirUtil::MakeFolderPath(scratch);
+    const QString path = CDirUtil::FilePath(scratch, NewGuidName() + QLatin1String(".eml"));
+    return email.SaveEml(path) ? CBuiltMessage::FromFile(path) : CBuiltMessage();
+}
+
+// The large attachments of the build just made were read from the scratch folder; they go.
+void CItemConverter::RemoveLargeFiles()
+{
+    for (const QString& file : std::as_const(m_largeFiles))
+        QFile::remove(file);
+    m_largeFiles.clear();
 }
 
 void CItemConverter::NoteBuild(const CEmlBuilder& builder, const QString& subject, bool built)
@@ -256,18 +301,17 @@ void CItemConverter::NoteBuild(const CEmlBuilder& builder, const QString& subjec
 // the item's, as it was (a rebuilt one would lose its text, its parts and its signature).
 bool CItemConverter::KeepsOnlySource(const COlmItemReader& reader)
 {
-    return reader.m_nKind == ItemKindMail && !reader.m_strSource.isEmpty() && reader.m_strBody.isEmpty() &&
-           reader.m_strHtmlBody.isEmpty();
+    return reader.m_nKind == ItemKindMail && !reader.m_strSource.isEmpty() && !reader.HasBody() &&
+           !reader.HasHtmlBody();
 }
 
-QString CItemConverter::WriteMessageFile(const QByteArray& bytes, const QString& folder)
+QString CItemConverter::WriteMessageFile(CBuiltMessage& message, const QString& folder)
 {
     if (folder.isEmpty())
         return {};
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".mht"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
+    if (!message.MoveTo(path)) {
+        QFile::remove(path);
         qCDebug(lcEngine) << "item skipped: its message cannot be written";
         return {};
     }
@@ -321,10 +365,13 @@ void CItemConverter::AddAttachmentSources(const QString& list, CEmlBuildArgs& ar
         args.AttachmentNames << LookupAttributeValue(names, values, QStringLiteral("OPFAttachmentName"));
         bool damaged = false;
         if (inMemory) {
-            std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged) : std::nullopt;
+            QString largeFile;
+            std::optional<QByteArray> bytes = offset ? ReadEntryBytes(*offset, damaged, largeFile) : std::nullopt;
             // Named as an extracted file is, so that the message is the same.
-            args.AttachmentPaths << (bytes ? NewGuidName() : QString());
+            args.AttachmentPaths << (bytes ? NewGuidName() : largeFile);
             args.AttachmentData << std::move(bytes);
+            if (!largeFile.isEmpty())
+                m_largeFiles << largeFile;
         } else {
             args.AttachmentPaths << (offset ? ExtractEntryFile(scratch, *offset, damaged) : QString());
         }
@@ -332,20 +379,25 @@ void CItemConverter::AddAttachmentSources(const QString& list, CEmlBuildArgs& ar
     }
 }
 
-// A whole stored entry is read straight from the archive; any other goes through a file in the
-// scratch folder, which is gone again at once.
-std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset, bool& damaged)
+// A whole stored entry that is not large is read straight from the archive; any other goes
+// through a file in the scratch folder, which is gone again at once unless it is large: a large
+// attachment is read from its file while the message is written.
+std::optional<QByteArray> CItemConverter::ReadEntryBytes(qint64 offset, bool& damaged, QString& largeFile)
 {
     damaged = false;
     ZipLocalEntry entry;
     QByteArray bytes;
     if (!m_engine.m_bUseCkZip && m_engine.ReadLocalEntry(offset, entry) &&
-        m_engine.Extractor().ReadStoredEntry(entry, bytes, std::numeric_limits<qint64>::max()))
+        m_engine.Extractor().ReadStoredEntry(entry, bytes, LargeDataThreshold()))
         return bytes;
     const QString path = ExtractEntryFile(COlmEngine::ScratchFolderPath(), offset, damaged);
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
+    if (file.size() > LargeDataThreshold()) {
+        largeFile = path;
+        return std::nullopt;
+    }
     bool read = file.open(QIODevice::ReadOnly);
     if (read) {
         bytes = file.readAll();
@@ -368,7 +420,7 @@ QString CItemConverter::ExtractEntryFile(const QString& folder, qint64 offset, b
 QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocation& location)
 {
     QStringList attachmentNames;
-    QByteArray message;
+    CBuiltMessage message;
     QString eml;
     // A message opened into a file starts from empty folders: the last item's files go.
     if (location.m_pFolderEntry && ConvertItemAt(location, true, message, &attachmentNames))
@@ -384,15 +436,17 @@ QString CItemConverter::OpenItem(int /*itemType: not read*/, const COlmItemLocat
     return eml;
 }
 
-QByteArray CItemConverter::BuildExportMessage(const COlmItemLocation& location)
+CBuiltMessage CItemConverter::BuildExportMessage(const COlmItemLocation& location)
 {
-    QByteArray message;
+    CBuiltMessage message;
     // An item read again by its id still goes through the scratch folder.
     const bool emptyFolders = m_engine.m_bSelectById;
-    return location.m_pFolderEntry && ConvertItemAt(location, emptyFolders, message, nullptr) ? message : QByteArray();
+    if (!location.m_pFolderEntry || !ConvertItemAt(location, emptyFolders, message, nullptr))
+        return {};
+    return message;
 }
 
-bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, QByteArray& message,
+bool CItemConverter::ConvertItemAt(const COlmItemLocation& location, bool emptyFolders, CBuiltMessage& message,
                                    QStringList* attachmentNames)
 {
     const QString scratch = emptyFolders ? ResetItemFolders() : COlmEngine::ScratchFolderPath();

@@ -1,10 +1,12 @@
 #include "CItemExporter.h"
 
+#include "CBuiltMessage.h"
 #include "CDirUtil.h"
 #include "CEmailMessage.h"
 #include "CImapUploadTarget.h"
 #include "CLabelTarget.h"
 #include "CMailStore.h"
+#include "CMboxQuoter.h"
 #include "COlmEngine.h"
 #include "CPdfOutputTarget.h"
 #include "CWriterLinkTarget.h"
@@ -71,36 +73,6 @@ bool IsFinishedType(const QString& type)
 {
     return type == QLatin1String("JOURNAL") || type == QLatin1String("TASK") || type == QLatin1String("CALENDER") ||
            type == QLatin1String("CONTACT");
-}
-
-bool ReadWholeFile(const QString& path, QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-// mboxrd: every line that starts with any number of ">" and "From " gets one more ">", so that a
-// reader takes no line of the message for a separator and can take the quoting off again.
-QByteArray QuotedForMbox(const QByteArray& message)
-{
-    QByteArray out;
-    out.reserve(message.size() + message.size() / 64);
-    qsizetype start = 0;
-    while (start < message.size()) {
-        qsizetype end = message.indexOf('\n', start);
-        end = end < 0 ? message.size() : end + 1;
-        qsizetype i = start;
-        while (i < end && message[i] == '>')
-            ++i;
-        if (end - i >= 5 && message.mid(i, 5) == "From ")
-            out += '>';
-        out.append(message.constData() + start, end - start);
-        start = end;
-    }
-    return out;
 }
 
 QString CanonicalFolder(const QString& path)
@@ -414,8 +386,8 @@ void CItemExporter::HandOffMail(COlmItemReader& reader, const COlmItemLocation& 
     m_strItemTitle = reader.m_strSubject;
     if (CountUntried(reader))
         return;
-    const QByteArray message = m_engine.m_converter.BuildExportMessage(location);
-    if (message.isEmpty()) {
+    CBuiltMessage message = m_engine.m_converter.BuildExportMessage(location);
+    if (message.IsEmpty()) {
         CountConversionFailure(reader.m_strSubject);
         return;
     }
@@ -443,9 +415,9 @@ void CItemExporter::HandOffItem(const COlmItemLocation& location)
     if (CountUntried(m_engine.m_reader))
         return;
     const QString title = m_strItemTitle;
-    const QByteArray message = m_engine.m_converter.BuildExportMessage(location);
+    CBuiltMessage message = m_engine.m_converter.BuildExportMessage(location);
     m_strItemTitle = title;
-    if (message.isEmpty()) {
+    if (message.IsEmpty()) {
         CountConversionFailure(title);
         return;
     }
@@ -466,7 +438,7 @@ void CItemExporter::CountConversionFailure(const QString& what)
     BreakOutputIf(OutOfSpaceCause(QString(), QDir::cleanPath(m_engine.m_strWorkFolder), false));
 }
 
-void CItemExporter::Dispatch(const QByteArray& message)
+void CItemExporter::Dispatch(CBuiltMessage& message)
 {
     const CExportSettings& settings = m_engine.m_export;
     const bool toWriter = settings.m_nSaveType == CExportSettings::kSaveTypeImap || settings.m_bPstSave;
@@ -557,12 +529,18 @@ QString CItemExporter::NumberedName(const QString& pattern) const
 // The conversion file and the status file of the item, written over the previous item's (the
 // writer has answered on it): a write that failed must not leave the previous item's files for
 // the writer.
-bool CItemExporter::PrepareConversionFiles(const QByteArray& message, QString& conversionFolder)
+bool CItemExporter::PrepareConversionFiles(CBuiltMessage& message, QString& conversionFolder)
 {
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
     const QString conversion = conversionFolder + WriterLink::ConversionFileName();
-    if (conversionFolder.isEmpty() || !CDirUtil::RewriteFile(conversion, message))
+    // A message in a file is moved in place of the previous one, never copied.
+    const bool written =
+        !conversionFolder.isEmpty() &&
+        (message.InFile() ? message.MoveTo(conversion) : CDirUtil::RewriteFile(conversion, message.Bytes()));
+    if (!written) {
+        QFile::remove(conversion);
         return Fail(QStringLiteral("the conversion file cannot be written"));
+    }
     const QString statusFolder = GetTempFolderPath();
     if (statusFolder.isEmpty() || !CDirUtil::RewriteFile(statusFolder + WriterLink::StatusFileName(),
                                                          WriterLink::EncodeStatusText(m_engine.m_status.Format()))) {
@@ -594,7 +572,7 @@ bool CItemExporter::SendToWriter(const QString& conversionFolder, const QString&
     return true;
 }
 
-bool CItemExporter::SaveConvertedMessage(const QByteArray& message, bool ahead)
+bool CItemExporter::SaveConvertedMessage(CBuiltMessage& message, bool ahead)
 {
     const CExportSettings& settings = m_engine.m_export;
     const bool imap = settings.m_nSaveType == CExportSettings::kSaveTypeImap;
@@ -622,11 +600,11 @@ bool CItemExporter::SaveConvertedMessage(const QByteArray& message, bool ahead)
     if (imap) {
         const QString temporary = conversionFolder + NumberedName(QStringLiteral("ORL0089433%1.eml"));
         QFile::remove(temporary);
-        QByteArray converted;
-        const bool stored =
-            SendToWriter(conversionFolder, temporary, format->writerFormat, false) &&
-            (ReadWholeFile(temporary, converted) || Fail(QStringLiteral("the writer made no message"))) &&
-            FinishAndStoreMessage(converted);
+        if (!SendToWriter(conversionFolder, temporary, format->writerFormat, false))
+            return false;
+        CBuiltMessage converted = CBuiltMessage::ReadFile(temporary);
+        const bool stored = (!converted.IsEmpty() || Fail(QStringLiteral("the writer made no message"))) &&
+                            FinishAndStoreMessage(converted);
         QFile::remove(temporary);
         return stored;
     }
@@ -688,7 +666,7 @@ void CItemExporter::CountFailedPdfPages()
     }
 }
 
-bool CItemExporter::FinishAndStoreMessage(QByteArray message)
+bool CItemExporter::FinishAndStoreMessage(CBuiltMessage& message)
 {
     const CExportSettings& settings = m_engine.m_export;
     if (IsFinishedType(m_engine.m_status.Type) && !FinishMessage(message))
@@ -702,75 +680,120 @@ bool CItemExporter::FinishAndStoreMessage(QByteArray message)
     return WriteNumberedEml(message);
 }
 
-// Contacts, events, tasks and journal items are finished through a file of the work folder; the
-// files of the step go with the next item's.
-bool CItemExporter::FinishMessage(QByteArray& message)
+// Contacts, events, tasks and journal items are finished through a file of the work folder (a
+// message in a file of its own is finished where it is); the files of the step go with the next
+// item's.
+bool CItemExporter::FinishMessage(CBuiltMessage& message)
 {
     const CItemStatusRecord& status = m_engine.m_status;
     const QString folder = EnsureTempFolder(m_engine.m_strWorkFolder);
     if (folder.isEmpty())
         return false;
     CDirUtil::EmptyFolder(folder);
+    if (message.InFile()) {
+        const bool finished =
+            FinishEmlWithCdo(folder, message.Path(), status.Text, status.Name, status.ItemTime, status.Type);
+        QFile::remove(message.Path() + QLatin1Char('_'));
+        return finished;
+    }
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".mht"));
-    QByteArray finished;
-    if (!CDirUtil::WriteNewFile(path, message) ||
-        !FinishEmlWithCdo(folder, path, status.Text, status.Name, status.ItemTime, status.Type) ||
-        !ReadWholeFile(path, finished))
+    if (!CDirUtil::WriteNewFile(path, message.Bytes()) ||
+        !FinishEmlWithCdo(folder, path, status.Text, status.Name, status.ItemTime, status.Type))
         return false;
-    message = finished;
+    CBuiltMessage finished = CBuiltMessage::ReadFile(path);
+    if (finished.IsEmpty())
+        return false;
+    message = std::move(finished);
     return true;
 }
 
-bool CItemExporter::UploadToImap(const QByteArray& message)
+bool CItemExporter::UploadToImap(const CBuiltMessage& message)
 {
     if (!m_engine.m_pImap)
         return Fail(QStringLiteral("no IMAP account is connected"));
     CEmailMessage email;
-    if (!email.LoadBytes(message))
+    if (!(message.InFile() ? email.LoadEml(message.Path()) : email.LoadBytes(message.Bytes())))
         return Fail(QStringLiteral("the message cannot be loaded for the upload"));
     // Contacts, events and tasks have no subject in their status record: theirs stays.
     if (!m_engine.m_status.Subject.isEmpty())
         email.SetSubject(m_engine.m_status.Subject);
-    const QByteArray bytes = email.ToBytes();
-    if (bytes.isEmpty())
+    // A large message goes up from a file beside it, written as it is read.
+    CBuiltMessage upload;
+    if (email.HoldsLargeParts()) {
+        const QString path = CDirUtil::FilePath(COlmEngine::ScratchFolderPath(), NewGuidName() + QLatin1String(".eml"));
+        if (email.SaveEml(path))
+            upload = CBuiltMessage::FromFile(path);
+    } else {
+        upload = CBuiltMessage(email.ToBytes());
+    }
+    const std::unique_ptr<QIODevice> bytes = upload.IsEmpty() ? nullptr : upload.Open();
+    if (!bytes)
         return Fail(QStringLiteral("the message cannot be written for the upload"));
-    if (!m_engine.m_pImap->AppendMessage(m_engine.m_export.m_strImapMailbox, bytes))
+    if (!m_engine.m_pImap->AppendMessage(m_engine.m_export.m_strImapMailbox, *bytes))
         return Fail(QStringLiteral("the IMAP upload failed: ") + m_engine.m_pImap->LastErrorText());
     return true;
 }
 
-bool CItemExporter::WriteNumberedEml(const QByteArray& message)
+bool CItemExporter::WriteNumberedEml(CBuiltMessage& message)
 {
     const CExportSettings& settings = m_engine.m_export;
     const QString target =
         settings.m_strOutputFolder + settings.m_strOutputSubfolder + NumberedName(QStringLiteral("%1.eml"));
     QString error;
     // Half a message is no message: a file that was not written whole goes.
-    if (!CDirUtil::WriteNewFile(target, message, &error))
+    if (!message.MoveTo(target, &error))
         return Fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + error);
     return true;
 }
 
-bool CItemExporter::AppendMessageToMbox(const QByteArray& message)
+bool CItemExporter::AppendMessageToMbox(const CBuiltMessage& message)
 {
     QFile* mbox = m_engine.m_mboxFile.get();
     if (!mbox || !mbox->isOpen() || !mbox->isWritable())
         return Fail(QStringLiteral("no MBOX file is open"));
+    const std::unique_ptr<QIODevice> file = message.InFile() ? message.Open() : nullptr;
+    if (message.InFile() && !file)
+        return Fail(QStringLiteral("the message cannot be read"));
     const qint64 start = mbox->size();
-    QByteArray entry = kMboxSeparator;
-    entry += QuotedForMbox(message);
-    entry += "\r\n";
-    constexpr qsizetype kBlock = 65536;
     // Straight to the descriptor: a short write is tried again, so the system names the cause
     // (a full disk, a size limit) instead of the write stopping without one.
     QString error;
+    const auto put = [mbox, &error](const QByteArray& data) {
+        constexpr qsizetype kPiece = 65536;
+        bool done = true;
+        for (qsizetype at = 0; done && at < data.size(); at += kPiece)
+            done = CDirUtil::WriteToDescriptor(
+                mbox->handle(), QByteArray::fromRawData(data.constData() + at, std::min(kPiece, data.size() - at)),
+                &error);
+        return done;
+    };
+    // A message in a file goes in as it is read and quoted, a block at a time.
+    constexpr qint64 kBlock = 1024 * 1024;
+    CMboxQuoter quoter;
     bool written = true;
-    for (qsizetype at = 0; written && at < entry.size(); at += kBlock)
-        written = CDirUtil::WriteToDescriptor(
-            mbox->handle(), QByteArray::fromRawData(entry.constData() + at, std::min(kBlock, entry.size() - at)),
-            &error);
+    bool read = true;
+    if (!file) {
+        // The separator, the message and the line end after it, together.
+        QByteArray entry = kMboxSeparator;
+        entry += quoter.Feed(message.Bytes());
+        entry += quoter.Finish();
+        entry += "\r\n";
+        written = put(entry);
+    } else {
+        written = put(kMboxSeparator);
+        while (written) {
+            const QByteArray block = file->read(kBlock);
+            read = !block.isEmpty() || file->atEnd();
+            if (block.isEmpty())
+                break;
+            written = put(quoter.Feed(block));
+        }
+        written = written && read && put(quoter.Finish() + "\r\n");
+    }
     if (written)
         return true;
+    if (!read)
+        error = QStringLiteral("the message cannot be read");
     // Half a message would run into the next one: the file goes back to where it began.
     if (!mbox->resize(start))
         return Fail(QStringLiteral("the MBOX file cannot be written (") + error +
@@ -778,12 +801,18 @@ bool CItemExporter::AppendMessageToMbox(const QByteArray& message)
     return Fail(QStringLiteral("the MBOX file cannot be written: ") + error);
 }
 
-bool CItemExporter::StoreMessageInOeFolder(const QByteArray& message)
+bool CItemExporter::StoreMessageInOeFolder(const CBuiltMessage& message)
 {
     if (m_engine.m_strStoreFolder.isEmpty())
         return Fail(QStringLiteral("no mail store folder is open"));
-    QString error;
-    if (!CMailStore::Deliver(m_engine.m_strStoreFolder, message, &error))
+    QString error = QStringLiteral("the message cannot be read");
+    if (!message.InFile()) {
+        if (!CMailStore::Deliver(m_engine.m_strStoreFolder, message.Bytes(), &error))
+            return Fail(error);
+        return true;
+    }
+    const std::unique_ptr<QIODevice> file = message.Open();
+    if (!file || !CMailStore::Deliver(m_engine.m_strStoreFolder, *file, message.Size(), &error))
         return Fail(error);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class CBuiltMessage;
 class COlmEngine;
 class COlmItemReader;
 struct CExportCounts;
@@ -63,10 +64,10 @@ private:
 
     // The hand-offs of a message built in memory. With ahead set, a PST store or a conversion
     // waits for the writer's answer as the pending item: the next item is built meanwhile.
-    bool SaveConvertedMessage(const QByteArray& message, bool ahead);
-    bool FinishAndStoreMessage(QByteArray message);
-    bool AppendMessageToMbox(const QByteArray& message);
-    bool StoreMessageInOeFolder(const QByteArray& message);
+    bool SaveConvertedMessage(CBuiltMessage& message, bool ahead);
+    bool FinishAndStoreMessage(CBuiltMessage& message);
+    bool AppendMessageToMbox(const CBuiltMessage& message);
+    bool StoreMessageInOeFolder(const CBuiltMessage& message);
     // Starts a new PST part once the writer reported the split size; false when it cannot, which
     // ends the run.
     bool SplitPstBySize();
@@ -83,7 +84,7 @@ private:
         QStringList failedAttachments;
     };
 
-    void Dispatch(const QByteArray& message);
+    void Dispatch(CBuiltMessage& message);
     void CountOutcome(bool saved, const QString& item, const QStringList& damaged, const QStringList& failed);
     void CompletePendingItem();
     void MakeOutputDurable();
@@ -105,15 +106,15 @@ private:
     bool StartsPstStore(QString& why);
     bool StartPstPart(const QString& storeName, QString& why);
     bool SelectPstFolder();
-    bool PrepareConversionFiles(const QByteArray& message, QString& conversionFolder);
+    bool PrepareConversionFiles(CBuiltMessage& message, QString& conversionFolder);
     bool SendToWriter(const QString& conversionFolder, const QString& target, int format, bool ahead);
     bool IsPdfRun() const;
     bool BeginPdfRun(QString& why);
     bool ConvertToPdf(const QString& conversionFolder, const QString& number);
     void CountFailedPdfPages();
-    bool FinishMessage(QByteArray& message);
-    bool UploadToImap(const QByteArray& message);
-    bool WriteNumberedEml(const QByteArray& message);
+    bool FinishMessage(CBuiltMessage& message);
+    bool UploadToImap(const CBuiltMessage& message);
+    bool WriteNumberedEml(CBuiltMessage& message);
     bool IsOutputFolderAllowed(QString& why) const;
 
     COlmEngine& m_engine;

@@ -157,12 +157,26 @@ QString CMailStore::MakeFolder(const QStringList& levels)
 
 bool CMailStore::Deliver(const QString& folderPath, const QByteArray& message, QString* error)
 {
-    const QString name = UniqueName(message.size());
+    return DeliverWith(folderPath, message.size(), error, [&message](const QString& path, QString* why, bool* created) {
+        return CDirUtil::WriteNewFile(path, message, why, created);
+    });
+}
+
+bool CMailStore::Deliver(const QString& folderPath, QIODevice& message, qint64 size, QString* error)
+{
+    return DeliverWith(folderPath, size, error, [&message](const QString& path, QString* why, bool* created) {
+        return CDirUtil::WriteNewFileFrom(path, message, why, created);
+    });
+}
+
+bool CMailStore::DeliverWith(const QString& folderPath, qint64 size, QString* error, const NewFileWriter& write)
+{
+    const QString name = UniqueName(size);
     const QString temporary = folderPath + QStringLiteral("/tmp/") + name;
     // A message not written whole is removed; the system's reason names the cause (a full disk).
     QString why;
     bool created = false;
-    if (!CDirUtil::WriteNewFile(temporary, message, &why, &created)) {
+    if (!write(temporary, &why, &created)) {
         *error = (created ? QStringLiteral("cannot write ") : QStringLiteral("cannot create ")) + temporary +
                  QStringLiteral(": ") + why;
         return false;

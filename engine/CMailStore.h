@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFile;
+class QIODevice;
+
 // A local mail store as a Maildir++ tree that ordinary mail clients read: the root is the inbox,
 // every other folder a ".A.B" sub-folder of the root (a level's own dots become "_"), each with
 // cur/, new/ and tmp/. Messages are delivered through tmp/ into new/, so they arrive unread.
@@ -39,9 +44,15 @@ public:
     // Delivers one message into the folder (a path from Folders or MakeFolder) as a new,
     // unread message; false with the reason in *error.
     static bool Deliver(const QString& folderPath, const QByteArray& message, QString* error);
+    // The same for a message of `size` bytes, the rest of the device, read in blocks.
+    static bool Deliver(const QString& folderPath, QIODevice& message, qint64 size, QString* error);
 
 private:
     static bool MakeMaildir(const QString& path);
+    // Makes the new message file at the path as CDirUtil::WriteNewFile does.
+    using NewFileWriter = std::function<bool(const QString& path, QString* why, bool* created)>;
+    // Delivers what `write` puts into the new message file.
+    static bool DeliverWith(const QString& folderPath, qint64 size, QString* error, const NewFileWriter& write);
     void AddChildren(QList<Folder>& folders, const QStringList& names, int parentId,
                      const QStringList& parentLevels) const;
 

@@ -1,10 +1,14 @@
 #include "COlmItemReader.h"
 
 #include "AttachmentListText.h"
+#include "CDirUtil.h"
 #include "COlmEngine.h"
 #include "CRawMessageSource.h"
 #include "CXmlDocument.h"
+#include "LargeDataThreshold.h"
+#include "NewGuidName.h"
 #include "OlmDateText.h"
+#include "TempFolder.h"
 
 #include <QHash>
 #include <QSet>
@@ -258,6 +262,8 @@ bool COlmItemReader::ReadDocument(const CXmlDocument& document)
 void COlmItemReader::ClearMessageFields()
 {
     m_strCurrentTag.clear();
+    m_largeBody = CByteSource();
+    m_largeHtmlBody = CByteSource();
     for (const MessageField& entry : kMessageFields) {
         (this->*entry.field).clear();
     }
@@ -351,7 +357,7 @@ void COlmItemReader::ReadItemNode(const CXmlNode& node)
     } else if (HasItemPrefix(tag)) {
         // An element with empty content only becomes the current tag: its members follow.
         m_strCurrentTag = tag;
-        if (ReadsValueUnder(tag)) {
+        if (ReadsValueUnder(tag) && !KeepLargeBody(tag, node)) {
             const QString content = node.Content();
             if (!content.isEmpty()) {
                 SetMessageField(content);
@@ -368,6 +374,29 @@ void COlmItemReader::ReadItemNode(const CXmlNode& node)
             SetMessageField(xml);
         }
     }
+}
+
+bool COlmItemReader::KeepLargeBody(const QString& tag, const CXmlNode& node)
+{
+    CByteSource* large = tag == QLatin1String("OPFMessageCopyBody")       ? &m_largeBody
+                         : tag == QLatin1String("OPFMessageCopyHTMLBody") ? &m_largeHtmlBody
+                                                                          : nullptr;
+    if (!large)
+        return false;
+    // The last value of the element counts, as for any text.
+    *large = CByteSource();
+    const QByteArray bytes = node.ContentBytes();
+    if (bytes.size() <= LargeDataThreshold())
+        return false;
+    const QString folder = GetTempFolderPath();
+    if (folder.isEmpty())
+        return false;
+    const QString path = folder + NewGuidName() + QLatin1String(".txt");
+    if (!CDirUtil::WriteNewFile(path, bytes))
+        return false;
+    *large = CByteSource::FromTemporaryFile(path);
+    (this->*(large == &m_largeBody ? &COlmItemReader::m_strBody : &COlmItemReader::m_strHtmlBody)).clear();
+    return true;
 }
 
 // Tags that no setter stores under are skipped before their value is built, which spares

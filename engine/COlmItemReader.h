@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CByteSource.h"
 #include "CCalendarEventRecord.h"
 #include "CContactRecord.h"
 #include "CItemProperty.h"
@@ -108,9 +109,18 @@ public:
     QString m_strReminder;
     // The original MIME source, kept by some items instead of a body, sender and subject.
     QString m_strSource;
+    // A body of more than LargeDataThreshold bytes is not held as a text: its UTF-8 bytes lie in a
+    // temporary file, and m_strBody or m_strHtmlBody stays empty.
+    CByteSource m_largeBody;
+    CByteSource m_largeHtmlBody;
+    bool HasBody() const { return !m_strBody.isEmpty() || !m_largeBody.IsEmpty(); }
+    bool HasHtmlBody() const { return !m_strHtmlBody.isEmpty() || !m_largeHtmlBody.IsEmpty(); }
 
 private:
     bool ReadsValueUnder(const QString& tag) const;
+    // Keeps a large body's bytes in a temporary file; false (nothing kept) when the node's text
+    // is not large or no file can be written.
+    bool KeepLargeBody(const QString& tag, const CXmlNode& node);
     void AppendUniqueEntry(const QString& tag, QString& field, const QString& entry, const QString& separator);
     void StartFile();
     void CloseFile();

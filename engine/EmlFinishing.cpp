@@ -43,7 +43,8 @@ bool WriteExtraInformation(const QString& folder, const QString& propertyText)
     return file.write(bytes) == bytes.size();
 }
 
-// The finished message goes out through a part file and back to its path with CR LF after it.
+// The finished message goes out through a part file and back to its path with CR LF after it,
+// copied a block at a time.
 bool SaveAndAppend(CEmailMessage& message, const QString& folder, const QString& target)
 {
     const QString part = folder + QStringLiteral("temp12as.part");
@@ -51,16 +52,22 @@ bool SaveAndAppend(CEmailMessage& message, const QString& folder, const QString&
     if (!message.SaveEml(part))
         return false;
     QFile in(part);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly) || in.size() == 0)
         return false;
-    QByteArray bytes = in.readAll();
-    if (bytes.isEmpty())
-        return false;
-    bytes += "\r\n";
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    constexpr qint64 kBlock = 1024 * 1024;
+    bool written = true;
+    while (written) {
+        const QByteArray block = in.read(kBlock);
+        if (block.isEmpty()) {
+            written = in.atEnd();
+            break;
+        }
+        written = out.write(block) == block.size();
+    }
+    written = written && out.write("\r\n", 2) == 2 && out.flush();
     out.close();
     if (!written)
         out.remove();

@@ -224,7 +224,7 @@ void CImapClient::Disconnect()
     m_separator = '/';
 }
 
-bool CImapClient::AppendMessage(const QString& mailbox, const QByteArray& message)
+bool CImapClient::AppendMessage(const QString& mailbox, QIODevice& message)
 {
     if (!m_loggedIn || !m_curl) {
         Fail(QStringLiteral("Not logged in"));
@@ -331,7 +331,7 @@ bool CImapClient::Probe()
     return Perform("NOOP");
 }
 
-bool CImapClient::Append(const QByteArray& encodedMailbox, const QByteArray& message)
+bool CImapClient::Append(const QByteArray& encodedMailbox, QIODevice& message)
 {
     PrepareRequest();
     const QByteArray url = Url(encodedMailbox);
@@ -340,8 +340,11 @@ bool CImapClient::Append(const QByteArray& encodedMailbox, const QByteArray& mes
     curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CImapClient::ReadMessage);
     curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
     curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    if (!message.seek(0)) {
+        Fail(QStringLiteral("The message cannot be read"));
+        return false;
+    }
     m_upload = &message;
-    m_uploadPos = 0;
     const bool done = Perform("APPEND");
     m_upload = nullptr;
     return done;
@@ -406,11 +409,8 @@ size_t CImapClient::ReadMessage(char* buffer, size_t size, size_t count, void* u
     auto* self = static_cast<CImapClient*>(user);
     if (!self->m_upload)
         return 0;
-    const qsizetype left = self->m_upload->size() - self->m_uploadPos;
-    const qsizetype chunk = qMin<qsizetype>(left, qsizetype(size * count));
-    std::memcpy(buffer, self->m_upload->constData() + self->m_uploadPos, size_t(chunk));
-    self->m_uploadPos += chunk;
-    return size_t(chunk);
+    const qint64 read = self->m_upload->read(buffer, qint64(size * count));
+    return read < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(read);
 }
 
 bool CImapClient::GreetingOverdue()

@@ -79,7 +79,8 @@ public:
 
     // The levels of the mailbox name are separated by "/"; they are sent with the server's own
     // separator, which a level's name can't hold (it becomes "_" there).
-    bool AppendMessage(const QString& mailbox, const QByteArray& message) override;
+    using CImapUploadTarget::AppendMessage;
+    bool AppendMessage(const QString& mailbox, QIODevice& message) override;
     // The server's hierarchy separator as it answered after the login; 0 for a flat server.
     char Separator() const { return m_separator; }
     QString ServerMailboxName(const QString& mailbox) const;
@@ -97,7 +98,7 @@ private:
     AttemptEnd Attempt(bool implicitTls, bool giveUpWithoutGreeting);
     bool Probe();
     void AskSeparator();
-    bool Append(const QByteArray& encodedMailbox, const QByteArray& message);
+    bool Append(const QByteArray& encodedMailbox, QIODevice& message);
     bool Create(const QByteArray& encodedMailbox);
     bool Perform(const char* what);
     void PrepareRequest();
@@ -131,6 +132,5 @@ private:
     QByteArray m_response;
     char m_separator = '/';
     char m_errorBuffer[256] = {};
-    const QByteArray* m_upload = nullptr;
-    qsizetype m_uploadPos = 0;
+    QIODevice* m_upload = nullptr; // read from its start by each APPEND
 };

@@ -22,7 +22,13 @@
 # listing, Find and the sender report (olm-gui-bench, offscreen), and the message list view
 # scrolled over 50,000 mails (olm-bench-listview), each beside the engine's own figure; and PDF
 # output beside wkhtmltopdf on the same 50 mails.
+#   scripts/bench.sh --memory [OPTIONS]: instead, the peak memory of items with large parts in every
+#   output type (scripts/bench-memory.sh, which takes the options).
 set -euo pipefail
+if [ "${1:-}" = --memory ]; then
+    shift
+    exec "$(dirname "$0")/bench-memory.sh" "$@"
+fi
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -10,13 +10,14 @@
 class CMemoryImapUpload : public CImapUploadTarget
 {
 public:
-    bool AppendMessage(const QString& mailbox, const QByteArray& message) override
+    using CImapUploadTarget::AppendMessage;
+    bool AppendMessage(const QString& mailbox, QIODevice& message) override
     {
         if (!m_bAppendResult) {
             m_strError = QStringLiteral("NO [OVERQUOTA] Quota exceeded");
             return false;
         }
-        m_messages.append({mailbox, message});
+        m_messages.append({mailbox, message.readAll()});
         return true;
     }
     QString LastErrorText() const override { return m_strError; }

@@ -4,16 +4,21 @@
 #include "CMailAddress.h"
 #include "CharsetConversion.h"
 #include "KitStringConversion.h"
+#include "LargeDataThreshold.h"
 #include "NewGuidName.h"
+#include "TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStringDecoder>
 
 #include <gmime/gmime.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -196,18 +201,63 @@ void SetPartContent(GMimePart* part, const QByteArray& bytes)
     g_mime_part_set_content(part, wrapper.get());
 }
 
-// A file attached as a message keeps its bytes beside the part, so that it can become an ordinary
-// attachment again byte for byte when its content type says it is none.
-constexpr char kFileBytesKey[] = "olm-file-bytes";
+void SetPartContent(GMimePart* part, GMimeStream* stream)
+{
+    GRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.get());
+}
+
+// Where an attachment's bytes are: in memory, or in a file that the message reads while it is
+// written (so a large one never sits in memory whole).
+struct PartData
+{
+    QByteArray bytes;
+    QString path; // set: the bytes are this file's
+    bool InFile() const { return !path.isEmpty(); }
+};
+
+// A stream over a whole file, for reading; null when it cannot be opened.
+GRef<GMimeStream> FileStream(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return GRef<GMimeStream>(fd < 0 ? nullptr : g_mime_stream_fs_new(fd));
+}
+
+// A file of the private temporary folder that has no name (it goes when its stream does), open
+// for writing and reading; null when none can be made.
+GRef<GMimeStream> AnonymousFileStream()
+{
+    const QString folder = GetTempFolderPath();
+    if (folder.isEmpty())
+        return nullptr;
+    const QByteArray path = QFile::encodeName(folder + NewGuidName() + QLatin1String(".part"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    ::unlink(path.constData());
+    return GRef<GMimeStream>(g_mime_stream_fs_new(fd));
+}
+
+// Writes the bytes at the stream's end; false when not all of them could be.
+bool WriteBytes(GMimeStream* stream, const char* bytes, qsizetype count)
+{
+    return count == 0 || g_mime_stream_write(stream, bytes, size_t(count)) == ssize_t(count);
+}
+
+// A file attached as a message keeps the bytes it was made from beside the part (any attachment
+// made from a file keeps that file's path), so that it can become an ordinary attachment again
+// byte for byte when its content type says it is none, and the other way round.
+constexpr char kPartDataKey[] = "olm-part-data";
+
+void KeepPartData(GMimeObject* part, const PartData& data)
+{
+    g_object_set_data_full(G_OBJECT(part), kPartDataKey, new PartData(data),
+                           [](gpointer kept) { delete static_cast<PartData*>(kept); });
+}
 
 // The attached file's bytes, the decoded bytes of a leaf part, or the whole text of an attached message.
 QByteArray PartBytes(GMimeObject* object)
 {
-    if (auto* file = static_cast<GBytes*>(g_object_get_data(G_OBJECT(object), kFileBytesKey))) {
-        gsize size = 0;
-        const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
-        return QByteArray(data, static_cast<qsizetype>(size));
-    }
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -218,6 +268,14 @@ QByteArray PartBytes(GMimeObject* object)
             g_mime_data_wrapper_write_to_stream(content, stream.get());
     }
     return StreamBytes(stream.get());
+}
+
+// What a part was made from: the data kept beside it, else its bytes.
+PartData PartSource(GMimeObject* object)
+{
+    if (const auto* kept = static_cast<const PartData*>(g_object_get_data(G_OBJECT(object), kPartDataKey)))
+        return *kept;
+    return {PartBytes(object), QString()};
 }
 
 // An attached message is carried unencoded (RFC 2046 allows no other encoding for
@@ -268,22 +326,71 @@ void CrLfMultipartTexts(GMimeObject* object, int depth = 0)
         CrLfMultipartTexts(g_mime_multipart_get_part(multipart, i), depth + 1);
 }
 
+// The encoding under which bytes with CR LF line ends travel unchanged, fed piece by piece.
+class IdentityEncoding
+{
+public:
+    void Feed(const char* bytes, qsizetype count)
+    {
+        for (qsizetype i = 0; i < count && !m_binary; ++i) {
+            const char c = bytes[i];
+            if (c == '\0') {
+                m_binary = true;
+            } else if (c == '\n') {
+                m_lineLength = 0;
+            } else {
+                m_binary = ++m_lineLength > 998;
+                m_eightBit = m_eightBit || static_cast<unsigned char>(c) >= 0x80;
+            }
+        }
+    }
+    GMimeContentEncoding Encoding() const
+    {
+        return m_binary     ? GMIME_CONTENT_ENCODING_BINARY
+               : m_eightBit ? GMIME_CONTENT_ENCODING_8BIT
+                            : GMIME_CONTENT_ENCODING_7BIT;
+    }
+
+private:
+    bool m_binary = false;
+    bool m_eightBit = false;
+    qsizetype m_lineLength = 0;
+};
+
 GMimeContentEncoding IdentityEncodingFor(const QByteArray& crlfBytes)
 {
-    bool eightBit = false;
-    qsizetype lineLength = 0;
-    for (const char c : crlfBytes) {
-        if (c == '\0')
-            return GMIME_CONTENT_ENCODING_BINARY;
-        if (c == '\n') {
-            lineLength = 0;
-            continue;
-        }
-        if (++lineLength > 998)
-            return GMIME_CONTENT_ENCODING_BINARY;
-        eightBit = eightBit || static_cast<unsigned char>(c) >= 0x80;
+    IdentityEncoding encoding;
+    encoding.Feed(crlfBytes.constData(), crlfBytes.size());
+    return encoding.Encoding();
+}
+
+// A file's bytes with CR LF line ends (as WithCrLfLines gives them) in an anonymous file, read
+// and written piece by piece; null when the file cannot be read or the copy written.
+GRef<GMimeStream> CrLfFileCopy(const QString& path, GMimeContentEncoding* encoding)
+{
+    QFile file(path);
+    GRef<GMimeStream> copy = AnonymousFileStream();
+    if (!copy || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    IdentityEncoding identity;
+    constexpr qint64 kBlock = 1024 * 1024;
+    bool crBefore = false; // the last piece ended in a CR whose LF may start this one
+    for (;;) {
+        const QByteArray piece = file.read(kBlock);
+        if (piece.isEmpty())
+            break;
+        qsizetype from = crBefore && piece.startsWith('\n') ? 1 : 0;
+        crBefore = piece.endsWith('\r');
+        // A CR at a piece's end is written as CR LF at once: an LF after it is skipped above.
+        const QByteArray lines = WithCrLfLines(QByteArray::fromRawData(piece.constData() + from, piece.size() - from));
+        identity.Feed(lines.constData(), lines.size());
+        if (!WriteBytes(copy.get(), lines.constData(), lines.size()))
+            return nullptr;
     }
-    return eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT;
+    if (file.error() != QFileDevice::NoError || g_mime_stream_flush(copy.get()) != 0)
+        return nullptr;
+    *encoding = identity.Encoding();
+    return copy;
 }
 
 GRef<GMimeContentType> ParseContentType(const QString& value)
@@ -298,7 +405,9 @@ GRef<GMimeContentType> ParseContentType(const QString& value)
     return type;
 }
 
-GRef<GMimeObject> MakeAttachmentPart(const QString& contentType, const QByteArray& bytes)
+// An attachment part of the content type holding the data; a message keeps it as it stands (CR LF
+// line ends), anything else goes base64. Null when a file's copy cannot be made.
+GRef<GMimeObject> MakeAttachmentPart(const QString& contentType, const PartData& data)
 {
     GRef<GMimeContentType> type = ParseContentType(contentType);
     if (!type)
@@ -306,14 +415,22 @@ GRef<GMimeObject> MakeAttachmentPart(const QString& contentType, const QByteArra
     GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(type.get()),
                                                 g_mime_content_type_get_media_subtype(type.get()));
     GRef<GMimeObject> object(GMIME_OBJECT(part));
-    if (g_mime_content_type_is_type(type.get(), "message", "rfc822")) {
-        g_object_set_data_full(G_OBJECT(part), kFileBytesKey, g_bytes_new(bytes.constData(), size_t(bytes.size())),
-                               reinterpret_cast<GDestroyNotify>(g_bytes_unref));
-        const QByteArray message = WithCrLfLines(bytes);
-        SetPartContent(part, message);
-        g_mime_part_set_content_encoding(part, IdentityEncodingFor(message));
+    const bool message = g_mime_content_type_is_type(type.get(), "message", "rfc822");
+    if (data.InFile()) {
+        GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_BASE64;
+        GRef<GMimeStream> content = message ? CrLfFileCopy(data.path, &encoding) : FileStream(data.path);
+        if (!content)
+            return nullptr;
+        SetPartContent(part, content.get());
+        g_mime_part_set_content_encoding(part, encoding);
+        KeepPartData(object.get(), data);
+    } else if (message) {
+        KeepPartData(object.get(), data);
+        const QByteArray crlf = WithCrLfLines(data.bytes);
+        SetPartContent(part, crlf);
+        g_mime_part_set_content_encoding(part, IdentityEncodingFor(crlf));
     } else {
-        SetPartContent(part, bytes);
+        SetPartContent(part, data.bytes);
         g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     }
     return object;
@@ -344,23 +461,6 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes)
         return false;
     *bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
-}
-
-// Writes a new file beside the target and renames it over the target, so a failed write never
-// leaves a truncated message. Work files need no flush to disk, which would cost more than the
-// whole build.
-bool ReplaceFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path + QLatin1Char('.') + NewGuidName() + QLatin1String(".tmp"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (written &&
-        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    file.remove();
-    return false;
 }
 
 GRef<GMimeObject> EmptyTextBody()
@@ -403,6 +503,97 @@ void CollapseMixedParts(GMimeMultipart* multipart)
     }
 }
 
+bool IsUtf8CharsetName(const QString& name)
+{
+    return name.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0;
+}
+
+// Text in UTF-8 with LF line ends (CR LF and a lone CR both become LF), written into an anonymous
+// file piece by piece; the bytes are those of the whole text converted at once.
+class Utf8LinesWriter
+{
+public:
+    bool Open()
+    {
+        m_file = AnonymousFileStream();
+        return m_file != nullptr;
+    }
+
+    bool Feed(QString piece)
+    {
+        if (!m_heldSurrogate.isNull()) {
+            piece.prepend(m_heldSurrogate);
+            m_heldSurrogate = QChar();
+        }
+        // A surrogate pair is converted whole.
+        if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+            m_heldSurrogate = piece.back();
+            piece.chop(1);
+        }
+        // A CR at the end of the piece before was written as LF: an LF after it goes.
+        if (m_crBefore && piece.startsWith(QLatin1Char('\n')))
+            piece.remove(0, 1);
+        if (piece.isEmpty())
+            return true;
+        m_crBefore = piece.endsWith(QLatin1Char('\r'));
+        piece.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        piece.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QByteArray bytes = piece.toUtf8();
+        return WriteBytes(m_file.get(), bytes.constData(), bytes.size());
+    }
+
+    // The file with every piece; null when it could not be written.
+    GRef<GMimeStream> Finish()
+    {
+        const QString last = m_heldSurrogate.isNull() ? QString() : QString(m_heldSurrogate);
+        m_heldSurrogate = QChar();
+        if (!m_file || !Feed(last) || g_mime_stream_flush(m_file.get()) != 0)
+            return nullptr;
+        return std::move(m_file);
+    }
+
+private:
+    GRef<GMimeStream> m_file;
+    QChar m_heldSurrogate;
+    bool m_crBefore = false;
+};
+
+constexpr qsizetype kTextPiece = 1024 * 1024;
+
+GRef<GMimeStream> Utf8LinesFile(const QString& text)
+{
+    Utf8LinesWriter writer;
+    if (!writer.Open())
+        return nullptr;
+    for (qsizetype at = 0; at < text.size(); at += kTextPiece) {
+        if (!writer.Feed(text.mid(at, kTextPiece)))
+            return nullptr;
+    }
+    return writer.Finish();
+}
+
+// The same for UTF-8 bytes in a file, decoded piece by piece as the whole would be.
+GRef<GMimeStream> Utf8LinesFile(const CByteSource& utf8)
+{
+    Utf8LinesWriter writer;
+    const std::unique_ptr<QIODevice> in = utf8.Open();
+    if (!in || !writer.Open())
+        return nullptr;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (;;) {
+        const QByteArray piece = in->read(kTextPiece);
+        if (piece.isEmpty())
+            break;
+        if (!writer.Feed(decoder.decode(piece)))
+            return nullptr;
+    }
+    // An unfinished sequence at the end becomes a replacement character, as for the whole text.
+    if (!in->atEnd() || !writer.Feed(decoder.decode(QByteArray())))
+        return nullptr;
+    return writer.Finish();
+}
+
 } // namespace
 
 struct CEmailMessage::Impl
@@ -420,6 +611,31 @@ struct CEmailMessage::Impl
     }
 
     GMimeObject* Root() const { return g_mime_message_get_mime_part(message.get()); }
+
+    bool Load(GMimeStream* stream)
+    {
+        GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
+        // The parts read their content from the stream (a file stays on disk) instead of copies.
+        g_mime_parser_set_persist_stream(parser.get(), TRUE);
+        GMimeMessage* parsed = g_mime_parser_construct_message(parser.get(), nullptr);
+        if (!parsed)
+            return false;
+        message.reset(parsed);
+        GMimeObject* root = Root();
+        const char* declared = root ? g_mime_object_get_content_type_parameter(root, "charset") : nullptr;
+        charset = declared ? CkToCString(declared) : FirstBodyCharset(root);
+        largeParts = g_mime_stream_length(stream) > LargeDataThreshold();
+        return true;
+    }
+
+    void PrepareForWrite()
+    {
+        if (!Root()) {
+            GRef<GMimeObject> empty = EmptyTextBody();
+            SetRoot(empty.get());
+        }
+        CrLfMultipartTexts(Root());
+    }
     void SetRoot(GMimeObject* root) { g_mime_message_set_mime_part(message.get(), root); }
 
     std::vector<AttachmentSlot> Attachments() const
@@ -526,25 +742,81 @@ struct CEmailMessage::Impl
         return GMIME_MULTIPART(container.get());
     }
 
-    GRef<GMimeObject> MakeTextPart(const QString& text, const QString& contentType) const
+    GRef<GMimeObject> MakeTextPart(const QString& text, const QString& contentType)
     {
+        // A large text in UTF-8 (what every text of the archive's items becomes) goes into a file
+        // piece by piece; the bytes are the same as the whole text's would be.
+        const bool large = text.size() > LargeDataThreshold() && WritesUtf8();
+        GRef<GMimeStream> file = large ? Utf8LinesFile(text) : nullptr;
+        if (file)
+            return MakeTextPartFrom(file.get(), contentType);
+        QString used = charset;
         QString lines = text;
         lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QString used = charset;
         QByteArray bytes;
         if (!IsCharsetName(used) || !EncodeCharsetText(lines, used, &bytes)) {
             used = QStringLiteral("utf-8");
             bytes = lines.toUtf8();
         }
+        GRef<GMimeObject> part = NewTextPart(contentType);
+        SetPartContent(GMIME_PART(part.get()), bytes);
+        return EncodedTextPart(std::move(part), used);
+    }
+
+    // The same for a text given as UTF-8 bytes that may lie in a file.
+    GRef<GMimeObject> MakeTextPart(const CByteSource& utf8, const QString& contentType)
+    {
+        GRef<GMimeStream> file = utf8.InFile() && WritesUtf8() ? Utf8LinesFile(utf8) : nullptr;
+        if (file)
+            return MakeTextPartFrom(file.get(), contentType);
+        return MakeTextPart(QString::fromUtf8(utf8.ReadAll()), contentType);
+    }
+
+    // Whether texts go out in UTF-8: the message names no usable charset, or UTF-8.
+    bool WritesUtf8() const { return !IsCharsetName(charset) || IsUtf8CharsetName(charset); }
+
+    GRef<GMimeObject> MakeTextPartFrom(GMimeStream* utf8Lines, const QString& contentType)
+    {
+        largeParts = true;
+        GRef<GMimeObject> part = NewTextPart(contentType);
+        SetPartContent(GMIME_PART(part.get()), utf8Lines);
+        return EncodedTextPart(std::move(part), IsCharsetName(charset) ? charset : QStringLiteral("utf-8"));
+    }
+
+    static GRef<GMimeObject> NewTextPart(const QString& contentType)
+    {
         GRef<GMimeContentType> type = ParseContentType(contentType);
         if (!type)
             type.reset(g_mime_content_type_new("text", "plain"));
-        GRef<GMimeObject> part(g_mime_object_new(nullptr, type.get()));
-        SetPartContent(GMIME_PART(part.get()), bytes);
-        g_mime_object_set_content_type_parameter(part.get(), "charset", CStringToCk(used).constData());
+        return GRef<GMimeObject>(g_mime_object_new(nullptr, type.get()));
+    }
+
+    static GRef<GMimeObject> EncodedTextPart(GRef<GMimeObject> part, const QString& charsetName)
+    {
+        g_mime_object_set_content_type_parameter(part.get(), "charset", CStringToCk(charsetName).constData());
         g_mime_object_encode(part.get(), GMIME_ENCODING_CONSTRAINT_7BIT);
         return part;
+    }
+
+    int AddAttachmentPart(const QString& type, const PartData& data, const QString& fileName,
+                          QString* chosenContentType)
+    {
+        GRef<GMimeObject> part = MakeAttachmentPart(type, data);
+        if (!part)
+            return -1;
+        largeParts = largeParts || data.InFile();
+        g_mime_object_set_disposition(part.get(), "attachment");
+        SetFileName(part.get(), fileName);
+        g_mime_multipart_add(MixedContainer(), part.get());
+        if (chosenContentType)
+            *chosenContentType = type;
+        const std::vector<AttachmentSlot> slots = Attachments();
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].part == part.get())
+                return static_cast<int>(i);
+        }
+        return -1;
     }
 
     bool ApplyContentType(const AttachmentSlot& slot, const QString& value)
@@ -558,7 +830,9 @@ struct CEmailMessage::Impl
         const bool isMessage = GMIME_IS_MESSAGE_PART(part) || IsType(part, "message", "rfc822");
         if (wantMessage != isMessage) {
             converted = MakeAttachmentPart(CkToCString(GText(g_mime_content_type_get_mime_type(type.get())).get()),
-                                           PartBytes(part));
+                                           PartSource(part));
+            if (!converted)
+                return false;
             CopyAttachmentFields(part, converted.get());
             if (slot.parent)
                 ReplaceAt(slot.parent, g_mime_multipart_index_of(slot.parent, part), converted.get());
@@ -613,6 +887,7 @@ struct CEmailMessage::Impl
 
     GRef<GMimeMessage> message;
     QString charset;
+    bool largeParts = false; // a part reads a large file, or a large text of its own
 };
 
 CEmailMessage::CEmailMessage() : m_impl(std::make_unique<Impl>()) {}
@@ -621,6 +896,12 @@ CEmailMessage::~CEmailMessage() = default;
 
 bool CEmailMessage::LoadEml(const QString& path)
 {
+    const QFileInfo info(path);
+    // A large message is read from its file as its parts are needed, never whole.
+    if (!path.isEmpty() && info.isFile() && info.size() > LargeDataThreshold()) {
+        GRef<GMimeStream> file = FileStream(path);
+        return file && m_impl->Load(file.get());
+    }
     QByteArray bytes;
     return ReadWholeFile(path, &bytes) && LoadBytes(bytes);
 }
@@ -628,34 +909,46 @@ bool CEmailMessage::LoadEml(const QString& path)
 bool CEmailMessage::LoadBytes(const QByteArray& bytes)
 {
     GRef<GMimeStream> stream = ByteStream(bytes);
-    GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
-    if (!message)
-        return false;
-    m_impl->message.reset(message);
-    GMimeObject* root = m_impl->Root();
-    const char* declared = root ? g_mime_object_get_content_type_parameter(root, "charset") : nullptr;
-    m_impl->charset = declared ? CkToCString(declared) : FirstBodyCharset(m_impl->Root());
-    return true;
+    return m_impl->Load(stream.get());
 }
 
+// Written into a new file beside the target, which is renamed over the target once it is
+// whole: a failed save leaves the target as it was. Work files need no flush to disk, which
+// would cost more than the whole build.
 bool CEmailMessage::SaveEml(const QString& path)
 {
-    const QByteArray bytes = ToBytes();
-    return !bytes.isEmpty() && ReplaceFile(path, bytes);
+    m_impl->PrepareForWrite();
+    const QByteArray temporary = QFile::encodeName(path + QLatin1Char('.') + NewGuidName() + QLatin1String(".tmp"));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool written = false;
+    {
+        GRef<GMimeStream> file(g_mime_stream_fs_new(fd));
+        GRef<GMimeStream> buffered(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
+        written =
+            g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), buffered.get()) > 0 &&
+            g_mime_stream_flush(buffered.get()) == 0;
+        written = g_mime_stream_close(file.get()) == 0 && written;
+    }
+    if (written && std::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
 }
 
 QByteArray CEmailMessage::ToBytes()
 {
-    if (!m_impl->Root()) {
-        GRef<GMimeObject> empty = EmptyTextBody();
-        m_impl->SetRoot(empty.get());
-    }
-    CrLfMultipartTexts(m_impl->Root());
+    m_impl->PrepareForWrite();
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(m_impl->message.get()), MessageFormat(), stream.get()) < 0)
         return {};
     return StreamBytes(stream.get());
+}
+
+bool CEmailMessage::HoldsLargeParts() const
+{
+    return m_impl->largeParts;
 }
 
 QString CEmailMessage::Charset() const
@@ -777,6 +1070,18 @@ QString CEmailMessage::HtmlBody() const
     return m_impl->BodyText("html");
 }
 
+void CEmailMessage::SetHtmlBody(const CByteSource& utf8)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(utf8, QStringLiteral("text/html"));
+    m_impl->PutAlternative(part.get(), true);
+}
+
+void CEmailMessage::SetTextBody(const CByteSource& utf8, const QString& contentType)
+{
+    GRef<GMimeObject> part = m_impl->MakeTextPart(utf8, contentType);
+    m_impl->ReplaceBody(part.get());
+}
+
 void CEmailMessage::SetTextBody(const QString& text, const QString& contentType)
 {
     GRef<GMimeObject> part = m_impl->MakeTextPart(text, contentType);
@@ -791,27 +1096,26 @@ void CEmailMessage::SetMbHtmlBody(const QString& charset, const QByteArray& byte
 
 int CEmailMessage::AddFileAttachment(const QString& path, QString* chosenContentType)
 {
+    const QFileInfo info(path);
+    // A large file stays where it is: the message reads it while it is written.
+    if (!path.isEmpty() && info.isFile() && info.size() > LargeDataThreshold()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        // The type comes from the name and the first bytes, as for bytes held in memory.
+        const QString type = QMimeDatabase().mimeTypeForFileNameAndData(info.fileName(), &file).name();
+        return m_impl->AddAttachmentPart(type, {QByteArray(), path}, info.fileName(), chosenContentType);
+    }
     QByteArray bytes;
     if (!ReadWholeFile(path, &bytes))
         return -1;
-    return AddAttachment(bytes, QFileInfo(path).fileName(), chosenContentType);
+    return AddAttachment(bytes, info.fileName(), chosenContentType);
 }
 
 int CEmailMessage::AddAttachment(const QByteArray& bytes, const QString& fileName, QString* chosenContentType)
 {
     const QString type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, bytes).name();
-    GRef<GMimeObject> part = MakeAttachmentPart(type, bytes);
-    g_mime_object_set_disposition(part.get(), "attachment");
-    SetFileName(part.get(), fileName);
-    g_mime_multipart_add(m_impl->MixedContainer(), part.get());
-    if (chosenContentType)
-        *chosenContentType = type;
-    const std::vector<AttachmentSlot> slots = m_impl->Attachments();
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].part == part.get())
-            return static_cast<int>(i);
-    }
-    return -1;
+    return m_impl->AddAttachmentPart(type, {bytes, QString()}, fileName, chosenContentType);
 }
 
 bool CEmailMessage::AddAttachmentHeader(int index, const QString& name, const QString& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -27,10 +29,15 @@ public:
     bool LoadEml(const QString& path);
     // The same from the message's bytes.
     bool LoadBytes(const QByteArray& bytes);
-    // Writes the whole file or nothing: a failed save leaves an existing file as it was.
+    // Writes the whole file or nothing: a failed save leaves an existing file as it was. The
+    // message is written as it goes: a large part never sits in memory whole.
     bool SaveEml(const QString& path);
     // The bytes SaveEml would write; empty when the message cannot be written.
     QByteArray ToBytes();
+    // Whether a part reads a large file (an attachment, a copy of a large text, a large message
+    // loaded from its file): such a message is saved with SaveEml, not held whole by ToBytes.
+    // Large is more than LargeDataThreshold bytes.
+    bool HoldsLargeParts() const;
 
     // The charset the loaded message declares (empty when none); text bodies set later are
     // written in it when it can represent them, else in UTF-8.
@@ -60,13 +67,18 @@ public:
     QString HtmlBody() const;
     // The whole body becomes one part of that content type.
     void SetTextBody(const QString& text, const QString& contentType);
+    // The same two for a text given as UTF-8 bytes that may lie in a file (a large one): it is
+    // read a piece at a time while the part is made, and gives the bytes the text itself would.
+    void SetHtmlBody(const CByteSource& utf8);
+    void SetTextBody(const CByteSource& utf8, const QString& contentType);
     // The HTML body becomes the bytes decoded from the named charset ("UNICODE" is UTF-16LE);
     // a plain body is kept as its alternative.
     void SetMbHtmlBody(const QString& charset, const QByteArray& bytes);
 
     // Attaches a file as the last attachment, named after the file, with the content type chosen
     // by the file's content and extension. Returns the attachment's index, or -1 when the file
-    // cannot be read.
+    // cannot be read. A large file is read while the message is written, so it must stay until
+    // then.
     int AddFileAttachment(const QString& path, QString* chosenContentType = nullptr);
     // The same for a file's bytes held in memory, under that file name.
     int AddAttachment(const QByteArray& bytes, const QString& fileName, QString* chosenContentType = nullptr);

@@ -3,6 +3,7 @@
 
 #include "CDirUtil.h"
 #include "CharsetConversion.h"
+#include "LargeDataThreshold.h"
 #include "NewGuidName.h"
 
 #include <QFile>
@@ -13,8 +14,12 @@
 
 #include <gmime/gmime.h>
 
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcUnpack, "olm.platform.unpack", QtWarningMsg)
 
@@ -50,13 +55,36 @@ QByteArray DecodedContent(GMimePart* part)
     return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
-QByteArray SerialisedMessage(GMimeMessage* message)
+// A new file at the path written through a stream by `write`; a file that could not be written
+// whole is removed. The part's bytes go to the file as they are decoded, never whole in memory.
+bool WriteStreamFile(const QString& path, const std::function<bool(GMimeStream*)>& write)
 {
-    const GRef<GMimeStream> stream(g_mime_stream_mem_new());
-    if (g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get()) < 0)
-        return {};
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool written = false;
+    {
+        const GRef<GMimeStream> file(g_mime_stream_fs_new(fd));
+        const GRef<GMimeStream> buffered(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
+        written = write(buffered.get()) && g_mime_stream_flush(buffered.get()) == 0;
+        written = g_mime_stream_close(file.get()) == 0 && written;
+    }
+    if (!written)
+        ::unlink(name.constData());
+    return written;
+}
+
+// Whether a message file holds a line feed anywhere, read a block at a time; false when it
+// cannot be read.
+bool FileHasLineFeed(QFile& file)
+{
+    constexpr qint64 kBlock = 1024 * 1024;
+    for (QByteArray block = file.read(kBlock); !block.isEmpty(); block = file.read(kBlock)) {
+        if (block.contains('\n'))
+            return true;
+    }
+    return false;
 }
 
 QString TextOfPart(GMimeObject* object, const QByteArray& bytes)
@@ -130,38 +158,46 @@ struct CMessageUnpacker::Walk
         }
         if (GMIME_IS_MESSAGE_PART(object)) {
             GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-            AddPart(object, inner ? SerialisedMessage(inner) : QByteArray(), QStringLiteral(".eml"));
+            AddPart(object, QStringLiteral(".eml"), [inner](GMimeStream* stream) {
+                return !inner || g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, stream) >= 0;
+            });
             return;
         }
         if (!GMIME_IS_PART(object))
             return;
-        const QByteArray bytes = DecodedContent(GMIME_PART(object));
-        if (TakeAsBody(object, bytes))
+        if (IsBodyPart(object)) {
+            TakeAsBody(object, DecodedContent(GMIME_PART(object)));
             return;
-        AddPart(object, bytes, SuffixForType(ContentTypeOf(object)));
+        }
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+        AddPart(object, SuffixForType(ContentTypeOf(object)), [content](GMimeStream* stream) {
+            return !content || g_mime_data_wrapper_write_to_stream(content, stream) >= 0;
+        });
     }
 
-    bool TakeAsBody(GMimeObject* object, const QByteArray& bytes)
+    // The first HTML or the first text part that is no attachment.
+    bool IsBodyPart(GMimeObject* object) const
     {
         if (IsAttachmentDisposition(object) || !NameOf(object).isEmpty())
             return false;
-        if (IsType(object, "text", "html") && !hasHtml) {
-            html = TextOfPart(object, bytes);
-            hasHtml = true;
-            return true;
-        }
-        if (IsType(object, "text", "plain") && !hasText) {
-            text = TextOfPart(object, bytes);
-            hasText = true;
-            return true;
-        }
-        return false;
+        return (IsType(object, "text", "html") && !hasHtml) || (IsType(object, "text", "plain") && !hasText);
     }
 
-    void AddPart(GMimeObject* object, const QByteArray& bytes, const QString& suffix)
+    void TakeAsBody(GMimeObject* object, const QByteArray& bytes)
+    {
+        if (IsType(object, "text", "html")) {
+            html = TextOfPart(object, bytes);
+            hasHtml = true;
+        } else {
+            text = TextOfPart(object, bytes);
+            hasText = true;
+        }
+    }
+
+    void AddPart(GMimeObject* object, const QString& suffix, const std::function<bool(GMimeStream*)>& write)
     {
         const QString path = CDirUtil::FilePath(folder, NewGuidName() + suffix);
-        if (!CDirUtil::WriteNewFile(path, bytes)) {
+        if (!WriteStreamFile(path, write)) {
             qCDebug(lcUnpack) << "part not written:" << path;
             return;
         }
@@ -183,10 +219,27 @@ bool CMessageUnpacker::UnpackFile(const QString& messagePath, const QString& fol
         qCDebug(lcUnpack) << "message not readable:" << messagePath;
         return Unpack(QByteArray(), folder);
     }
-    return Unpack(file.readAll(), folder);
+    // A large message is read from its file as its parts are written out; one without any line
+    // feed (a source with bare CR line ends) is read whole, as it must be rewritten.
+    if (file.size() <= LargeDataThreshold() || !FileHasLineFeed(file) || !file.seek(0))
+        return Unpack(file.readAll(), folder);
+    const int fd = ::open(QFile::encodeName(messagePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Unpack(QByteArray(), folder);
+    const GRef<GMimeStream> stream(g_mime_stream_fs_new(fd));
+    return UnpackStream(stream.get(), folder);
 }
 
 bool CMessageUnpacker::Unpack(const QByteArray& message, const QString& folder)
+{
+    if (message.isEmpty())
+        return UnpackStream(nullptr, folder);
+    const QByteArray readable = WithReadableLineEnds(message);
+    const GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(readable.constData(), size_t(readable.size())));
+    return UnpackStream(stream.get(), folder);
+}
+
+bool CMessageUnpacker::UnpackStream(GMimeStream* message, const QString& folder)
 {
     EnsureMimeLibrary();
     m_strPagePath.clear();
@@ -194,25 +247,47 @@ bool CMessageUnpacker::Unpack(const QByteArray& message, const QString& folder)
 
     Walk walk;
     walk.folder = folder;
-    if (!message.isEmpty()) {
-        const QByteArray readable = WithReadableLineEnds(message);
-        const GRef<GMimeStream> stream(
-            g_mime_stream_mem_new_with_buffer(readable.constData(), size_t(readable.size())));
-        const GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    if (message) {
+        const GRef<GMimeParser> parser(g_mime_parser_new_with_stream(message));
+        // Parts are read from the message's stream when they are written, not copied first.
+        g_mime_parser_set_persist_stream(parser.get(), TRUE);
         const GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
         if (parsed)
             walk.Visit(g_mime_message_get_mime_part(parsed.get()), 0);
     }
     m_attachments = walk.attachments;
 
-    const QString page = walk.hasHtml ? ResolveContentIds(walk.html, walk.addressesById)
-                                      : TextAsHtml(walk.hasText ? walk.text : QString());
+    QString page = walk.hasHtml ? ResolveContentIds(walk.html, walk.addressesById)
+                                : TextAsHtml(walk.hasText ? walk.text : QString());
+    walk.html.clear();
+    walk.text.clear();
     const QString path = CDirUtil::FilePath(folder, NewGuidName() + QLatin1String(".html"));
-    // The byte-order mark outranks any charset the message's HTML declares.
-    if (!CDirUtil::WriteNewFile(path, QByteArray("\xEF\xBB\xBF") + WithPagePreamble(page).toUtf8()))
+    if (!WritePage(path, page))
         return false;
     m_strPagePath = path;
     return true;
+}
+
+// The page with its preamble, in UTF-8 after a byte-order mark (which outranks any charset the
+// message's HTML declares), converted a piece at a time: a large body is not copied whole again.
+bool CMessageUnpacker::WritePage(const QString& path, const QString& page)
+{
+    const qsizetype at = PreambleAt(page);
+    return WriteStreamFile(path, [&](GMimeStream* stream) {
+        const auto put = [stream](const QByteArray& bytes) {
+            return g_mime_stream_write(stream, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        };
+        constexpr qsizetype kPiece = 1024 * 1024;
+        bool written = put(QByteArray("\xEF\xBB\xBF")) && put(page.left(at).toUtf8()) && put(PagePreamble().toUtf8());
+        for (qsizetype from = at; written && from < page.size();) {
+            qsizetype count = std::min(kPiece, page.size() - from);
+            if (from + count < page.size() && page.at(from + count - 1).isHighSurrogate())
+                --count;
+            written = put(QStringView(page).mid(from, count).toUtf8());
+            from += count;
+        }
+        return written;
+    });
 }
 
 QString CMessageUnpacker::TextAsHtml(const QString& text)
@@ -258,16 +333,26 @@ QString CMessageUnpacker::ResolveContentIds(const QString& html, const QHash<QSt
     return out;
 }
 
-QString CMessageUnpacker::WithPagePreamble(const QString& html)
+const QString& CMessageUnpacker::PagePreamble()
 {
     // Defence in depth behind the browser's own settings: no script, no frame, nothing but
     // the unpacked files and inline data.
     static const QString preamble = QStringLiteral(
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src file: data:; "
         "style-src 'unsafe-inline' file: data:; font-src file: data:; media-src file: data:\">");
+    return preamble;
+}
+
+qsizetype CMessageUnpacker::PreambleAt(const QString& html)
+{
     static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = doctype.match(html);
-    const qsizetype at = match.hasMatch() ? match.capturedEnd() : 0;
-    return html.left(at) + preamble + html.mid(at);
+    return match.hasMatch() ? match.capturedEnd() : 0;
+}
+
+QString CMessageUnpacker::WithPagePreamble(const QString& html)
+{
+    const qsizetype at = PreambleAt(html);
+    return html.left(at) + PagePreamble() + html.mid(at);
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+typedef struct _GMimeStream GMimeStream;
+
 // Turns a MIME message into a page a browser can show: the HTML body (or the text body as
 // escaped HTML) written into a folder, with its "cid:" references pointing at the message's
 // parts, which are written beside it under GUID names. The other parts are written there too,
@@ -28,6 +30,7 @@ public:
     // Unpacks the message into the folder, which must exist. A message without a body gives
     // an empty page; false when the page cannot be written.
     bool Unpack(const QByteArray& message, const QString& folder);
+    // The same from a file; a large one is read as its parts are written out, never whole.
     bool UnpackFile(const QString& messagePath, const QString& folder);
 
     QString PagePath() const { return m_strPagePath; }
@@ -46,6 +49,13 @@ public:
 
 private:
     struct Walk;
+
+    // message null: no message (an empty page).
+    bool UnpackStream(GMimeStream* message, const QString& folder);
+    static bool WritePage(const QString& path, const QString& page);
+    static const QString& PagePreamble();
+    // Where the preamble goes: after the document type declaration, else at the start.
+    static qsizetype PreambleAt(const QString& html);
 
     QString m_strPagePath;
     QList<Attachment> m_attachments;

@@ -1,6 +1,7 @@
 #include "CDirUtil.h"
 
 #include <QFile>
+#include <QIODevice>
 
 #include <cerrno>
 #include <cstring>
@@ -150,24 +151,65 @@ QString CDirUtil::FilePath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error, bool* created)
+namespace {
+
+// A new file in place of whatever has the name; -1 with the reason.
+int CreateNewFile(const QByteArray& name, QString* error, bool* created)
 {
     if (created)
         *created = false;
-    const QByteArray name = QFile::encodeName(path);
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     int fd = ::open(name.constData(), kFlags, 0666);
     if (fd < 0 && errno == EEXIST) {
         // The usual case needs no look first: only a name that is taken is cleared.
-        if (::unlink(name.constData()) != 0 && errno != ENOENT)
-            return SetError(error, errno);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+            SetError(error, errno);
+            return -1;
+        }
         fd = ::open(name.constData(), kFlags, 0666);
     }
-    if (fd < 0)
-        return SetError(error, errno);
+    if (fd < 0) {
+        SetError(error, errno);
+        return -1;
+    }
     if (created)
         *created = true;
-    return CloseWritten(fd, name, WriteAll(fd, bytes), error);
+    return fd;
+}
+
+bool WriteAllFrom(int fd, QIODevice& source)
+{
+    constexpr qint64 kBlock = 1024 * 1024;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(block.data(), kBlock);
+        if (got < 0) {
+            errno = EIO;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        block.truncate(got);
+        if (!WriteAll(fd, block))
+            return false;
+        block.resize(kBlock);
+    }
+}
+
+} // namespace
+
+bool CDirUtil::WriteNewFile(const QString& path, const QByteArray& bytes, QString* error, bool* created)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = CreateNewFile(name, error, created);
+    return fd >= 0 && CloseWritten(fd, name, WriteAll(fd, bytes), error);
+}
+
+bool CDirUtil::WriteNewFileFrom(const QString& path, QIODevice& source, QString* error, bool* created)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = CreateNewFile(name, error, created);
+    return fd >= 0 && CloseWritten(fd, name, WriteAllFrom(fd, source), error);
 }
 
 bool CDirUtil::RewriteFile(const QString& path, const QByteArray& bytes, QString* error)

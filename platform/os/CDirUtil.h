@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // Folder helpers shared by the engine and its neighbours. Paths use "/" as separator.
 class CDirUtil
 {
@@ -28,6 +30,10 @@ public:
     // file could be made at all.
     static bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                              bool* created = nullptr);
+    // The same with the bytes that remain to be read from the device, in blocks: a file of
+    // gigabytes never sits in memory. A device that fails to read fails the write.
+    static bool WriteNewFileFrom(const QString& path, QIODevice& source, QString* error = nullptr,
+                                 bool* created = nullptr);
     // Writes the bytes over the file at the path and keeps that file: where one file is handed over
     // again and again, making and removing a file each time costs the file system far more than
     // the bytes (ext4 looks past every recently removed file before it makes a new one). Only a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +13,15 @@ public:
 
     // Appends one message to the mailbox (its name as the user sees it), creating the mailbox
     // when it is missing. False on any failure, with the reason in LastErrorText().
-    virtual bool AppendMessage(const QString& mailbox, const QByteArray& message) = 0;
+    // The message is read from the device's start to its end, in pieces: a message of gigabytes
+    // is never read into memory whole.
+    virtual bool AppendMessage(const QString& mailbox, QIODevice& message) = 0;
+    // The same for a message in memory.
+    bool AppendMessage(const QString& mailbox, const QByteArray& message)
+    {
+        QBuffer buffer(const_cast<QByteArray*>(&message));
+        buffer.open(QIODevice::ReadOnly);
+        return AppendMessage(mailbox, buffer);
+    }
     virtual QString LastErrorText() const = 0;
 };

@@ -97,6 +97,11 @@ QString CXmlNode::Tag() const
 
 QString CXmlNode::Content() const
 {
+    return QString::fromUtf8(ContentBytes());
+}
+
+QByteArray CXmlNode::ContentBytes() const
+{
     const pugi::xml_node node(m_node);
     const char* single = nullptr;
     QByteArray joined;
@@ -123,7 +128,7 @@ QString CXmlNode::Content() const
     if (hasElements && std::all_of(text.begin(), text.end(), IsBlank)) {
         return {};
     }
-    return QString::fromUtf8(text);
+    return text;
 }
 
 QString CXmlNode::XmlText() const

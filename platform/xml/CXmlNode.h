@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace pugi {
@@ -21,6 +22,9 @@ public:
     // The element's own text (its text and CDATA children, entities decoded). Text made of
     // blanks only beside child elements is layout, not content, and gives the empty text.
     QString Content() const;
+    // The same text as UTF-8 bytes; a single text node's bytes are not copied: they are valid
+    // only while the document lives.
+    QByteArray ContentBytes() const;
 
     // The element serialised: tag, attributes in document order quoted with double quotes,
     // then its text and child elements.

@@ -196,7 +196,7 @@ double DarkShareAtTop(const QString& pdf, const QString& folder)
 TEST_F(PdfChainTest, TheHeaderBlockStaysVisibleAboveAMailWhoseStyleWouldHideOrCoverIt)
 {
     QString reason;
-    const std::unique_ptr<CWriterMessage> message = CWriterMessage::Parse(kNewsletter, &reason);
+    const std::unique_ptr<CWriterMessage> message = CWriterMessage::Parse(QByteArray(kNewsletter), &reason);
     ASSERT_TRUE(message) << reason.toStdString();
     const QString page = Base() + QLatin1String("/out/1.MHT");
     QDir().mkpath(GetPathFolder(page));

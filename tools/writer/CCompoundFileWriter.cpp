@@ -1,5 +1,7 @@
 #include "CCompoundFileWriter.h"
 
+#include <QBuffer>
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -48,6 +50,24 @@ int TreeDepth(int count)
     return depth;
 }
 
+// A large stream's bytes, then zeros up to the end of its last sector.
+bool WriteStream(QIODevice& device, const CByteSource& data, qint64 size)
+{
+    const std::unique_ptr<QIODevice> in = data.Open();
+    if (!in)
+        return false;
+    constexpr qint64 kBlock = 1024 * 1024;
+    qint64 copied = 0;
+    while (copied < size) {
+        const QByteArray block = in->read(std::min(kBlock, size - copied));
+        if (block.isEmpty() || device.write(block) != block.size())
+            return false;
+        copied += block.size();
+    }
+    const qint64 padding = CeilDiv(size, kSectorSize) * kSectorSize - size;
+    return device.write(QByteArray(qsizetype(padding), '\0')) == padding;
+}
+
 } // namespace
 
 CCompoundFileWriter::CCompoundFileWriter()
@@ -69,13 +89,13 @@ int CCompoundFileWriter::AddStorage(int parent, const QString& name)
     return index;
 }
 
-void CCompoundFileWriter::AddStream(int parent, const QString& name, const QByteArray& data)
+void CCompoundFileWriter::AddStream(int parent, const QString& name, const CByteSource& data)
 {
     Entry entry;
     entry.name = name.left(31);
     entry.type = 2;
     entry.data = data;
-    entry.size = quint64(data.size());
+    entry.size = quint64(data.Size());
     m_entries.push_back(entry);
     m_entries[parent].children.append(int(m_entries.size()) - 1);
 }
@@ -127,6 +147,15 @@ void CCompoundFileWriter::BuildTrees(std::vector<Entry>& entries) const
 
 QByteArray CCompoundFileWriter::ToBytes() const
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return WriteTo(buffer) ? buffer.data() : QByteArray();
+}
+
+bool CCompoundFileWriter::WriteTo(QIODevice& device, bool* tooLarge) const
+{
+    if (tooLarge)
+        *tooLarge = false;
     std::vector<Entry> entries = m_entries;
     BuildTrees(entries);
 
@@ -160,8 +189,11 @@ QByteArray CCompoundFileWriter::ToBytes() const
         fatSectors = needed;
     }
     const qint64 totalSectors = fatSectors + difatSectors + contentSectors;
-    if ((totalSectors + 1) * kSectorSize > kMaxFileSize)
-        return QByteArray();
+    if ((totalSectors + 1) * kSectorSize > kMaxFileSize) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
 
     std::vector<quint32> fat(size_t(fatSectors * kIdsPerSector), kFreeSector);
     quint32 next = 0;
@@ -194,7 +226,9 @@ QByteArray CCompoundFileWriter::ToBytes() const
         }
     }
 
-    QByteArray out(qsizetype((totalSectors + 1) * kSectorSize), '\0');
+    // Everything before the large streams is made in memory; they follow it, each from its source.
+    const qint64 headSectors = totalSectors - bigSectors;
+    QByteArray out(qsizetype((headSectors + 1) * kSectorSize), '\0');
     // Header.
     const unsigned char signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(signature, signature + 8, out.data());
@@ -251,16 +285,26 @@ QByteArray CCompoundFileWriter::ToBytes() const
         Put32(out, at + 116, entry.type == 1 ? 0 : entry.start);
         Put32(out, at + 120, entry.type == 1 ? 0 : quint32(entry.size));
     }
-    // Mini FAT, mini stream, then the large streams.
+    // Mini FAT and mini stream, then the large streams.
     for (qint64 i = 0; i < qint64(miniFat.size()); ++i)
         Put32(out, sectorOffset(firstMiniFat) + 4 * i, miniFat[size_t(i)]);
     for (const Entry& entry : entries) {
-        if (entry.type != 2 || entry.size == 0)
+        if (entry.type != 2 || entry.size == 0 || entry.size >= quint64(kMiniStreamCutoff))
             continue;
-        const qint64 at = entry.size < quint64(kMiniStreamCutoff)
-                              ? sectorOffset(entries[kRoot].start) + qint64(entry.start) * kMiniSectorSize
-                              : sectorOffset(entry.start);
-        std::copy(entry.data.constBegin(), entry.data.constEnd(), out.data() + at);
+        const qint64 at = sectorOffset(entries[kRoot].start) + qint64(entry.start) * kMiniSectorSize;
+        const QByteArray data = entry.data.ReadAll();
+        std::copy(data.constBegin(), data.constEnd(), out.data() + at);
     }
-    return out;
+    // A file made in memory is held whole at once, not grown stream by stream.
+    if (auto* buffer = qobject_cast<QBuffer*>(&device))
+        buffer->buffer().reserve(qsizetype((totalSectors + 1) * kSectorSize));
+    if (device.write(out) != out.size())
+        return false;
+    for (const Entry& entry : entries) {
+        if (entry.type != 2 || entry.size < quint64(kMiniStreamCutoff))
+            continue;
+        if (!WriteStream(device, entry.data, qint64(entry.size)))
+            return false;
+    }
+    return true;
 }

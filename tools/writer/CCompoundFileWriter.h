@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,6 +12,8 @@
 // Builds a compound file (version 3: 512-byte sectors, 64-byte mini sectors below 4,096 bytes)
 // from a tree of storages and streams held in memory. The directory of every storage is a
 // balanced red-black tree in the format's name order, so strict readers accept it.
+class QIODevice;
+
 class CCompoundFileWriter
 {
 public:
@@ -21,12 +25,17 @@ public:
 
     // Names are at most 31 UTF-16 units; returns the new storage's index.
     int AddStorage(int parent, const QString& name);
-    void AddStream(int parent, const QString& name, const QByteArray& data);
+    // A large stream's bytes may lie in a file: they are copied into the compound file as it is
+    // written.
+    void AddStream(int parent, const QString& name, const CByteSource& data);
     // The class id of a storage (the root included), which tells readers what the storage holds.
     void SetClassId(int storage, const QUuid& classId);
 
     // The whole file; empty when it would exceed kMaxFileSize.
     QByteArray ToBytes() const;
+    // The same written to a device, the large streams a block at a time; false when it would
+    // exceed kMaxFileSize (*tooLarge then set) or could not be written.
+    bool WriteTo(QIODevice& out, bool* tooLarge = nullptr) const;
 
     // The format's order of names inside one storage: shorter first, then by upper case.
     static bool NameLess(const QString& a, const QString& b);
@@ -36,7 +45,7 @@ private:
     {
         QString name;
         quint8 type = 0; // 1 storage, 2 stream, 5 root
-        QByteArray data;
+        CByteSource data;
         QList<int> children;
         quint32 left = 0xFFFFFFFF;
         quint32 right = 0xFFFFFFFF;

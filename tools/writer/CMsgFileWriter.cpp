@@ -1,5 +1,7 @@
 #include "CMsgFileWriter.h"
 
+#include <QBuffer>
+
 #include "CCompoundFileWriter.h"
 #include "CWriterMessage.h"
 #include "DocumentFormats.h"
@@ -109,7 +111,7 @@ public:
         if (!value.isEmpty())
             Variable(tag, Utf16(value), quint32(value.size() * 2 + 2));
     }
-    void Binary(quint32 tag, const QByteArray& value) { Variable(tag, value, quint32(value.size())); }
+    void Binary(quint32 tag, const CByteSource& value) { Variable(tag, value, quint32(value.Size())); }
     void Long(quint32 tag, quint32 value) { Fixed(tag, value); }
     void Boolean(quint32 tag, bool value) { Fixed(tag, value ? 1 : 0); }
     void Time(quint32 tag, qint64 fileTime)
@@ -117,7 +119,7 @@ public:
         if (fileTime > 0)
             Fixed(tag, quint64(fileTime));
     }
-    void Object(quint32 tag) { m_entries.append({tag, 0xFFFFFFFFull, QByteArray(), false}); }
+    void Object(quint32 tag) { m_entries.append({tag, 0xFFFFFFFFull, CByteSource(), false}); }
 
     // header: the bytes before the entries (their count and length depend on the object).
     void Write(CCompoundFileWriter& file, int storage, const QByteArray& header) const
@@ -140,11 +142,11 @@ private:
     {
         quint32 tag;
         quint64 value;
-        QByteArray data;
+        CByteSource data;
         bool hasStream;
     };
-    void Fixed(quint32 tag, quint64 value) { m_entries.append({tag, value, QByteArray(), false}); }
-    void Variable(quint32 tag, const QByteArray& data, quint32 size) { m_entries.append({tag, size, data, true}); }
+    void Fixed(quint32 tag, quint64 value) { m_entries.append({tag, value, CByteSource(), false}); }
+    void Variable(quint32 tag, const CByteSource& data, quint32 size) { m_entries.append({tag, size, data, true}); }
 
     QList<Entry> m_entries;
 };
@@ -293,7 +295,7 @@ bool CMsgFileWriter::WriteMessage(CCompoundFileWriter& file, int storage, const 
         bag.String(kAttachContentId, attachment.contentId);
         bag.String(kAttachContentLocation, attachment.contentLocation);
         bag.Boolean(kAttachmentHidden, attachment.inlinePart);
-        bag.Long(kAttachSize, quint32(qMin<qsizetype>(attachment.data.size(), 0x7FFFFFFF)));
+        bag.Long(kAttachSize, quint32(qMin<qint64>(attachment.data.Size(), 0x7FFFFFFF)));
         if (attachment.message) {
             bag.Long(kAttachMethod, kAttachEmbeddedMessage);
             bag.Object(kAttachDataObject);
@@ -319,15 +321,25 @@ bool CMsgFileWriter::WriteMessage(CCompoundFileWriter& file, int storage, const 
 
 QByteArray CMsgFileWriter::Build(const CWriterMessage& message, const WriterLink::StatusRecord& status, QString* reason)
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return Write(message, status, buffer, reason) ? buffer.data() : QByteArray();
+}
+
+bool CMsgFileWriter::Write(const CWriterMessage& message, const WriterLink::StatusRecord& status, QIODevice& out,
+                           QString* reason)
+{
     CCompoundFileWriter file;
     file.SetClassId(CCompoundFileWriter::kRoot, kMessageClassId);
     const int names = file.AddStorage(CCompoundFileWriter::kRoot, QStringLiteral("__nameid_version1.0"));
     for (const char* stream : {"__substg1.0_00020102", "__substg1.0_00030102", "__substg1.0_00040102"})
         file.AddStream(names, QString::fromLatin1(stream), QByteArray());
     if (!WriteMessage(file, CCompoundFileWriter::kRoot, message, &status, reason))
-        return QByteArray();
-    const QByteArray bytes = file.ToBytes();
-    if (bytes.isEmpty() && reason)
+        return false;
+    bool tooLarge = false;
+    if (file.WriteTo(out, &tooLarge))
+        return true;
+    if (tooLarge && reason)
         *reason = QStringLiteral("The message is too large for an MSG file");
-    return bytes;
+    return false;
 }

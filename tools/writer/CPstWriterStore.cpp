@@ -1,7 +1,6 @@
 #include "CPstWriterStore.h"
 
 #include "CPstStore.h"
-#include "CWriterMessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +33,9 @@ WriterResult CPstWriterStore::SelectFolder(const QString& folderPath, int folder
     return WriterResult::Done();
 }
 
-WriterResult CPstWriterStore::SaveItem(const CWriterMessage& message, const WriterLink::StatusRecord& status)
+WriterResult CPstWriterStore::SaveItem(const CByteSource& message, const WriterLink::StatusRecord& status)
 {
-    if (!m_store || !m_store->SaveItem(message.Raw, status))
+    if (!m_store || !m_store->SaveItem(message, status))
         return StoreFailure();
     return WriterResult::Done();
 }

@@ -16,7 +16,7 @@ public:
 
     WriterResult OpenStore(const QString& destinationFolder, const QString& storeFileName) override;
     WriterResult SelectFolder(const QString& folderPath, int folderKind) override;
-    WriterResult SaveItem(const CWriterMessage& message, const WriterLink::StatusRecord& status) override;
+    WriterResult SaveItem(const CByteSource& message, const WriterLink::StatusRecord& status) override;
     qint64 Size() const override;
     void Close() override;
 

@@ -121,10 +121,12 @@ WriterResult CWriterDispatcher::StoreItem(const QString& conversionFolder, QList
     if (!status.read)
         return WriterResult::Failed(status.problem);
     QString reason;
-    const std::unique_ptr<CWriterMessage> message = CWriterConversion::ReadMessage(conversionFolder, &reason);
-    if (!message)
+    // The store reads the message itself: a large one is read from its file, its parts once.
+    CByteSource message;
+    if (!CWriterConversion::ReadMessageFile(conversionFolder, message, &reason) ||
+        !CWriterMessage::IsMessage(message, &reason))
         return WriterResult::Failed(reason);
-    const WriterResult stored = m_store->SaveItem(*message, status.record);
+    const WriterResult stored = m_store->SaveItem(message, status.record);
     if (!stored.done)
         return stored;
     replies.append(StoreSizeReply(m_store->Size()));

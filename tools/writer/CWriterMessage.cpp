@@ -1,6 +1,8 @@
 #include "CWriterMessage.h"
 #include "GMimeSupport.h"
+#include "LargeDataThreshold.h"
 #include "MessageSender.h"
+#include "MimePartContent.h"
 
 #include <QMimeDatabase>
 #include <QUrl>
@@ -14,29 +16,6 @@ namespace {
 QString FromUtf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
-}
-
-QByteArray StreamBytes(GMimeStream* stream)
-{
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len)) : QByteArray();
-}
-
-QByteArray ObjectBytes(GMimeObject* object)
-{
-    GRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(object, nullptr, stream.get());
-    return StreamBytes(stream.get());
-}
-
-QByteArray DecodedContent(GMimePart* part)
-{
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (!content)
-        return QByteArray();
-    GRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.get());
-    return StreamBytes(stream.get());
 }
 
 QString MimeType(GMimeObject* object)
@@ -114,10 +93,19 @@ qsizetype HeaderBlockEnd(QByteArrayView raw)
     return size;
 }
 
-// The header block of a message file: everything before its first empty line.
-QString HeaderBlockOf(const QByteArray& raw)
+// The header block of a message file: everything before its first empty line (read from the
+// file's start only as far as needed).
+QString HeaderBlockOf(const CByteSource& raw)
 {
-    return QString::fromUtf8(raw.left(HeaderBlockEnd(raw))) + QLatin1String("\r\n");
+    if (!raw.InFile())
+        return QString::fromUtf8(raw.Bytes().left(HeaderBlockEnd(raw.Bytes()))) + QLatin1String("\r\n");
+    QByteArray head;
+    for (qint64 count = 64 * 1024;; count *= 4) {
+        head = raw.Head(count);
+        if (head.size() < count || HeaderBlockEnd(head) < head.size() || count >= raw.Size())
+            break;
+    }
+    return QString::fromUtf8(head.left(HeaderBlockEnd(head))) + QLatin1String("\r\n");
 }
 
 QString MadeUpName(int number, const QString& mimeType)
@@ -135,7 +123,7 @@ class MimeWalker
 public:
     MimeWalker(CWriterMessage& message, int messageDepth) : m_message(message), m_messageDepth(messageDepth) {}
 
-    static void Fill(CWriterMessage& out, GMimeMessage* message, const QByteArray& raw, int messageDepth)
+    static void Fill(CWriterMessage& out, GMimeMessage* message, const CByteSource& raw, int messageDepth)
     {
         out.Raw = raw;
         out.HeaderBlock = HeaderBlockOf(raw);
@@ -192,7 +180,7 @@ private:
         entry.contentId = FromUtf8(g_mime_object_get_content_id(object));
         entry.contentLocation = FromUtf8(g_mime_part_get_content_location(part));
         entry.fileName = FromUtf8(g_mime_part_get_filename(part)).trimmed();
-        entry.data = DecodedContent(part);
+        entry.data = DecodedPartContent(part);
         AddAttachment(std::move(entry));
     }
 
@@ -204,7 +192,7 @@ private:
         entry.contentId = FromUtf8(g_mime_object_get_content_id(object));
         entry.fileName = FromUtf8(g_mime_object_get_content_disposition_parameter(object, "filename")).trimmed();
         if (inner) {
-            entry.data = ObjectBytes(GMIME_OBJECT(inner));
+            entry.data = SerialisedObject(GMIME_OBJECT(inner));
             if (m_messageDepth < CWriterMessage::kMaxMessageDepth) {
                 entry.message = std::make_unique<CWriterMessage>();
                 Fill(*entry.message, inner, entry.data, m_messageDepth + 1);
@@ -254,19 +242,27 @@ QString CWriterAddress::Display() const
 
 namespace {
 
-// The parsed message; nil with a reason for bytes that are not a MIME message.
-GRef<GMimeMessage> ParseMessage(const QByteArray& bytes, QString* reason)
+// The parsed message; nil with a reason for bytes that are not a MIME message. A message in a file
+// is read from the file as its parts are needed.
+GRef<GMimeMessage> ParseMessage(const CByteSource& source, QString* reason)
 {
     const auto fail = [reason](const char* text) {
         if (reason)
             *reason = QString::fromLatin1(text);
         return GRef<GMimeMessage>();
     };
-    if (bytes.trimmed().isEmpty())
+    // A message file of more than the threshold is no empty one.
+    if (!source.InFile() && source.Bytes().trimmed().isEmpty())
         return fail("The message file is empty");
     EnsureMimeLibrary();
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    const QByteArray& bytes = source.Bytes();
+    GRef<GMimeStream> stream(source.InFile()
+                                 ? OpenMessageFileStream(source.FilePath())
+                                 : g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    if (!stream)
+        return fail("The message file cannot be read");
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_persist_stream(parser.get(), TRUE);
     GRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (!message)
         return fail("The message file is not a MIME message");
@@ -278,18 +274,18 @@ GRef<GMimeMessage> ParseMessage(const QByteArray& bytes, QString* reason)
 
 } // namespace
 
-bool CWriterMessage::IsMessage(const QByteArray& bytes, QString* reason)
+bool CWriterMessage::IsMessage(const CByteSource& source, QString* reason)
 {
-    return ParseMessage(bytes, reason) != nullptr;
+    return ParseMessage(source, reason) != nullptr;
 }
 
-std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const QByteArray& bytes, QString* reason)
+std::unique_ptr<CWriterMessage> CWriterMessage::Parse(const CByteSource& source, QString* reason)
 {
-    const GRef<GMimeMessage> message = ParseMessage(bytes, reason);
+    const GRef<GMimeMessage> message = ParseMessage(source, reason);
     if (!message)
         return nullptr;
     auto parsed = std::make_unique<CWriterMessage>();
-    MimeWalker::Fill(*parsed, message.get(), bytes, 0);
+    MimeWalker::Fill(*parsed, message.get(), source, 0);
     return parsed;
 }
 

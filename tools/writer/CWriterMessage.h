@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -25,7 +27,7 @@ struct CWriterAttachment
     QString mimeType;
     QString contentId; // without angle brackets
     QString contentLocation;
-    QByteArray data;                         // the decoded bytes; an attached message's bytes as they stand
+    CByteSource data;                        // the decoded bytes; an attached message's bytes as they stand
     bool inlinePart = false;                 // the HTML body refers to it (by "cid:" and its id, or its location)
     std::unique_ptr<CWriterMessage> message; // set for an attached message
 };
@@ -35,10 +37,12 @@ struct CWriterAttachment
 class CWriterMessage
 {
 public:
-    // Nil with a reason for bytes that are not a MIME message (empty, no header fields).
-    static std::unique_ptr<CWriterMessage> Parse(const QByteArray& bytes, QString* reason);
+    // Nil with a reason for bytes that are not a MIME message (empty, no header fields). A message
+    // in a file is read from it as its parts are needed; large parts are decoded into temporary
+    // files, not into memory.
+    static std::unique_ptr<CWriterMessage> Parse(const CByteSource& source, QString* reason);
     // Whether Parse takes the bytes, without walking their parts; false with Parse's reason.
-    static bool IsMessage(const QByteArray& bytes, QString* reason);
+    static bool IsMessage(const CByteSource& source, QString* reason);
 
     // Messages attached deeper than this are kept as plain attachments; parts nested deeper
     // than kMaxPartDepth are left out (a crafted message must not exhaust the stack).
@@ -50,7 +54,7 @@ public:
     // The part that "cid:" + id (or that location) stands for in the HTML body, or null.
     const CWriterAttachment* FindInlinePart(const QString& reference) const;
 
-    QByteArray Raw;      // the message file as it stands
+    CByteSource Raw;     // the message file as it stands
     QString HeaderBlock; // the header fields as they stand, unfolded lines kept
     QString Subject;
     CWriterAddress From;

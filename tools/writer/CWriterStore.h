@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CByteSource.h"
 #include "WriterLinkProtocol.h"
 #include "WriterResult.h"
 
@@ -7,8 +8,6 @@
 #include <QString>
 
 #include <memory>
-
-class CWriterMessage;
 
 // The store the writer puts items into (open-store, select-folder, save-item with an empty
 // target). The writer owns one for its life; the dispatcher sends the size reply after every
@@ -24,8 +23,9 @@ public:
     // Makes the folder (and its parents) when missing and makes it the one items go into.
     // folderKind: 1 mail, 2 tasks, 3 contacts, 4 calendar, 5 notes, 6 journal.
     virtual WriterResult SelectFolder(const QString& folderPath, int folderKind) = 0;
-    // Stores one item, its message (Raw holds the file as it stands) and its status record.
-    virtual WriterResult SaveItem(const CWriterMessage& message, const WriterLink::StatusRecord& status) = 0;
+    // Stores one item: its message file as it stands (a MIME message; a large one in its file) and
+    // its status record.
+    virtual WriterResult SaveItem(const CByteSource& message, const WriterLink::StatusRecord& status) = 0;
     // Bytes of the open store, as the file on disk will have them.
     virtual qint64 Size() const = 0;
     // The two texts of the names reply for the item stored last; both empty: no reply.

@@ -95,7 +95,7 @@ QString EmbedImages(const QString& html, const CWriterMessage& message)
             continue;
         out += QStringView(html).mid(last, match.capturedStart() - last);
         out += QStringLiteral("data:") + part->mimeType + QStringLiteral(";base64,") +
-               QString::fromLatin1(part->data.toBase64());
+               QString::fromLatin1(part->data.ReadAll().toBase64());
         last = match.capturedEnd();
     }
     return out + QStringView(html).mid(last);

@@ -3,6 +3,7 @@
 
 #include "CWriterMessage.h"
 #include "DocumentFormats.h"
+#include "MimePartContent.h"
 
 #include <gmime/gmime.h>
 
@@ -20,14 +21,20 @@ GMimeFormatOptions* DosFormat()
     return options;
 }
 
-GRef<GMimePart> BinaryPart(const QString& mimeType, const QByteArray& data, GMimeContentEncoding encoding)
+GRef<GMimePart> BinaryPart(const QString& mimeType, const CByteSource& data, GMimeContentEncoding encoding)
 {
     const QByteArray type = mimeType.toUtf8();
     const qsizetype slash = type.indexOf('/');
     const QByteArray major = slash > 0 ? type.left(slash) : QByteArray("application");
     const QByteArray minor = slash > 0 ? type.mid(slash + 1) : QByteArray("octet-stream");
     GRef<GMimePart> part(g_mime_part_new_with_type(major.constData(), minor.constData()));
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
+    // A part in a file is read from it while the document is written.
+    const QByteArray& bytes = data.Bytes();
+    GRef<GMimeStream> stream(data.InFile()
+                                 ? OpenMessageFileStream(data.FilePath())
+                                 : g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    if (!stream)
+        stream.reset(g_mime_stream_mem_new());
     GRef<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part.get(), content.get());
     g_mime_part_set_content_encoding(part.get(), encoding);

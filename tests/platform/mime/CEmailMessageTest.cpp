@@ -1,9 +1,13 @@
 #include "CEmailMessage.h"
 
+#include "LargeDataThreshold.h"
 #include "MessageFileTest.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace {
 
@@ -322,4 +326,114 @@ TEST_F(CEmailMessageTest, LoadTextFileDecodesTheNamedCharset)
     EXPECT_EQ(CEmailMessage::LoadTextFile(Path(QStringLiteral("missing.txt")), QStringLiteral("utf-8"), &ok),
               QString());
     EXPECT_FALSE(ok);
+}
+
+namespace {
+
+// Large texts and attached messages are read and written a mebibyte at a time: these texts put a
+// line break, a surrogate pair and a UTF-8 sequence across the edges of those pieces.
+constexpr qsizetype kPiece = 1024 * 1024;
+
+struct ThresholdScope
+{
+    explicit ThresholdScope(qint64 bytes) { SetLargeDataThresholdForTests(bytes); }
+    ~ThresholdScope() { SetLargeDataThresholdForTests(0); }
+    ThresholdScope(const ThresholdScope&) = delete;
+    ThresholdScope& operator=(const ThresholdScope&) = delete;
+};
+
+QString TextAcrossPieces()
+{
+    QString text = QStringLiteral("Grüße ").repeated(int(3 * kPiece / 6));
+    text[kPiece - 1] = QLatin1Char('\r'); // CR LF across the first edge
+    text[kPiece] = QLatin1Char('\n');
+    const QString emoji = QStringLiteral("😀");
+    text[2 * kPiece - 1] = emoji[0]; // a surrogate pair across the second edge
+    text[2 * kPiece] = emoji[1];
+    text[2 * kPiece + 7] = QLatin1Char('\r'); // a lone CR
+    text[3 * kPiece - 1] = QLatin1Char('\r'); // a lone CR at the third edge
+    text[3 * kPiece] = QLatin1Char('x');
+    return text;
+}
+
+// Boundaries are chosen at random: each is named by the order it first appears in.
+QByteArray WithBoundariesNamed(QByteArray bytes)
+{
+    static const QRegularExpression boundary(QStringLiteral("boundary=\"([^\"]+)\""));
+    QStringList seen;
+    QRegularExpressionMatchIterator it = boundary.globalMatch(QString::fromLatin1(bytes.left(100000)));
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        if (!seen.contains(name))
+            seen << name;
+    }
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        bytes.replace(seen[i].toLatin1(), QByteArray("boundary-" + QByteArray::number(i)));
+    return bytes;
+}
+
+// The bytes of a message that holds only that HTML or plain body.
+QByteArray MessageWithBody(const std::function<void(CEmailMessage&)>& setBody)
+{
+    CEmailMessage email;
+    email.SetSubject(QStringLiteral("large"));
+    setBody(email);
+    return email.ToBytes();
+}
+
+} // namespace
+
+TEST_F(CEmailMessageTest, ALargeTextBodyGivesTheBytesOfTheSameTextInMemory)
+{
+    const QString text = TextAcrossPieces();
+    const auto html = [&text](CEmailMessage& email) { email.SetHtmlBody(text); };
+    const auto plain = [&text](CEmailMessage& email) { email.SetTextBody(text, QStringLiteral("text/plain")); };
+    const QByteArray inMemoryHtml = MessageWithBody(html);
+    const QByteArray inMemoryPlain = MessageWithBody(plain);
+    const ThresholdScope scope(4096);
+    EXPECT_TRUE(MessageWithBody(html) == inMemoryHtml);
+    EXPECT_TRUE(MessageWithBody(plain) == inMemoryPlain);
+
+    // The text given as UTF-8 bytes in a file, with a sequence across an edge and one broken.
+    QByteArray utf8 = text.toUtf8();
+    utf8.insert(kPiece - 1, "\xE4\xB8\xAD");
+    utf8.insert(2 * kPiece + 100, "\xC3(");
+    const CByteSource file = CByteSource::FromFile(WriteFile(QStringLiteral("body.txt"), utf8));
+    const QString decoded = QString::fromUtf8(utf8);
+    {
+        const ThresholdScope none(0);
+        EXPECT_TRUE(MessageWithBody([&file](CEmailMessage& email) { email.SetHtmlBody(file); }) ==
+                    MessageWithBody([&decoded](CEmailMessage& email) { email.SetHtmlBody(decoded); }));
+    }
+    EXPECT_TRUE(MessageWithBody([&file](CEmailMessage& email) { email.SetHtmlBody(file); }) ==
+                MessageWithBody([&decoded](CEmailMessage& email) { email.SetHtmlBody(decoded); }));
+}
+
+// An attached message keeps CR LF line ends however it is read; turned into an ordinary
+// attachment it gets its own bytes back.
+TEST_F(CEmailMessageTest, ALargeAttachedMessageFileGivesTheBytesOfTheSameFileInMemory)
+{
+    QByteArray message = "From: a@example.com\nSubject: inner\n\n";
+    while (message.size() < 2 * kPiece + 10)
+        message += "a bare LF\nbare CR\rCR LF\r\n";
+    message[kPiece - 1] = '\r';
+    message[kPiece] = '\n';
+    message[2 * kPiece - 1] = '\r';
+    message[2 * kPiece] = 'y';
+    const QString path = WriteFile(QStringLiteral("inner.eml"), message);
+    const auto attached = [&path](bool asFile) {
+        CEmailMessage email;
+        email.SetSubject(QStringLiteral("outer"));
+        EXPECT_EQ(email.AddFileAttachment(path), 0);
+        if (asFile) {
+            EXPECT_TRUE(email.AddAttachmentHeader(0, QStringLiteral("content-type"), QStringLiteral("text/x-eml")));
+        }
+        return WithBoundariesNamed(email.ToBytes());
+    };
+    const QByteArray inMemory = attached(false);
+    const QByteArray asFileInMemory = attached(true);
+    const ThresholdScope scope(4096);
+    EXPECT_TRUE(attached(false) == inMemory);
+    EXPECT_TRUE(attached(true) == asFileInMemory);
+    EXPECT_TRUE(inMemory.contains("Content-Type: message/rfc822"));
 }

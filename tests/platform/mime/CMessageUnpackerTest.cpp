@@ -1,4 +1,5 @@
 #include "CMessageUnpacker.h"
+#include "LargeDataThreshold.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,43 @@ TEST_F(CMessageUnpackerTest, NestingAndPartCountAreBounded)
     ASSERT_TRUE(unpacker.Unpack(deep, m_folder.path()));
     ASSERT_TRUE(unpacker.Unpack(many, m_folder.path()));
     EXPECT_LT(unpacker.Attachments().size(), CMessageUnpacker::kMaxParts);
+}
+
+// A large message file is read from the file as its parts are written out: the page and the
+// parts are those the message read whole gives (the parts' own file names aside).
+TEST_F(CMessageUnpackerTest, ALargeMessageFileUnpacksAsTheSameMessageInMemory)
+{
+    QByteArray message = RelatedMessage();
+    const QByteArray large = QByteArray("0123456789abcdef").repeated(1000);
+    const QByteArray tail =
+        "--rel\r\nContent-Type: application/octet-stream; name=\"large.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        large.toBase64() +
+        "\r\n--rel\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\ninner body\r\n--rel--\r\n";
+    message.replace("--rel--\r\n", tail);
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("large.eml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(message) == message.size());
+    file.close();
+    const auto unpack = [&](const QString& name, qint64 threshold) {
+        SetLargeDataThresholdForTests(threshold);
+        const QString folder = QDir(m_folder.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        CMessageUnpacker unpacker;
+        EXPECT_TRUE(unpacker.UnpackFile(path, folder));
+        SetLargeDataThresholdForTests(0);
+        QString page = Page(unpacker);
+        QList<QByteArray> parts;
+        for (const CMessageUnpacker::Attachment& part : unpacker.Attachments()) {
+            page.replace(QUrl::fromLocalFile(part.Path).toString(QUrl::FullyEncoded), QStringLiteral("part"));
+            parts << part.Name.toUtf8() + ' ' + part.ContentType.toUtf8() + ' ' + Read(part.Path);
+        }
+        return std::make_pair(page, parts);
+    };
+    const auto inMemory = unpack(QStringLiteral("memory"), 0);
+    const auto fromFile = unpack(QStringLiteral("file"), 1024);
+    EXPECT_EQ(fromFile.first, inMemory.first);
+    EXPECT_EQ(fromFile.second, inMemory.second);
+    ASSERT_EQ(inMemory.second.size(), 4);
+    EXPECT_TRUE(inMemory.second[2].endsWith(large));
 }

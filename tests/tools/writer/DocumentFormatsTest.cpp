@@ -118,7 +118,7 @@ TEST(DocumentFormatsTest, MhtmlIsARelatedMultipartWithTheImageAtItsLocation)
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->Attachments.size(), 1u);
     EXPECT_EQ(parsed->Attachments[0].contentLocation, QStringLiteral("cid:logo@example.com"));
-    EXPECT_EQ(parsed->Attachments[0].data, RichMessage::PngBytes());
+    EXPECT_EQ(parsed->Attachments[0].data.ReadAll(), RichMessage::PngBytes());
 }
 
 TEST(DocumentFormatsTest, EmlIsTheMessageAsItStands)

@@ -84,7 +84,7 @@ TEST_F(SenderNameTest, ASenderWithoutAnAddressKeepsItsNameInEveryOutput)
         EXPECT_EQ(msg[QStringLiteral("props")][QStringLiteral("0C1A001F")].toString(), c.name);
         EXPECT_EQ(msg[QStringLiteral("props")][QStringLiteral("0042001F")].toString(), c.name);
 
-        const WriterResult saved = store->SaveItem(*message, MailStatus());
+        const WriterResult saved = store->SaveItem(message->Raw, MailStatus());
         ASSERT_TRUE(saved.done) << qPrintable(saved.reason);
     }
     store->Close();

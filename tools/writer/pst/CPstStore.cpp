@@ -5,6 +5,7 @@
 #include "CPstMimeReader.h"
 #include "CPstPropertyContext.h"
 #include "CPstTable.h"
+#include "LargeDataThreshold.h"
 #include "PstFormat.h"
 #include "PstTags.h"
 
@@ -318,11 +319,11 @@ void CPstStore::ApplyStatus(PstMessageData& message, const WriterLink::StatusRec
         message.importance = 2;
     else if (status.Priority == 4 || status.Priority == 5)
         message.importance = 0;
-    if (message.bodyText.isEmpty() && message.bodyHtml.isEmpty())
+    if (message.bodyText.isEmpty() && message.bodyHtml.IsEmpty())
         message.bodyText = status.Text;
 }
 
-bool CPstStore::SaveItem(const QByteArray& mime, const WriterLink::StatusRecord& status)
+bool CPstStore::SaveItem(const CByteSource& mime, const WriterLink::StatusRecord& status)
 {
     if (!m_file->IsOpen())
         return Fail(QStringLiteral("no store is open"));
@@ -359,6 +360,8 @@ bool CPstStore::SaveItemFile(const QString& mimePath, const WriterLink::StatusRe
     QFile file(mimePath);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot read %1: %2").arg(mimePath, file.errorString()));
+    if (file.size() > LargeDataThreshold())
+        return SaveItem(CByteSource::FromFile(mimePath), status);
     return SaveItem(file.readAll(), status);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CByteSource.h"
 #include "WriterLinkProtocol.h"
 
 #include <QByteArray>
@@ -48,7 +49,8 @@ public:
     bool SelectFolder(const QString& path, int kind);
     // Stores a MIME message into the selected folder; the status record gives class, read
     // state, time and priority where it has them (the default record: a mail item, nothing more).
-    bool SaveItem(const QByteArray& mime, const WriterLink::StatusRecord& status = {});
+    // A message in a file (a large one) is read from it as its parts are needed.
+    bool SaveItem(const CByteSource& mime, const WriterLink::StatusRecord& status = {});
     bool SaveItemFile(const QString& mimePath, const WriterLink::StatusRecord& status = {});
 
     quint64 FileSize() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CByteSource.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -28,7 +30,7 @@ struct PstAttachment
     QString fileName;
     QString mimeType;
     QString contentId;
-    QByteArray data;
+    CByteSource data; // a large attachment's bytes lie in a temporary file
     bool inlinePart = false;
     std::unique_ptr<PstMessageData> message; // an attached message, stored as one
 };
@@ -42,7 +44,7 @@ struct PstMessageData
     QString messageId;
     QString headers;
     QString bodyText;
-    QByteArray bodyHtml; // UTF-8
+    CByteSource bodyHtml; // UTF-8; a large one lies in a temporary file
     QDateTime sent;
     QDateTime received;
     int importance = 1; // 0 low, 1 normal, 2 high

@@ -1,5 +1,7 @@
 #include "CPstFile.h"
 
+#include <QIODevice>
+
 #include "PstBytes.h"
 #include "PstChecksum.h"
 #include "PstFormat.h"
@@ -296,6 +298,29 @@ quint64 CPstFile::WriteData(const QByteArray& data)
     std::vector<quint32> sizes;
     for (qsizetype at = 0; at < data.size(); at += Pst::kMaxBlockData) {
         const QByteArray part = data.mid(at, Pst::kMaxBlockData);
+        leaves.push_back(WriteBlock(part));
+        sizes.push_back(quint32(part.size()));
+    }
+    return WriteBlockTree(leaves, sizes);
+}
+
+quint64 CPstFile::WriteData(const CByteSource& data)
+{
+    if (!data.InFile())
+        return WriteData(data.Bytes());
+    const std::unique_ptr<QIODevice> in = data.Open();
+    if (!in) {
+        Fail(QStringLiteral("cannot read %1").arg(data.FilePath()));
+        return 0;
+    }
+    std::vector<quint64> leaves;
+    std::vector<quint32> sizes;
+    for (qint64 at = 0; at < data.Size(); at += Pst::kMaxBlockData) {
+        const QByteArray part = in->read(Pst::kMaxBlockData);
+        if (part.isEmpty()) {
+            Fail(QStringLiteral("cannot read %1").arg(data.FilePath()));
+            return 0;
+        }
         leaves.push_back(WriteBlock(part));
         sizes.push_back(quint32(part.size()));
     }

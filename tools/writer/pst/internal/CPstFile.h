@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CByteSource.h"
 #include "CPstBTree.h"
 #include "CPstPageSink.h"
 #include "CPstWriteBuffer.h"
@@ -45,6 +46,8 @@ public:
     quint64 WriteBlock(const QByteArray& data, bool internal = false);
     // Data of any size: one block, or data blocks under one or two levels of index blocks.
     quint64 WriteData(const QByteArray& data);
+    // The same for data that may lie in a file, read from it a block at a time.
+    quint64 WriteData(const CByteSource& data);
     // An index over data blocks already written (one block needs none).
     quint64 WriteBlockTree(const std::vector<quint64>& leaves, const std::vector<quint32>& sizes);
     // The subnode tree of a node; 0 for none.

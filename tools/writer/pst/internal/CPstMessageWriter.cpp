@@ -73,7 +73,7 @@ void CPstMessageWriter::SetMessageProperties(CPstPropertyContext& pc, const PstM
     pc.SetString(PstTag::InternetMessageId, message.messageId);
     pc.SetString(PstTag::TransportMessageHeaders, message.headers);
     pc.SetString(PstTag::Body, message.bodyText);
-    if (!message.bodyHtml.isEmpty()) {
+    if (!message.bodyHtml.IsEmpty()) {
         pc.SetBinary(PstTag::Html, message.bodyHtml);
         pc.SetLong(PstTag::InternetCodepage, kCodePageUtf8);
     }
@@ -129,20 +129,20 @@ CPstMessageWriter::Node CPstMessageWriter::WriteAttachment(CPstFile& file, const
     pc.SetString(PstTag::AttachContentId, attachment.contentId);
     pc.SetLong(PstTag::RenderingPosition, -1);
     pc.SetLong(PstTag::ObjectType, kObjectTypeAttachment);
-    pc.SetLong(PstTag::AttachSize, qint32(qMin<qint64>(attachment.data.size(), 0x7FFFFFFF)));
+    pc.SetLong(PstTag::AttachSize, qint32(qMin<qint64>(attachment.data.Size(), 0x7FFFFFFF)));
     if (attachment.inlinePart && !attachment.contentId.isEmpty())
         pc.SetBool(PstTag::AttachmentHidden, true);
     if (attachment.message) {
         pc.SetLong(PstTag::AttachMethod, kAttachEmbeddedMessage);
         const Node inner = Write(file, *attachment.message);
         subnodes.push_back(PstSubnode{kEmbeddedMessageSubnode, inner.bidData, inner.bidSub});
-        pc.SetObject(PstTag::AttachDataObject, kEmbeddedMessageSubnode, quint32(attachment.data.size()));
+        pc.SetObject(PstTag::AttachDataObject, kEmbeddedMessageSubnode, quint32(attachment.data.Size()));
     } else {
         pc.SetLong(PstTag::AttachMethod, kAttachByValue);
         // An empty file keeps its data, in a node of its own: readers take a missing data
         // property for a damaged attachment, and some skip one whose value has no node.
-        if (attachment.data.isEmpty())
-            pc.SetBinaryInNode(PstTag::AttachDataBinary, attachment.data);
+        if (attachment.data.IsEmpty())
+            pc.SetBinaryInNode(PstTag::AttachDataBinary, QByteArray());
         else
             pc.SetBinary(PstTag::AttachDataBinary, attachment.data);
     }

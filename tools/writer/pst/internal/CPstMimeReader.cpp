@@ -1,6 +1,7 @@
 #include "CPstMimeReader.h"
 
 #include "MessageSender.h"
+#include "MimePartContent.h"
 
 #include <gmime/gmime.h>
 
@@ -17,7 +18,7 @@ namespace {
 // Attached messages inside attached messages are followed this deep; deeper ones stay files.
 constexpr int kMaxNesting = 8;
 
-std::unique_ptr<PstMessageData> ReadAt(const QByteArray& mime, int depth);
+std::unique_ptr<PstMessageData> ReadAt(const CByteSource& mime, int depth);
 
 template <typename T>
 struct GObjectRef
@@ -42,25 +43,6 @@ struct BorrowedBytesRelease
 QString Utf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
-}
-
-QByteArray DecodedContent(GMimePart* part)
-{
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (!content)
-        return {};
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.p);
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
-    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
-}
-
-QByteArray SerializedMessage(GMimeMessage* message)
-{
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.p);
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
-    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
 void AddAddresses(InternetAddressList* list, PstRecipient::Type type, std::vector<PstRecipient>& out)
@@ -133,7 +115,14 @@ private:
             return;
         }
         if (!attachment && GMIME_IS_TEXT_PART(part) && g_mime_content_type_is_type(type, "text", "html") &&
-            m_data.bodyHtml.isEmpty()) {
+            m_data.bodyHtml.IsEmpty()) {
+            // A large body in UTF-8 is kept as it is decoded, in a temporary file.
+            const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+            const bool utf8 = !charset || g_ascii_strcasecmp(charset, "utf-8") == 0;
+            if (utf8 && IsLargePart(object)) {
+                m_data.bodyHtml = DecodedPartContent(part);
+                return;
+            }
             char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
             m_data.bodyHtml = text ? QByteArray(text) : QByteArray();
             g_free(text);
@@ -146,7 +135,7 @@ private:
         g_free(mimeType);
         file.contentId = Utf8(g_mime_object_get_content_id(object));
         file.inlinePart = !attachment || (disposition && g_ascii_strcasecmp(disposition, "inline") == 0);
-        file.data = DecodedContent(part);
+        file.data = DecodedPartContent(part);
         m_data.attachments.push_back(std::move(file));
     }
 
@@ -158,7 +147,7 @@ private:
         PstAttachment file;
         file.fileName = Utf8(g_mime_object_get_content_disposition_parameter(GMIME_OBJECT(part), "filename"));
         file.mimeType = QStringLiteral("message/rfc822");
-        file.data = SerializedMessage(inner);
+        file.data = SerialisedObject(GMIME_OBJECT(inner));
         if (m_depth < kMaxNesting)
             file.message = ReadAt(file.data, m_depth + 1);
         if (file.fileName.isEmpty())
@@ -170,20 +159,29 @@ private:
     int m_depth;
 };
 
-std::unique_ptr<PstMessageData> ReadAt(const QByteArray& mime, int depth)
+std::unique_ptr<PstMessageData> ReadAt(const CByteSource& mime, int depth)
 {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
     // The parser reads the caller's bytes where they are: a stream made from a copy would cost a
     // second copy of every message. The stream does not own them, and only the parser reads them.
+    // A message in a file is read from the file, its parts as they are needed.
+    const QByteArray& held = mime.Bytes();
     std::unique_ptr<GByteArray, BorrowedBytesRelease> bytes(
-        g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(mime.constData())), gsize(mime.size())));
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes.get()));
-    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.p), FALSE);
+        g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(held.constData())), gsize(held.size())));
+    GObjectRef<GMimeStream> stream(mime.InFile() ? OpenMessageFileStream(mime.FilePath())
+                                                 : g_mime_stream_mem_new_with_byte_array(bytes.get()));
+    if (!stream.p) {
+        qCDebug(lcPstMime) << "the message file cannot be read:" << mime.FilePath();
+        return nullptr;
+    }
+    if (!mime.InFile())
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.p), FALSE);
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
+    g_mime_parser_set_persist_stream(parser.p, TRUE);
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
     if (!message.p) {
-        qCDebug(lcPstMime) << "not a MIME message," << mime.size() << "bytes";
+        qCDebug(lcPstMime) << "not a MIME message," << mime.Size() << "bytes";
         return nullptr;
     }
     auto data = std::make_unique<PstMessageData>();
@@ -202,7 +200,7 @@ std::unique_ptr<PstMessageData> ReadAt(const QByteArray& mime, int depth)
     char* headers = g_mime_object_get_headers(GMIME_OBJECT(message.p), nullptr);
     data->headers = Utf8(headers);
     g_free(headers);
-    data->size = mime.size();
+    data->size = mime.Size();
     if (GMimeObject* body = g_mime_message_get_mime_part(message.p))
         Walker(*data, depth).Walk(body);
     return data;
@@ -210,7 +208,7 @@ std::unique_ptr<PstMessageData> ReadAt(const QByteArray& mime, int depth)
 
 } // namespace
 
-std::unique_ptr<PstMessageData> CPstMimeReader::Read(const QByteArray& mime)
+std::unique_ptr<PstMessageData> CPstMimeReader::Read(const CByteSource& mime)
 {
     return ReadAt(mime, 0);
 }

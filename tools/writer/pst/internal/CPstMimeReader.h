@@ -11,6 +11,7 @@
 class CPstMimeReader
 {
 public:
-    // Null when the bytes are not a message at all.
-    static std::unique_ptr<PstMessageData> Read(const QByteArray& mime);
+    // Null when the bytes are not a message at all. A message in a file is read from it as its
+    // parts are needed; large parts are decoded into temporary files.
+    static std::unique_ptr<PstMessageData> Read(const CByteSource& mime);
 };

@@ -65,6 +65,18 @@ void CPstPropertyContext::SetBinary(quint32 tag, const QByteArray& value)
         m_values[tag] = value;
 }
 
+void CPstPropertyContext::SetBinary(quint32 tag, const CByteSource& value)
+{
+    if (!value.InFile()) {
+        SetBinary(tag, value.Bytes());
+        return;
+    }
+    if (value.IsEmpty())
+        return;
+    m_values[tag] = QByteArray();
+    m_files[tag] = value;
+}
+
 void CPstPropertyContext::SetEmptyBinary(quint32 tag)
 {
     m_values[tag] = QByteArray();
@@ -100,7 +112,10 @@ quint64 CPstPropertyContext::Write(CPstFile& file, std::vector<PstSubnode>& subn
             reference = Pst::GetU32(value, 0);
             break;
         default:
-            if (m_inNode.count(tag) == 0 && value.isEmpty()) {
+            if (const auto inFile = m_files.find(tag); inFile != m_files.end()) {
+                reference = Pst::MakeNid(Pst::NidTypeLtp, nextSubnodeIndex++);
+                subnodes.push_back(PstSubnode{reference, file.WriteData(inFile->second), 0});
+            } else if (m_inNode.count(tag) == 0 && value.isEmpty()) {
                 reference = 0;
             } else if (m_inNode.count(tag) == 0 && value.size() <= Pst::kMaxHeapAllocation) {
                 reference = heap.Allocate(value);

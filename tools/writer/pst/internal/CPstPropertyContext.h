@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CByteSource.h"
 #include "CPstFile.h"
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ public:
     // Empty texts and binaries are left out.
     void SetString(quint32 tag, const QString& value);
     void SetBinary(quint32 tag, const QByteArray& value);
+    // The same for bytes that may lie in a file: they go from it into their node when written.
+    void SetBinary(quint32 tag, const CByteSource& value);
     // An empty binary kept as a property (a heap reference of 0).
     void SetEmptyBinary(quint32 tag);
     // A binary kept in a node of its own whatever its size, an empty one too.
@@ -41,4 +44,5 @@ public:
 private:
     std::map<quint32, QByteArray> m_values; // by tag, in raw little-endian form
     std::set<quint32> m_inNode;
+    std::map<quint32, CByteSource> m_files; // binaries in files, by tag (m_values holds none)
 };
