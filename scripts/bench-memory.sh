@@ -18,69 +18,17 @@ bench=$PWD/build/release/bin/olm-bench
 # Short: the writer program's socket lies below the runs' TMPDIR, and a socket path has at most 107 bytes.
 base=$(mktemp -d "${MEMORY_BENCH_DIR:-/var/tmp}/olmm.XXXXXX")
 server=$base/imap
-stop_server() {
-    if [ -f "$server/run/master.pid" ]; then
-        kill "$(cat "$server/run/master.pid")" 2>/dev/null || true
-        for _ in $(seq 50); do
-            [ -f "$server/run/master.pid" ] || break
-            sleep 0.1
-        done
-    fi
-    rm -rf "$base"
-}
-trap stop_server EXIT
+. scripts/bench-dovecot.sh
+trap 'stop_bench_dovecot "$server"; rm -rf "$base"' EXIT
 
-mkdir -p "$server/run" "$server/state" "$server/home" "$base/tmp" "$base/data"
+mkdir -p "$base/tmp" "$base/data"
 # Dovecot's processes run as nobody and reach the server folder; the runs' folders stay private.
-chmod 755 "$base" "$server"
+chmod 755 "$base"
 chmod 700 "$base/tmp" "$base/data"
-chown 65534:65534 "$server/home"
-password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
-printf 'bench:{PLAIN}%s\n' "$password" >"$server/users"
-chmod 644 "$server/users"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost \
-    -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout "$server/key.pem" -out "$server/cert.pem" 2>/dev/null
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$server/dovecot.conf" <<CONF
-protocols = imap
-listen = 127.0.0.1
-base_dir = $server/run
-state_dir = $server/state
-log_path = $server/dovecot.log
-ssl = yes
-ssl_cert = <$server/cert.pem
-ssl_key = <$server/key.pem
-disable_plaintext_auth = no
-auth_mechanisms = plain login
-default_internal_user = nobody
-default_login_user = nobody
-first_valid_uid = 1
-passdb {
-  driver = passwd-file
-  args = scheme=PLAIN $server/users
-}
-userdb {
-  driver = static
-  args = uid=65534 gid=65534 home=$server/home/%u
-}
-mail_location = maildir:~/Maildir
-service imap-login {
-  inet_listener imap {
-    port = $port
-  }
-  inet_listener imaps {
-    port = 0
-  }
-}
-CONF
-dovecot -F -c "$server/dovecot.conf" &
-for _ in $(seq 100); do
-    (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-done
+start_bench_dovecot "$server"
 
 program=()
 [ -n "${OLM_BENCH_PROGRAM:-}" ] && program=(--program "$OLM_BENCH_PROGRAM")
-TMPDIR=$base/tmp OLM_BENCH_IMAP_PASSWORD=$password xvfb-run -a "$bench" memory --data "$base/data" \
-    --imap "imap://127.0.0.1:$port" --user bench --password-env OLM_BENCH_IMAP_PASSWORD \
+TMPDIR=$base/tmp OLM_BENCH_IMAP_PASSWORD=$bench_imap_password xvfb-run -a "$bench" memory --data "$base/data" \
+    --imap "imap://127.0.0.1:$bench_imap_port" --user bench --password-env OLM_BENCH_IMAP_PASSWORD \
     --cafile "$server/cert.pem" --imap-store "$server/home/bench/Maildir" "${program[@]}" "$@"

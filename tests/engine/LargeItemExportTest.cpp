@@ -2,18 +2,19 @@
 // files instead of memory. With a small threshold set through the test hook, small archives take
 // that road, and every output must hold the bytes the road in memory gives and report damage the
 // same way.
+#include "BoundaryNames.h"
 #include "CMailStore.h"
 #include "CMemoryImapUpload.h"
 #include "CMemoryPreview.h"
 #include "CMemoryWriterLink.h"
 #include "ExportTestSupport.h"
-#include "LargeDataThreshold.h"
+#include "FilesBelow.h"
+#include "LargeDataThresholdScope.h"
 #include "TempFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
-#include <QRegularExpression>
 
 namespace {
 
@@ -94,28 +95,12 @@ QList<Attachment> AttachmentsAroundTheThreshold()
     };
 }
 
-// Messages name their boundaries at random: each is named by the order it first appears in.
-QByteArray WithBoundariesNamed(QByteArray message)
-{
-    static const QRegularExpression boundary(QStringLiteral("boundary=\"([^\"]+)\""));
-    QStringList seen;
-    QRegularExpressionMatchIterator it = boundary.globalMatch(QString::fromLatin1(message));
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1);
-        if (!seen.contains(name))
-            seen << name;
-    }
-    for (qsizetype i = 0; i < seen.size(); ++i)
-        message.replace(seen[i].toLatin1(), QByteArray("boundary-" + QByteArray::number(i)));
-    return message;
-}
-
 // What an output holds, for comparing two runs: every file below a folder by its path there (a
 // Maildir's by the order of their contents, as their names are unique), or the messages given
 // to a fake; boundaries named.
 using Outputs = QMap<QString, QByteArray>;
 
-Outputs FilesBelow(const QString& folder, bool byContent)
+Outputs OutputFilesBelow(const QString& folder, bool byContent)
 {
     Outputs files;
     QList<QByteArray> contents;
@@ -137,15 +122,6 @@ Outputs FilesBelow(const QString& folder, bool byContent)
     return files;
 }
 
-// Sets the threshold for the life of the scope.
-struct ThresholdScope
-{
-    explicit ThresholdScope(qint64 bytes) { SetLargeDataThresholdForTests(bytes); }
-    ~ThresholdScope() { SetLargeDataThresholdForTests(0); }
-    ThresholdScope(const ThresholdScope&) = delete;
-    ThresholdScope& operator=(const ThresholdScope&) = delete;
-};
-
 } // namespace
 
 class LargeItemExportTest : public ExportTest
@@ -163,7 +139,7 @@ protected:
     // Exports the archive to every output the engine writes itself, with the threshold.
     Run ExportEverywhere(const QByteArray& archive, qint64 threshold)
     {
-        const ThresholdScope scope(threshold);
+        const LargeDataThresholdScope scope(threshold);
         const QString base = PathOf(QStringLiteral("run-%1-%2").arg(threshold).arg(++m_runs));
         Run run;
         const auto note = [&run](const QString& output, const CExportCounts& counts) {
@@ -182,7 +158,7 @@ protected:
         CExportSetup eml;
         eml.m_settings.m_strOutputFolder = base + QStringLiteral("/eml/");
         note(QStringLiteral("eml"), ExportAll(eml));
-        insert(QStringLiteral("eml"), FilesBelow(base + QStringLiteral("/eml"), false));
+        insert(QStringLiteral("eml"), OutputFilesBelow(base + QStringLiteral("/eml"), false));
 
         CExportSetup mbox;
         mbox.m_settings.m_nOutputTarget = CExportSettings::kTargetMbox;
@@ -198,7 +174,7 @@ protected:
         maildir.m_settings.m_bSingleStore = true;
         maildir.m_storeFolderOf = [folder = store.MakeFolder({})](TreeItem) { return folder; };
         note(QStringLiteral("maildir"), ExportAll(maildir));
-        insert(QStringLiteral("maildir"), FilesBelow(base + QStringLiteral("/maildir"), true));
+        insert(QStringLiteral("maildir"), OutputFilesBelow(base + QStringLiteral("/maildir"), true));
 
         CMemoryImapUpload imap;
         CExportSetup upload;
@@ -224,25 +200,14 @@ protected:
         return run;
     }
 
-    // The files of the private temporary folder.
-    static QStringList TemporaryFiles()
-    {
-        QStringList files;
-        QDirIterator it(GetTempFolderPath(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
-        return files;
-    }
-
     // Both roads: everything in memory (the default threshold) and everything above the small one
     // through files, which leaves no file of its own behind.
     void ExpectBothRoadsAlike(const QByteArray& archive)
     {
         const Run inMemory = ExportEverywhere(archive, 0);
-        const QStringList temporary = TemporaryFiles();
+        const QStringList temporary = FilesBelow(GetTempFolderPath());
         const Run streamed = ExportEverywhere(archive, kThreshold);
-        EXPECT_EQ(TemporaryFiles(), temporary);
+        EXPECT_EQ(FilesBelow(GetTempFolderPath()), temporary);
         EXPECT_EQ(streamed.saved, inMemory.saved);
         EXPECT_EQ(streamed.failed, inMemory.failed);
         EXPECT_EQ(streamed.warned, inMemory.warned);
@@ -308,7 +273,7 @@ TEST_F(LargeItemExportTest, ThePreviewShowsTheSameMessageOnBothRoads)
     QByteArray pages[2];
     QStringList attachments[2];
     for (int road = 0; road < 2; ++road) {
-        const ThresholdScope scope(road == 0 ? 0 : kThreshold);
+        const LargeDataThresholdScope scope(road == 0 ? 0 : kThreshold);
         m_archive = OpenArchiveBytes(archive);
         CMemoryPreview preview;
         Engine().Hooks().preview = &preview;

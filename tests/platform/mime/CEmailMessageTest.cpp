@@ -1,11 +1,11 @@
 #include "CEmailMessage.h"
 
-#include "LargeDataThreshold.h"
+#include "BoundaryNames.h"
+#include "LargeDataThresholdScope.h"
 #include "MessageFileTest.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <functional>
 
@@ -334,14 +334,6 @@ namespace {
 // line break, a surrogate pair and a UTF-8 sequence across the edges of those pieces.
 constexpr qsizetype kPiece = 1024 * 1024;
 
-struct ThresholdScope
-{
-    explicit ThresholdScope(qint64 bytes) { SetLargeDataThresholdForTests(bytes); }
-    ~ThresholdScope() { SetLargeDataThresholdForTests(0); }
-    ThresholdScope(const ThresholdScope&) = delete;
-    ThresholdScope& operator=(const ThresholdScope&) = delete;
-};
-
 QString TextAcrossPieces()
 {
     QString text = QStringLiteral("Grüße ").repeated(int(3 * kPiece / 6));
@@ -354,22 +346,6 @@ QString TextAcrossPieces()
     text[3 * kPiece - 1] = QLatin1Char('\r'); // a lone CR at the third edge
     text[3 * kPiece] = QLatin1Char('x');
     return text;
-}
-
-// Boundaries are chosen at random: each is named by the order it first appears in.
-QByteArray WithBoundariesNamed(QByteArray bytes)
-{
-    static const QRegularExpression boundary(QStringLiteral("boundary=\"([^\"]+)\""));
-    QStringList seen;
-    QRegularExpressionMatchIterator it = boundary.globalMatch(QString::fromLatin1(bytes.left(100000)));
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1);
-        if (!seen.contains(name))
-            seen << name;
-    }
-    for (qsizetype i = 0; i < seen.size(); ++i)
-        bytes.replace(seen[i].toLatin1(), QByteArray("boundary-" + QByteArray::number(i)));
-    return bytes;
 }
 
 // The bytes of a message that holds only that HTML or plain body.
@@ -390,7 +366,7 @@ TEST_F(CEmailMessageTest, ALargeTextBodyGivesTheBytesOfTheSameTextInMemory)
     const auto plain = [&text](CEmailMessage& email) { email.SetTextBody(text, QStringLiteral("text/plain")); };
     const QByteArray inMemoryHtml = MessageWithBody(html);
     const QByteArray inMemoryPlain = MessageWithBody(plain);
-    const ThresholdScope scope(4096);
+    const LargeDataThresholdScope scope(4096);
     EXPECT_TRUE(MessageWithBody(html) == inMemoryHtml);
     EXPECT_TRUE(MessageWithBody(plain) == inMemoryPlain);
 
@@ -401,7 +377,7 @@ TEST_F(CEmailMessageTest, ALargeTextBodyGivesTheBytesOfTheSameTextInMemory)
     const CByteSource file = CByteSource::FromFile(WriteFile(QStringLiteral("body.txt"), utf8));
     const QString decoded = QString::fromUtf8(utf8);
     {
-        const ThresholdScope none(0);
+        const LargeDataThresholdScope none(0);
         EXPECT_TRUE(MessageWithBody([&file](CEmailMessage& email) { email.SetHtmlBody(file); }) ==
                     MessageWithBody([&decoded](CEmailMessage& email) { email.SetHtmlBody(decoded); }));
     }
@@ -428,11 +404,11 @@ TEST_F(CEmailMessageTest, ALargeAttachedMessageFileGivesTheBytesOfTheSameFileInM
         if (asFile) {
             EXPECT_TRUE(email.AddAttachmentHeader(0, QStringLiteral("content-type"), QStringLiteral("text/x-eml")));
         }
-        return WithBoundariesNamed(email.ToBytes());
+        return WithBoundariesNamed(email.ToBytes(), 100000);
     };
     const QByteArray inMemory = attached(false);
     const QByteArray asFileInMemory = attached(true);
-    const ThresholdScope scope(4096);
+    const LargeDataThresholdScope scope(4096);
     EXPECT_TRUE(attached(false) == inMemory);
     EXPECT_TRUE(attached(true) == asFileInMemory);
     EXPECT_TRUE(inMemory.contains("Content-Type: message/rfc822"));

@@ -2,11 +2,13 @@
 // conversion file is read from disk and large parts go through temporary files, with the same
 // output as in memory; above the cap an item is refused with its size and the cap, without being
 // read.
+#include "BoundaryNames.h"
 #include "CPstStore.h"
 #include "CWriterConversion.h"
 #include "CWriterDispatcher.h"
 #include "CWriterStore.h"
-#include "LargeDataThreshold.h"
+#include "FilesBelow.h"
+#include "LargeDataThresholdScope.h"
 #include "PstJudge.h"
 #include "TempFolder.h"
 #include "WriterLinkProtocol.h"
@@ -15,40 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 // Below the rich message's binary attachment and its bodies, above its small parts.
 constexpr qint64 kThreshold = 1024;
-
-struct ThresholdScope
-{
-    explicit ThresholdScope(qint64 bytes) { SetLargeDataThresholdForTests(bytes); }
-    ~ThresholdScope() { SetLargeDataThresholdForTests(0); }
-    ThresholdScope(const ThresholdScope&) = delete;
-    ThresholdScope& operator=(const ThresholdScope&) = delete;
-};
-
-// Boundaries are chosen at random: each is named by the order it first appears in.
-QByteArray WithBoundariesNamed(QByteArray bytes)
-{
-    static const QRegularExpression boundary(QStringLiteral("boundary=\"?([^\"\\s;]+)"));
-    QStringList seen;
-    QRegularExpressionMatchIterator it = boundary.globalMatch(QString::fromLatin1(bytes));
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1);
-        if (!seen.contains(name))
-            seen << name;
-    }
-    for (qsizetype i = 0; i < seen.size(); ++i)
-        bytes.replace(seen[i].toLatin1(), QByteArray("boundary-" + QByteArray::number(i)));
-    return bytes;
-}
 
 class LargeItemWriterTest : public ::testing::Test
 {
@@ -79,17 +55,6 @@ protected:
         return converted && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The files of the private temporary folder.
-    static QStringList TemporaryFiles()
-    {
-        QStringList files;
-        QDirIterator it(GetTempFolderPath(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
-        return files;
-    }
-
     QTemporaryDir m_folder;
 };
 
@@ -97,7 +62,7 @@ protected:
 
 TEST_F(LargeItemWriterTest, EveryFormatGivesTheSameFileOnBothRoadsAndLeavesNoTemporaryFile)
 {
-    const QStringList before = TemporaryFiles();
+    const QStringList before = FilesBelow(GetTempFolderPath());
     const struct
     {
         const char* name;
@@ -112,13 +77,13 @@ TEST_F(LargeItemWriterTest, EveryFormatGivesTheSameFileOnBothRoadsAndLeavesNoTem
         const QByteArray inMemory = Convert(f.format, QStringLiteral("memory.") + QLatin1String(f.name));
         QByteArray streamed;
         {
-            const ThresholdScope scope(kThreshold);
+            const LargeDataThresholdScope scope(kThreshold);
             streamed = Convert(f.format, QStringLiteral("streamed.") + QLatin1String(f.name));
         }
         ASSERT_FALSE(inMemory.isEmpty());
         EXPECT_TRUE(WithBoundariesNamed(streamed) == WithBoundariesNamed(inMemory));
     }
-    EXPECT_EQ(TemporaryFiles(), before);
+    EXPECT_EQ(FilesBelow(GetTempFolderPath()), before);
 }
 
 // The store takes a large message from its file and its large attachment from a temporary file:
@@ -127,7 +92,7 @@ TEST_F(LargeItemWriterTest, TheStoreKeepsTheSameMessageOnBothRoads)
 {
     QJsonObject dumps[2];
     for (int road = 0; road < 2; ++road) {
-        const ThresholdScope scope(road == 0 ? 0 : kThreshold);
+        const LargeDataThresholdScope scope(road == 0 ? 0 : kThreshold);
         const QString path = PathOf(QStringLiteral("road%1.pst").arg(road));
         CPstStore store;
         ASSERT_TRUE(store.Create(path, QStringLiteral("road")));
