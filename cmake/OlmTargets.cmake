@@ -15,7 +15,9 @@ endfunction()
 
 # olm_add_gtest(NAME name LABEL unit|gui SOURCES ... LIBS ... [ENV VAR=value ...] [TIMEOUT seconds]
 #               [LAUNCHER command ...])
-# LAUNCHER runs the test through another program (for example a virtual X server).
+# LAUNCHER runs the test through another program (for example a virtual X server). The time limit
+# of a whole test program only ends a hang: the slowest programs take a few minutes on a loaded
+# machine of two cores, and a machine several times slower must still pass.
 function(olm_add_gtest)
     cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -27,7 +29,7 @@ function(olm_add_gtest)
         set(T_LABEL unit)
     endif()
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
+        set(T_TIMEOUT 1800)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
 endfunction()

@@ -15,9 +15,6 @@ namespace {
 
 // Servers greet within a few seconds; a port that speaks the other TLS way never does.
 constexpr long kLowSpeedSeconds = 60;
-// A plain IMAP server greets as soon as the connection stands; an implicit TLS port stays
-// silent until the client's TLS hello. A second of silence tells them apart on any network.
-constexpr qint64 kGreetingWaitMs = 1000;
 
 void InitCurlOnce()
 {
@@ -421,7 +418,7 @@ bool CImapClient::GreetingOverdue()
     curl_off_t connectedAfter = 0;
     if (curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectedAfter) != CURLE_OK || connectedAfter <= 0)
         return false;
-    if (m_requestTimer.elapsed() - qint64(connectedAfter / 1000) < kGreetingWaitMs)
+    if (m_requestTimer.elapsed() - qint64(connectedAfter / 1000) < m_greetingWaitMs)
         return false;
     m_greetingMissing = true;
     return true;

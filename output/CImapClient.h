@@ -36,6 +36,9 @@ public:
     // A test hook for every client made from here on: the limit it starts with, as a loaded
     // machine may need longer than the real one. 0: the real limit.
     static void SetDefaultConnectTimeoutForTests(int milliseconds);
+    // A test hook: how long a connection may stay silent before it is taken for an implicit TLS
+    // port. A loaded machine can take longer than the real second to start a server's greeting.
+    void SetGreetingWaitForTests(int milliseconds) { m_greetingWaitMs = milliseconds; }
     // Called while a request waits on the server, so that a window stays painted; empty: none.
     void SetPump(std::function<void()> pump) { m_pump = std::move(pump); }
 
@@ -112,6 +115,9 @@ private:
     CURL* m_curl = nullptr;
     QString m_caFile;
     int m_connectTimeoutMs = 15000;
+    // A plain IMAP server greets as soon as the connection stands; an implicit TLS port stays
+    // silent until the client's TLS hello. A second of silence tells them apart on any network.
+    int m_greetingWaitMs = 1000;
     QByteArray m_host;
     int m_port = 0;
     bool m_implicitTls = false;

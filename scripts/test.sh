@@ -34,7 +34,7 @@ private_ctest() {
 echo "== normal build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
-private_ctest --test-dir build/release -j "$jobs" --timeout 600
+private_ctest --test-dir build/release -j "$jobs" --timeout 1800
 
 echo "== sanitizer build (everything but the benchmarks, and the fuzz targets; clang)"
 # One build serves both: the tests run under AddressSanitizer + UndefinedBehaviorSanitizer,
@@ -49,7 +49,7 @@ cmake --build build/san -j "$jobs"
 webengine_tests='^(app_browser_tests|frame_walk_tests|help_walk_tests|preview_browser_tests|writer_browser_tests)$'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
     LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    private_ctest --test-dir build/san -j "$jobs" -E "$webengine_tests" --timeout 900
+    private_ctest --test-dir build/san -j "$jobs" -E "$webengine_tests" --timeout 1800
 
 echo "== fuzz targets"
 ./scripts/fuzz.sh build/san "${OLM_FUZZ_SECONDS:-30}"

@@ -24,8 +24,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -39,11 +42,29 @@ void WriteFile(const QString& path, const QByteArray& bytes = "x")
     file.write(bytes);
 }
 
+// The wizard takes a path for an archive when "OLM" stands anywhere in it, and for a message
+// store when "STM" does: a folder whose path holds neither, whatever the random names of the
+// temporary folders above it.
+std::unique_ptr<QTemporaryDir> FolderFreeOfExtensionTexts()
+{
+    const auto isFree = [](const QString& path) {
+        const QString upper = path.toUpper();
+        return !upper.contains(QLatin1String("OLM")) && !upper.contains(QLatin1String("STM"));
+    };
+    // Only a temporary folder whose own path holds a text sends the folder elsewhere.
+    const QString parent = isFree(QDir::tempPath()) ? QDir::tempPath() : QStringLiteral("/tmp");
+    for (;;) {
+        auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/wizard-XXXXXX"));
+        if (!folder->isValid() || isFree(folder->path()))
+            return folder;
+    }
+}
+
 // A folder with a real archive, other files and folders the checks must tell apart.
 class WizardFiles
 {
 public:
-    WizardFiles()
+    WizardFiles() : m_dir(FolderFreeOfExtensionTexts())
     {
         OlmFixtureBuilder builder;
         EXPECT_TRUE(builder.WriteTo(Path("mail.olm")));
@@ -54,10 +75,10 @@ public:
         QDir().mkpath(Path("temp"));
         QDir().mkpath(Path("logs"));
     }
-    QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    QString Path(const char* name) const { return m_dir->filePath(QString::fromUtf8(name)); }
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 class FileSelectionTest : public testing::Test

@@ -98,6 +98,15 @@ protected:
         return client;
     }
 
+    // The plain port is given all the time a loaded machine needs to greet, so that the attempts
+    // seen are the same on any machine; the implicit TLS port keeps the real wait, as its silence
+    // is what the client must tell apart.
+    static void GreetingWaitFor(CImapClient& client, int port)
+    {
+        if (port == s_server->PlainPort())
+            client.SetGreetingWaitForTests(kOnlyAHangMs);
+    }
+
     static inline std::unique_ptr<DovecotServer> s_server;
     static inline QString s_startError;
 };
@@ -192,6 +201,7 @@ TEST_F(ImapClientTest, EachWayOfTlsIsFoundAtOnceAndUploadsShareOneConnection)
         CImapClient client;
         client.SetCaFile(s_server->CaFile());
         client.SetConnectTimeout(kOnlyAHangMs);
+        GreetingWaitFor(client, c.port);
         ASSERT_TRUE(client.Connect(kHost, c.port, c.first)) << qPrintable(client.LastErrorText());
         EXPECT_EQ(client.Attempts(), c.attempts);
         EXPECT_EQ(client.ConnectionsOpened(), c.attempts.size());
@@ -255,6 +265,7 @@ TEST_F(ImapClientTest, AnUntrustedCertificateFailsAtOnceWithItsOwnReasonBeforeAn
         const qsizetype logBefore = s_server->Log().size();
         CImapClient client; // the system's store does not know the test's private authority
         client.SetConnectTimeout(kOnlyAHangMs);
+        GreetingWaitFor(client, c.port);
         EXPECT_FALSE(client.Connect(kHost, c.port, c.first));
         EXPECT_EQ(client.Attempts(), c.attempts);
         EXPECT_TRUE(client.CertificateNotTrusted());
@@ -351,6 +362,7 @@ TEST(ImapClientWrongPassword, AWrongPasswordFailsTheLoginAndIsNotInTheErrorText)
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     CImapClient client;
     client.SetCaFile(server.CaFile());
+    client.SetConnectTimeout(kOnlyAHangMs);
     ASSERT_TRUE(client.Connect(kHost, server.PlainPort())) << qPrintable(client.LastErrorText());
     EXPECT_FALSE(client.Login(QLatin1String(DovecotServer::kUser), QStringLiteral("wrong-secret")));
     EXPECT_FALSE(client.IsLoggedIn());

@@ -11,7 +11,7 @@ olm_add_gtest(NAME output_pdf_tests LABEL unit
 
 if(OLM_BUILD_APP)
     # Renders in the browser engine (in a child process), so it stays out of the sanitizer run.
-    olm_add_gtest(NAME output_pdf_chain_tests LABEL gui TIMEOUT 600
+    olm_add_gtest(NAME output_pdf_chain_tests LABEL gui
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfTestMain.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/PdfTestSupport.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/PdfChainTest.cpp

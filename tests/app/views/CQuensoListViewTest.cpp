@@ -42,6 +42,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kInbox = QStringLiteral("Local/com.microsoft.__Messages/Inbox/");
@@ -516,14 +518,20 @@ TEST_F(ListViewTest, ADoubleClickedCardAsksForItsContactsPreview)
     m_view.show();
     QAbstractItemView* cards = m_view.CardView();
     const QRect ben = cards->visualRect(cards->model()->index(0, 1));
+    // The view tells double-clicks by the clock: however long a loaded machine takes between the
+    // presses, they are one double-click.
+    const int doubleClickMs = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(TestWait::kHangMs);
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
     QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, ben.center());
+    QApplication::setDoubleClickInterval(doubleClickMs);
     ASSERT_EQ(m_frame.previews.size(), 1);
-    // The view tells double-clicks by the clock: the next press comes once that double-click is over.
+    // The next press comes once that double-click is over, and long before what follows must be
+    // one double-click again: the time between is what a stall of the machine may take from it.
     QElapsedTimer sinceDoubleClick;
     sinceDoubleClick.start();
-    const int doubleClickMs = QApplication::doubleClickInterval();
-    ASSERT_TRUE(TestWait::Until([&] { return sinceDoubleClick.elapsed() > doubleClickMs + 50; }));
+    constexpr qint64 kGapMs = 2000;
+    ASSERT_TRUE(TestWait::Until([&] { return sinceDoubleClick.elapsed() > std::max<qint64>(doubleClickMs, kGapMs); }));
 
     // Under the mouse a card shows its title tip, which takes the first press and hands it on.
     QApplication::setActiveWindow(&m_view);

@@ -146,7 +146,7 @@ TEST_F(TempFolders, HelpersGetThePrivateFolderAsTheirTmpdir)
         QProcess shell;
         shell.setProcessEnvironment(environment);
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s \"$TMPDIR\"")});
-        EXPECT_TRUE(shell.waitForFinished(10000));
+        EXPECT_TRUE(shell.waitForFinished(TestWait::kHangMs));
         return QString::fromLocal8Bit(shell.readAllStandardOutput());
     };
     EXPECT_EQ(tmpDirOf(HelperEnvironment()) + QLatin1Char('/'), ours);
@@ -157,7 +157,7 @@ TEST_F(TempFolders, HelpersGetThePrivateFolderAsTheirTmpdir)
     auto probe = std::make_unique<QProcess>();
     probe->setProcessEnvironment(HelperEnvironment());
     probe->start(QStringLiteral(OLM_TEMP_FOLDER_PROBE), {QStringLiteral("tmpdir")});
-    ASSERT_TRUE(probe->waitForFinished(10000));
+    ASSERT_TRUE(probe->waitForFinished(TestWait::kHangMs));
     EXPECT_EQ(QString::fromLocal8Bit(probe->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               QStringList({ours, ours.chopped(1)}));
 }
