@@ -154,10 +154,11 @@ QString ExpectedDigest(qint64 size)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// Every message of a Maildir store, in every folder; the server's own files stay.
+// Every message of a Maildir store, in every folder (the folders below the inbox are hidden ones);
+// the server's own files stay.
 void RemoveStoredMessages(const QString& store)
 {
-    QDirIterator files(store, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(store, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file(files.next());
         const QString folder = file.dir().dirName();
