@@ -85,7 +85,8 @@ bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
         return Fail(m_step.LastError());
     }
     m_busyFolders.append(m_strJobFolder);
-    const bool going = m_step.WaitUntilFewerThan(m_step.ParallelPages());
+    // A stop ends every page still on its way; they come back among the failed.
+    m_step.WaitUntilFewerThan(m_step.ParallelPages());
     CollectResults();
     // The page of this item is reported here; the others by TakeFailedPages.
     for (qsizetype i = 0; i < m_failed.size(); ++i) {
@@ -95,10 +96,9 @@ bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
             return Fail(page.reason);
         }
     }
-    if (going)
-        return true;
-    m_bLastStopped = true;
-    return Fail(CHtmlToPdfStep::kStopped);
+    // Printed, or still on its way to a later report: a page done in the moment a stop was
+    // seen is printed, its PDF in place, and saved.
+    return true;
 }
 
 void CPdfOutput::CollectResults()

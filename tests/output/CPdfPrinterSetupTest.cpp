@@ -302,3 +302,38 @@ TEST_F(PdfPrinterSetupTest, AUseOfTheChainLeavesNoEmptyFoldersItMade)
     }
     EXPECT_TRUE(QFileInfo(data + QLatin1String("/qtemp")).isDir());
 }
+
+// A page whose PDF is done in the moment Stop is seen is saved, not counted among the pages
+// that Stop caught on their way: its PDF is in place.
+TEST_F(PdfPrinterSetupTest, APagePrintedInTheMomentOfAStopIsSaved)
+{
+    // A stand-in for the HTML printer: each request's job folder gets Ghostscript's output.
+    WriteScript(
+        m_programFolder + QLatin1String("/PrintHtml"),
+        QStringLiteral("while IFS= read -r line; do\n"
+                       "  id=$(printf '%s' \"$line\" | cut -f2)\n"
+                       "  job=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1]))' "
+                       "\"$(printf '%s' \"$line\" | cut -f3)\")\n"
+                       "  printf '%%PDF-1.4 body\\n%%%%EOF\\n' > \"${job}temp\"\n"
+                       "  printf 'DONE\\t%s\\t0\\t12\\t34\\n' \"$id\"\n"
+                       "done"));
+    CPdfOutput output(nullptr, m_programFolder, m_gsFolder);
+    ASSERT_TRUE(output.BeginPdfRun()) << output.LastError().toStdString();
+    output.SetParallelPages(1);
+    const QString pdf = Base() + QLatin1String("/out/1.pdf");
+    QDir().mkpath(Base() + QLatin1String("/out"));
+    // Stop is asked for once the page's answer has put its PDF in place.
+    output.SetPump([&pdf] { return QFileInfo::exists(pdf); });
+    ASSERT_TRUE(output.BeginPdfOutput(pdf));
+    ASSERT_TRUE(output.PreparePdfPrint());
+    const QString page = Base() + QLatin1String("/out/1.MHT");
+    QFile html(page);
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html></html>");
+    html.close();
+    EXPECT_TRUE(output.HtmlToPdf(page, pdf)) << output.LastError().toStdString();
+    EXPECT_FALSE(output.LastWasStopped());
+    output.FinishPdfPages();
+    EXPECT_TRUE(output.TakeFailedPages().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
