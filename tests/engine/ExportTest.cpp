@@ -32,6 +32,16 @@ OlmZipItem MailItem(const QString& folder, int n, const OlmItemXml::Mail& mail)
     return {folder + QStringLiteral("message_%1.xml").arg(n, 5, 10, QLatin1Char('0')), OlmItemXml::MailXml(mail)};
 }
 
+// Mails "m0", "m1", ... from Ann in the inbox.
+QList<OlmZipItem> InboxMails(int count)
+{
+    QList<OlmZipItem> items;
+    for (int i = 0; i < count; ++i)
+        items << MailItem(kInbox, i,
+                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
+    return items;
+}
+
 QStringList SortedSubjects(const QList<QJsonObject>& summaries)
 {
     QStringList subjects;
@@ -486,11 +496,7 @@ TEST_F(ExportTest, APdfRunKeepsThePdfAndDropsTheWritersMhtmlFile)
 // items after them are never reached.
 TEST_F(ExportTest, PdfPagesCaughtByStopAreInterruptedNotFailed)
 {
-    QList<OlmZipItem> items;
-    for (int i = 0; i < 4; ++i)
-        items << MailItem(kInbox, i,
-                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
-    OpenItems(items);
+    OpenItems(InboxMails(4));
     CMemoryWriterLink link;
     CFakePdfOutput pdf;
     pdf.m_nStopAtPage = 2;
@@ -509,11 +515,7 @@ TEST_F(ExportTest, PdfPagesCaughtByStopAreInterruptedNotFailed)
 
 TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)
 {
-    QList<OlmZipItem> items;
-    for (int i = 0; i < 3; ++i)
-        items << MailItem(kInbox, i,
-                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
-    OpenItems(items);
+    OpenItems(InboxMails(3));
     CMemoryWriterLink link;
     CFakePdfOutput pdf;
     CExportSetup setup = MemoryWriterSetup(link, false, PathOf(QStringLiteral("out")));
@@ -547,11 +549,7 @@ TEST_F(ExportTest, ABrokenPdfChainStopsTryingAndCountsEveryLaterItemOnce)
 
 TEST_F(ExportTest, APstPartThatReachedItsSplitSizeIsFollowedByANewPartOnce)
 {
-    QList<OlmZipItem> items;
-    for (int i = 0; i < 4; ++i)
-        items << MailItem(kInbox, i,
-                          MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("m%1").arg(i)));
-    OpenItems(items);
+    OpenItems(InboxMails(4));
     CMemoryWriterLink link;
     COlmEngine& engine = Engine();
     engine.m_strArchivePath = QStringLiteral("/archives/My Mail.olm");
