@@ -11,6 +11,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
+
 CConverterService::CConverterService(int workers, QObject* parent)
     : QObject(parent), m_nWorkers(qMax(1, workers)), m_server(std::make_unique<QLocalServer>())
 {
@@ -69,6 +71,7 @@ void CConverterService::ReadRequest(QLocalSocket* client)
         Reply(client, "REFUSED\t" + reason.toUtf8().toPercentEncoding());
         return;
     }
+    job.id = ++m_nLastJobId;
     job.client = client;
     m_waiting.append(job);
     StartWaiting();
@@ -157,31 +160,43 @@ void CConverterService::StartWaiting()
             return;
         m_waiting.removeFirst();
         QFile::remove(job.outputPath);
-        m_running.append({worker, job.client.data()});
+        m_running.append({job.id, job.client, worker});
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(worker, &CGhostscriptWorker::Finished, this,
-                              [this, worker, job, connection](bool printed, const QString& reason) {
+                              [this, job, connection](bool printed, const QString& reason) {
                                   disconnect(*connection);
-                                  OnFinished(worker, job, printed, reason);
+                                  OnFinished(job, printed, reason);
                               });
         worker->Run(job.inputPath, job.outputPath);
     }
 }
 
-void CConverterService::OnFinished(CGhostscriptWorker* worker, const Job& job, bool printed, const QString& reason)
+void CConverterService::OnFinished(const Job& job, bool printed, const QString& reason)
 {
-    m_running.removeOne({worker, job.client.data()});
+    const auto running = std::find_if(m_running.cbegin(), m_running.cend(),
+                                      [&job](const RunningJob& entry) { return entry.id == job.id; });
+    if (running == m_running.cend())
+        return;
+    const QPointer<CGhostscriptWorker> worker = running->worker;
+    m_running.erase(running);
     Reply(job.client, printed ? QByteArray("DONE\t0") : "DONE\t1\t" + reason.toUtf8().toPercentEncoding());
-    if (!worker->IsUsable())
+    if (worker && !worker->IsUsable())
         RemoveWorker(worker);
     StartWaiting();
 }
 
 void CConverterService::OnClientGone(QLocalSocket* client)
 {
-    // Its converter gave the job up (its time ran out, or it was ended): so does Ghostscript.
-    for (const auto& [worker, jobClient] : std::as_const(m_running)) {
-        if (jobClient == client)
+    // Its converter gave the job up (its time ran out, or it was ended): so does Ghostscript. The
+    // job stays running until Ghostscript's end is handled.
+    m_waiting.removeIf([client](const Job& job) { return job.client == client; });
+    QList<QPointer<CGhostscriptWorker>> given;
+    for (const RunningJob& entry : std::as_const(m_running)) {
+        if (entry.client == client)
+            given << entry.worker;
+    }
+    for (const QPointer<CGhostscriptWorker>& worker : std::as_const(given)) {
+        if (worker)
             worker->Kill();
     }
     client->deleteLater();

@@ -35,9 +35,14 @@ public:
     // The path listened at, to hand to other processes.
     QString SocketPath() const;
 
+    // Jobs handed to a Ghostscript whose end has not been handled yet, and the Ghostscripts kept.
+    int RunningJobs() const { return int(m_running.size()); }
+    int Workers() const { return int(m_workers.size()); }
+
 private:
     struct Job
     {
+        quint64 id = 0;
         QPointer<QLocalSocket> client;
         QString program;
         QStringList arguments; // of a Ghostscript that stays loaded
@@ -51,15 +56,24 @@ private:
     void StartWaiting();
     // An idle worker for the job's settings, started when needed; none when all are busy.
     CGhostscriptWorker* WorkerFor(const Job& job, bool& cannotStart);
-    void OnFinished(CGhostscriptWorker* worker, const Job& job, bool printed, const QString& reason);
+    void OnFinished(const Job& job, bool printed, const QString& reason);
     void OnClientGone(QLocalSocket* client);
     void RemoveWorker(CGhostscriptWorker* worker);
     static void Reply(QLocalSocket* client, const QByteArray& answer);
+
+    // A job on a Ghostscript, known by its id: its client socket may be gone before its end.
+    struct RunningJob
+    {
+        quint64 id;
+        QPointer<QLocalSocket> client;
+        QPointer<CGhostscriptWorker> worker;
+    };
 
     int m_nWorkers;
     std::unique_ptr<QLocalServer> m_server;
     QString m_strSocketPath;
     std::vector<std::unique_ptr<CGhostscriptWorker>> m_workers;
     QList<Job> m_waiting;
-    QList<QPair<CGhostscriptWorker*, QLocalSocket*>> m_running;
+    QList<RunningJob> m_running;
+    quint64 m_nLastJobId = 0;
 };

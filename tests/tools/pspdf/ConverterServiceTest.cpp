@@ -176,7 +176,12 @@ TEST_F(ConverterServiceTest, AJobWhoseConverterIsEndedEndsItsGhostscriptAndTheNe
     ASSERT_TRUE(TestWait::ProcessEnded(*converter));
     EXPECT_TRUE(TestWait::Until([] { return RunningGhostscripts() == 0; }))
         << "no Ghostscript goes on printing a given-up job";
+    // The ended Ghostscript's worker goes once its end is handled; its job goes with it, or a
+    // later client at the same socket address would end a worker that is no more.
+    ASSERT_TRUE(TestWait::Until([this] { return m_service->Workers() == 0; }));
+    EXPECT_EQ(m_service->RunningJobs(), 0);
 
     ASSERT_EQ(Convert(2, PdfJob(QStringLiteral("Next job"))), 0);
     EXPECT_EQ(PdfText(PdfOutputPath(PdfJobFolder(2))).trimmed(), QStringLiteral("Next job"));
+    EXPECT_EQ(m_service->RunningJobs(), 0);
 }
