@@ -26,13 +26,27 @@ int FolderDescriptor(const QString& folder)
     return fd;
 }
 
+constexpr qsizetype kSunPathBytes = sizeof(sockaddr_un::sun_path);
+
+// Whether Qt can listen and connect at the path itself. It keeps room for a leading and a
+// trailing zero byte (an abstract name has both), so a path holds at most 106 bytes; and a
+// server with access options binds first at "<folder>/.XXXXXX/s" and then renames the socket
+// into place, which must fit as well.
+bool FitsSocketAddress(const QFileInfo& info)
+{
+    constexpr qsizetype kLongestPath = kSunPathBytes - 2;
+    constexpr qsizetype kBindingName = sizeof("/.XXXXXX/s") - 1;
+    return QFile::encodeName(info.filePath()).size() <= kLongestPath &&
+           QFile::encodeName(info.path()).size() + kBindingName < kSunPathBytes;
+}
+
 } // namespace
 
 QString LocalSocketAddress(const QString& path)
 {
-    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
-        return path;
     const QFileInfo info(path);
+    if (FitsSocketAddress(info))
+        return path;
     const int fd = FolderDescriptor(info.path());
     // Without the folder the long path is kept, and listening or connecting reports it.
     if (fd < 0)

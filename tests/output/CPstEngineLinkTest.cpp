@@ -3,6 +3,8 @@
 // looks for the writer's socket last until the writer listens, or run on a clock of the test's.
 #include "CPstEngineLink.h"
 #include "PrivateTmpDirTest.h"
+#include "ShortTemporaryDir.h"
+#include "TempFolder.h"
 #include "TestWait.h"
 #include "WriterLinkProtocol.h"
 
@@ -403,14 +405,24 @@ TEST_F(LinkTest, AWriterThatIgnoresTheCloseFrameIsEnded)
     // that the frame is sent is seen where the writer takes it.
 }
 
-// The writer program shipped with the viewer, when the build has it: it must speak the link.
-TEST_F(LinkTest, TheShippedWriterConvertsAnItemOverTheLink)
+namespace {
+
+// The writer program shipped with the viewer, when the build has it.
+QString ShippedWriter()
 {
 #ifdef OLM_SHIPPED_WRITER
-    const QString program = QStringLiteral(OLM_SHIPPED_WRITER);
+    return QStringLiteral(OLM_SHIPPED_WRITER);
 #else
-    const QString program = qEnvironmentVariable("OLM_SHIPPED_WRITER");
+    return qEnvironmentVariable("OLM_SHIPPED_WRITER");
 #endif
+}
+
+} // namespace
+
+// It must speak the link.
+TEST_F(LinkTest, TheShippedWriterConvertsAnItemOverTheLink)
+{
+    const QString program = ShippedWriter();
     if (program.isEmpty())
         GTEST_SKIP() << "no writer program in this build";
     m_link->SetProgramPath(program);
@@ -431,4 +443,38 @@ TEST_F(LinkTest, TheShippedWriterConvertsAnItemOverTheLink)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("over the link"));
     m_link->CloseEngine();
+}
+
+// The writer listens in the private temporary folder, whose path grows with TMPDIR: the link
+// reaches it at every length of its socket's path around what a socket address holds.
+TEST_F(LinkTest, TheShippedWriterIsReachedWhateverTheLengthOfTmpdir)
+{
+    const QString program = ShippedWriter();
+    if (program.isEmpty())
+        GTEST_SKIP() << "no writer program in this build";
+    const std::unique_ptr<QTemporaryDir> base = MakeShortTemporaryDir();
+    ASSERT_TRUE(base->isValid());
+    constexpr qsizetype kTitleUnits = 44;
+    // The socket's path: TMPDIR, the private folder's name, the title.
+    const qsizetype privateName = QFile::encodeName(GetTempFolderPath()).size() - Base().size();
+    int tried = 0;
+    for (qsizetype length = 96; length <= 116; ++length) {
+        const qsizetype padding = length - kTitleUnits - privateName - base->path().size() - 1;
+        if (padding <= 0)
+            continue; // the test's own folder is longer than that
+        SCOPED_TRACE(length);
+        const QString tmpdir = base->path() + QLatin1Char('/') + QString(padding, QLatin1Char('t'));
+        ASSERT_TRUE(QDir().mkpath(tmpdir));
+        qputenv("TMPDIR", QFile::encodeName(tmpdir));
+        ASSERT_EQ(QFile::encodeName(GetTempFolderPath()).size() + kTitleUnits, length);
+        CPstEngineLink link;
+        link.SetProgramPath(program);
+        EXPECT_TRUE(link.Start(Base(), QStringLiteral("Archive %1.pst").arg(length), {}, {}, 0))
+            << qPrintable(link.LastError());
+        EXPECT_EQ(link.WindowName().size(), kTitleUnits);
+        link.CloseEngine();
+        ++tried;
+    }
+    qputenv("TMPDIR", QFile::encodeName(Base()));
+    EXPECT_GT(tried, 10) << "the test's folder is too deep to try the lengths around the limit";
 }

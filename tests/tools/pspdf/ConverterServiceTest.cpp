@@ -1,10 +1,12 @@
 // The queue's converter with the converter service of a run: the real converter program, the
 // real Ghostscript kept loaded between jobs, and pdftotext reading the PDFs back.
+#include "CConverterClient.h"
 #include "CConverterService.h"
 #include "CPdfPrinterSetup.h"
 #include "CPdfSpooler.h"
 #include "PdfPaths.h"
 #include "PdfTestSupport.h"
+#include "ShortTemporaryDir.h"
 #include "TestWait.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -184,4 +187,40 @@ TEST_F(ConverterServiceTest, AJobWhoseConverterIsEndedEndsItsGhostscriptAndTheNe
     ASSERT_EQ(Convert(2, PdfJob(QStringLiteral("Next job"))), 0);
     EXPECT_EQ(PdfText(PdfOutputPath(PdfJobFolder(2))).trimmed(), QStringLiteral("Next job"));
     EXPECT_EQ(m_service->RunningJobs(), 0);
+}
+
+// The service listens in the private temporary folder, whose path grows with TMPDIR: a converter
+// reaches it at every length around what a socket address holds.
+TEST_F(ConverterServiceTest, AConverterReachesTheServiceWhateverTheLengthOfItsPath)
+{
+    const std::unique_ptr<QTemporaryDir> base = MakeShortTemporaryDir();
+    ASSERT_TRUE(base->isValid());
+    const QString name = QStringLiteral("svc");
+    int tried = 0;
+    for (qsizetype length = 94; length <= 116; ++length) {
+        const qsizetype padding = length - name.size() - 1 - base->path().size() - 1;
+        if (padding <= 0)
+            continue; // the test's own folder is longer than that
+        SCOPED_TRACE(length);
+        const QString folder = base->path() + QLatin1Char('/') + QString(padding, QLatin1Char('d'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + name;
+        ASSERT_EQ(QFile::encodeName(path).size(), length);
+        CConverterService service(1);
+        ASSERT_TRUE(service.Listen(path));
+        // The converter waits for its answer without an event loop: the service answers here.
+        auto answer = std::async(std::launch::async, [&path] {
+            QString reason;
+            const CConverterClient::Outcome outcome =
+                CConverterClient::Convert(path, QStringLiteral("/no/job/folder"), TestWait::kHangMs, reason);
+            return std::make_pair(outcome, reason);
+        });
+        ASSERT_TRUE(TestWait::Until(
+            [&answer] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        const auto [outcome, reason] = answer.get();
+        EXPECT_EQ(outcome, CConverterClient::Outcome::Refused);
+        EXPECT_EQ(reason, QStringLiteral("no job folder")) << "the service itself refused the job";
+        ++tried;
+    }
+    EXPECT_GT(tried, 10) << "the test's folder is too deep to try the lengths around the limit";
 }
