@@ -31,8 +31,10 @@ bool CConverterService::Listen(const QString& socketPath)
 {
     const QString address = LocalSocketAddress(socketPath);
     QLocalServer::removeServer(address);
-    if (!m_server->listen(address))
+    if (!m_server->listen(address)) {
+        qCWarning(lcPdf) << "the converter service cannot listen at" << socketPath << m_server->errorString();
         return false;
+    }
     m_strSocketPath = socketPath;
     return true;
 }

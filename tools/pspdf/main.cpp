@@ -58,23 +58,30 @@ int PutInPlace(const CPdfConverterArgs& args)
     return 0;
 }
 
-bool SaveStandardInput(const QString& path)
+bool SaveStandardInput(const QString& path, QString& error)
 {
     QFile input;
     QSaveFile file(path);
-    if (!input.open(stdin, QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
+    if (!input.open(stdin, QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly)) {
+        error = input.isOpen() ? file.errorString() : input.errorString();
         return false;
+    }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray job = input.readAll();
-    return file.write(job) == job.size() && file.commit();
+    if (file.write(job) == job.size() && file.commit())
+        return true;
+    error = file.errorString();
+    return false;
 }
 
 int ConvertThroughService(const QString& service, const QString& jobFolder, const CPdfConverterArgs& args)
 {
     const QString inputPath = PdfJobInputPath(jobFolder);
-    if (!SaveStandardInput(inputPath)) {
+    QString error;
+    if (!SaveStandardInput(inputPath, error)) {
         QFile::remove(inputPath);
-        return Fail("the job cannot be kept for Ghostscript");
+        std::fprintf(stderr, "pspdf: the job cannot be kept for Ghostscript: %s\n", qPrintable(error));
+        return 1;
     }
     QString reason;
     const CConverterClient::Outcome outcome =

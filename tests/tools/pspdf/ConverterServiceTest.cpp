@@ -62,7 +62,10 @@ protected:
                                  "show showpage } repeat")
                       .arg(pages)
                       .arg(text)});
-        EXPECT_TRUE(gs.waitForFinished(TestWait::kHangMs) && gs.exitCode() == 0);
+        EXPECT_TRUE(gs.waitForFinished(TestWait::kHangMs) && gs.exitStatus() == QProcess::NormalExit &&
+                    gs.exitCode() == 0)
+            << "exit " << gs.exitStatus() << " " << gs.exitCode() << " " << gs.error() << ": "
+            << gs.readAllStandardError().toStdString();
         return ReadAll(pdf);
     }
 
