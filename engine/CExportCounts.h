@@ -15,7 +15,7 @@ struct CExportCounts
     int m_nEmpty = 0;   // mail without sender, subject and date, which the listing skips
     int m_nFailed = 0;
     // Caught on their way by the user's Stop (PDF pages that were printing): neither saved nor
-    // failed. They count as done for the progress, and as not started in the summary.
+    // failed, nor done: the summary counts them as not started.
     int m_nInterrupted = 0;
     QStringList m_failures;  // the first reasons, "what: why"
     bool m_bStopped = false; // the user ended the run before its last item
@@ -43,8 +43,8 @@ struct CExportCounts
         ++m_nWarned;
         AddReason(reason);
     }
-    // The items counted so far.
-    int Done() const { return m_nSaved + m_nLeftOut + m_nEmpty + m_nFailed + m_nInterrupted; }
+    // The items finished so far: a PDF page on its way or caught by Stop is not.
+    int Done() const { return m_nSaved + m_nLeftOut + m_nEmpty + m_nFailed; }
     // Adds the counts of another run.
     void Add(const CExportCounts& other)
     {

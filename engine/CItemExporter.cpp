@@ -147,6 +147,7 @@ bool CItemExporter::BeginExportRun()
     m_strFolderNotSaved.clear();
     m_strLastWhy.clear();
     m_pending.reset();
+    m_pagesOnTheirWay.clear();
     // An earlier archive of the run broke the output: this one is only counted.
     if (!m_engine.m_export.m_strBrokenBefore.isEmpty()) {
         m_engine.m_exportCounts.m_strBroken = m_engine.m_export.m_strBrokenBefore;
@@ -195,7 +196,7 @@ void CItemExporter::EndExportRun()
     CompletePendingItem();
     if (IsPdfRun() && m_engine.m_pPdfOutput) {
         m_engine.m_pPdfOutput->FinishPdfPages();
-        CountFailedPdfPages();
+        CountEndedPdfPages();
     }
     if (m_engine.m_export.m_bPstSave && m_engine.m_export.m_bSingleStore && m_engine.m_pstLink)
         m_engine.m_pstLink->CloseEngine();
@@ -451,9 +452,11 @@ void CItemExporter::Dispatch(CBuiltMessage& message)
         }
     }
     m_strLastWhy.clear();
+    m_bPageTakenOver = false;
     const bool saved = toWriter ? SaveConvertedMessage(message, true) : FinishAndStoreMessage(message);
-    // An item the writer has not answered yet is counted when it does.
-    if (!m_pending)
+    // An item the writer has not answered yet is counted when it does, one whose PDF page is
+    // printing when the page ends.
+    if (!m_pending && !m_bPageTakenOver)
         CountOutcome(saved, ItemName(), m_engine.m_damagedAttachments, m_engine.m_failedAttachments);
 }
 
@@ -636,7 +639,12 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
     if (!QFileInfo::exists(mhtml))
         return Fail(QStringLiteral("the writer made no MHTML file"));
     const bool taken = output->HtmlToPdf(mhtml, pdf);
-    CountFailedPdfPages();
+    if (taken) {
+        m_pagesOnTheirWay.insert(
+            pdf, PendingItem{ItemName(), false, m_engine.m_damagedAttachments, m_engine.m_failedAttachments});
+        m_bPageTakenOver = true;
+    }
+    CountEndedPdfPages();
     if (!taken && output->LastWasStopped()) {
         // Stop caught the page on its way: the item is not saved, and it did not fail.
         ++m_engine.m_exportCounts.m_nInterrupted;
@@ -646,17 +654,21 @@ bool CItemExporter::ConvertToPdf(const QString& conversionFolder, const QString&
     return taken || Fail(QStringLiteral("the PDF step failed: ") + output->LastError());
 }
 
-// Pages print while later items are converted; one that failed after it was taken over is
-// moved from the saved items to the failed ones, one that Stop caught on its way to the
-// interrupted ones.
-void CItemExporter::CountFailedPdfPages()
+// Pages print while later items are converted: an item whose page was taken over is saved once
+// its PDF is in place, failed when the page failed, and interrupted when Stop caught the page on
+// its way. Until then it is not done.
+void CItemExporter::CountEndedPdfPages()
 {
-    if (!m_engine.m_pPdfOutput)
+    CPdfOutputTarget* output = m_engine.m_pPdfOutput;
+    if (!output)
         return;
-    const QList<CPdfOutputTarget::FailedPage> failed = m_engine.m_pPdfOutput->TakeFailedPages();
+    for (const QString& pdf : output->TakePrintedPages()) {
+        const PendingItem item = m_pagesOnTheirWay.take(pdf);
+        CountOutcome(true, item.name, item.damagedAttachments, item.failedAttachments);
+    }
     CExportCounts& counts = m_engine.m_exportCounts;
-    for (const CPdfOutputTarget::FailedPage& page : failed) {
-        --counts.m_nSaved;
+    for (const CPdfOutputTarget::FailedPage& page : output->TakeFailedPages()) {
+        m_pagesOnTheirWay.remove(page.pdfPath);
         if (page.stopped) {
             ++counts.m_nInterrupted;
             counts.m_bStopped = true;

@@ -4,6 +4,7 @@
 #include "COlmItemLocation.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -111,7 +112,7 @@ private:
     bool IsPdfRun() const;
     bool BeginPdfRun(QString& why);
     bool ConvertToPdf(const QString& conversionFolder, const QString& number);
-    void CountFailedPdfPages();
+    void CountEndedPdfPages();
     bool FinishMessage(CBuiltMessage& message);
     bool UploadToImap(const CBuiltMessage& message);
     bool WriteNumberedEml(CBuiltMessage& message);
@@ -126,4 +127,8 @@ private:
     int m_nPstPart = 1;
     bool m_bHalted = false;
     std::optional<PendingItem> m_pending;
+    // The items whose PDF page the chain took over and has not ended yet, by PDF path.
+    QHash<QString, PendingItem> m_pagesOnTheirWay;
+    // The item being dispatched went to the PDF chain: it is counted when its page ends.
+    bool m_bPageTakenOver = false;
 };

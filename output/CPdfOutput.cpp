@@ -97,7 +97,7 @@ bool CPdfOutput::HtmlToPdf(const QString& htmlPath, const QString& pdfPath)
         }
     }
     // Printed, or still on its way to a later report: a page done in the moment a stop was
-    // seen is printed, its PDF in place, and saved.
+    // seen is printed, its PDF in place, and comes back by TakePrintedPages.
     return true;
 }
 
@@ -109,7 +109,9 @@ void CPdfOutput::CollectResults()
         m_busyFolders.removeOne(result.jobFolder);
         m_nRenderMs += qMax<qint64>(0, result.renderMs);
         m_nGhostscriptMs += qMax<qint64>(0, result.jobMs);
-        if (!result.printed)
+        if (result.printed)
+            m_printed.append(result.pdfPath);
+        else
             m_failed.append({result.pdfPath, result.error, result.stopped});
     }
 }
@@ -119,6 +121,12 @@ void CPdfOutput::FinishPdfPages()
     m_step.WaitUntilFewerThan(1);
     CollectResults();
     m_step.Close();
+}
+
+QStringList CPdfOutput::TakePrintedPages()
+{
+    CollectResults();
+    return std::exchange(m_printed, {});
 }
 
 QList<CPdfOutputTarget::FailedPage> CPdfOutput::TakeFailedPages()

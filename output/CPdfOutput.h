@@ -34,6 +34,7 @@ public:
     bool PreparePdfPrint() override;
     bool HtmlToPdf(const QString& htmlPath, const QString& pdfPath) override;
     void FinishPdfPages() override;
+    QStringList TakePrintedPages() override;
     QList<FailedPage> TakeFailedPages() override;
     QString LastError() const override { return m_strLastError; }
     bool LastWasStopped() const override { return m_bLastStopped; }
@@ -60,6 +61,7 @@ private:
     bool m_bLastStopped = false;
     QString m_strJobFolder;     // of the item being prepared
     QStringList m_busyFolders;  // of the pages on their way
+    QStringList m_printed;      // PDF paths, not yet taken
     QList<FailedPage> m_failed; // not yet taken
     qint64 m_nRenderMs = 0;
     qint64 m_nGhostscriptMs = 0;

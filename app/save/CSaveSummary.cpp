@@ -46,12 +46,12 @@ CSaveSummary CSaveSummary::Of(const CExportCounts& counts, const QString& notSta
     AddCount(summary.m_strText, "Items skipped by the filter: ", counts.m_nLeftOut);
     AddCount(summary.m_strText, "Empty items skipped: ", counts.m_nEmpty);
     AddCount(summary.m_strText, "Items failed: ", counts.m_nFailed);
-    // A run that ended early says what it never reached (a run that could not start reached
-    // nothing, and one that completed reached everything).
-    const qint64 reached = counts.Done() - counts.m_nInterrupted;
+    // A run that ended early says what it did not finish, the pages Stop caught on their way
+    // among them (a run that could not start reached nothing, and one that completed finished
+    // everything).
     if (title != kNotStarted && title != kCompleted && title != kCompletedWithFailures)
         AddCount(summary.m_strText, "Items not started: ",
-                 items ? std::max<qint64>(*items - reached, counts.m_nInterrupted) : counts.m_nInterrupted);
+                 items ? std::max<qint64>(*items - counts.Done(), counts.m_nInterrupted) : counts.m_nInterrupted);
     QStringList reasons = counts.m_failures;
     if (!notStarted.isEmpty() && !reasons.contains(notStarted))
         reasons.prepend(notStarted);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The engine's side of PDF output: the printer queue made ready once for a run, each item's
 // job prepared, and the writer's MHTML page printed into the item's PDF. The real chain (our
@@ -29,13 +30,15 @@ public:
     virtual bool BeginPdfOutput(const QString& targetPdfPath) = 0;
     virtual bool PreparePdfPrint() = 0;
     // Takes the page over and prints it into the PDF file; the page is removed once its PDF is
-    // made or has failed. False (LastError says why) fails this item. A chain that prints several
-    // pages at once may return true while the page is still on its way: a page that fails later
-    // is handed back by TakeFailedPages.
+    // made or has failed. False (LastError says why) fails this item. True means the page is on
+    // its way: it comes back once, by TakePrintedPages when its PDF is in place or by
+    // TakeFailedPages, maybe only while later pages are taken over.
     virtual bool HtmlToPdf(const QString& htmlPath, const QString& pdfPath) = 0;
     // Waits until every page taken over is printed or has failed (at the end of a run).
     virtual void FinishPdfPages() {}
-    // The pages that failed since the last call.
+    // The PDF paths of the pages taken over whose PDF is in place since the last call.
+    virtual QStringList TakePrintedPages() = 0;
+    // The pages taken over that failed since the last call.
     virtual QList<FailedPage> TakeFailedPages() { return {}; }
     virtual QString LastError() const = 0;
     // The last HtmlToPdf returned false because the save was stopped while its page was on its

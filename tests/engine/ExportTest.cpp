@@ -429,9 +429,12 @@ public:
             m_late << FailedPage{pdf, QStringLiteral("the page never came out")};
         else if (printed && m_nStopAtPage > 0)
             m_onTheirWay << pdf;
+        else if (printed)
+            m_printed << pdf;
         return printed;
     }
     void FinishPdfPages() override { ++m_nFinished; }
+    QStringList TakePrintedPages() override { return std::exchange(m_printed, {}); }
     QList<FailedPage> TakeFailedPages() override { return std::exchange(m_late, {}); }
     QString LastError() const override { return QStringLiteral("fake chain says no"); }
     bool LastWasStopped() const override { return m_bLastStopped; }
@@ -444,6 +447,7 @@ public:
     int m_nOutputs = 0;
     int m_nFinished = 0;
     QList<FailedPage> m_late;
+    QStringList m_printed;
     // The page at which the user stops the save (0: never), and what the stop source then says.
     int m_nStopAtPage = 0;
     bool m_bStopRequested = false;
@@ -509,7 +513,7 @@ TEST_F(ExportTest, PdfPagesCaughtByStopAreInterruptedNotFailed)
     EXPECT_EQ(counts.m_nSaved, 0);
     EXPECT_EQ(counts.m_nFailed, 0) << counts.m_failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(counts.m_nInterrupted, 2);
-    EXPECT_EQ(counts.Done(), 2);
+    EXPECT_EQ(counts.Done(), 0) << "a page that never printed is not done";
     EXPECT_EQ(pdf.m_nPages, 2) << "no page after the stop";
 }
 

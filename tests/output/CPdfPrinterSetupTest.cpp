@@ -335,5 +335,6 @@ TEST_F(PdfPrinterSetupTest, APagePrintedInTheMomentOfAStopIsSaved)
     EXPECT_FALSE(output.LastWasStopped());
     output.FinishPdfPages();
     EXPECT_TRUE(output.TakeFailedPages().isEmpty());
+    EXPECT_EQ(output.TakePrintedPages(), QStringList{pdf});
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }

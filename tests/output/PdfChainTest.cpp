@@ -95,6 +95,7 @@ TEST_F(PdfChainTest, AMessagePageBecomesAPdfThatHoldsItsText)
     ASSERT_TRUE(output.HtmlToPdf(page, pdf)) << output.LastError().toStdString();
     output.FinishPdfPages();
     EXPECT_TRUE(output.TakeFailedPages().isEmpty());
+    EXPECT_EQ(output.TakePrintedPages(), QStringList{pdf});
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
 
     const QByteArray bytes = ReadAll(pdf);

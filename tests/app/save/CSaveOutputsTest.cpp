@@ -28,6 +28,46 @@ std::pair<int, int> SavedAndFailed(const QString& summary)
     return {match.captured(1).toInt(), match.captured(2).toInt()};
 }
 
+// The count after a label of a summary ("Items saved: "), 0 when the summary has no such line.
+int SummaryCount(const QString& summary, const QString& label)
+{
+    const QRegularExpression line(QStringLiteral("(?:^|\r\n)") + QRegularExpression::escape(label) +
+                                  QStringLiteral("(\\d+)"));
+    return line.match(summary).captured(1).toInt();
+}
+
+// Stand-ins for the PDF chain's helper programs in the folder: the HTML printer runs the shell
+// script given, and the converter is only looked for.
+void WritePdfStandIns(const QString& folder, const QByteArray& printerScript)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [name, body] :
+         {std::pair{"/PrintHtml", printerScript}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
+        QFile program(folder + QLatin1String(name));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n" + body + '\n');
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// An HTML printer that prints the first pages at once and holds every later one, touching the
+// marker file when it does.
+QByteArray HoldingPrinterScript(int printed, const QString& heldMarker)
+{
+    QByteArray script = R"(n=0
+while IFS= read -r line; do
+  n=$((n + 1))
+  if [ "$n" -gt PRINTED ]; then touch 'MARKER'; continue; fi
+  id=$(printf '%s' "$line" | cut -f2)
+  encoded=$(printf '%s' "$line" | cut -f3)
+  job=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1]))' "$encoded")
+  printf '%%PDF-1.4 body\n%%%%EOF\n' > "${job}temp"
+  printf 'DONE\t%s\t0\t12\t34\n' "$id"
+done)";
+    return script.replace("PRINTED", QByteArray::number(printed)).replace("MARKER", QFile::encodeName(heldMarker));
+}
+
 // Counts the paint events of the window it watches.
 class PaintCounter : public QObject
 {
@@ -389,15 +429,7 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
     // An HTML printer that says it has started and then hangs; beside it a converter.
     const QString programs = m_dir.filePath(QStringLiteral("programs"));
     const QString started = m_dir.filePath(QStringLiteral("printer started"));
-    QDir().mkpath(programs);
-    const QByteArray printerBody = "touch '" + QFile::encodeName(started) + "'\nexec sleep 3600";
-    for (const auto& [name, body] : {std::pair{"/PrintHtml", printerBody}, std::pair{"/pspdf", QByteArray("exit 1")}}) {
-        QFile program(programs + QLatin1String(name));
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("#!/bin/sh\n" + body + '\n');
-        program.close();
-        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    WritePdfStandIns(programs, "touch '" + QFile::encodeName(started) + "'\nexec sleep 3600");
     Save().m_strPdfProgramFolder = programs;
 
     // The progress window is asked to repaint all the time; once it has painted ten times while
@@ -436,16 +468,69 @@ TEST_F(SaveRunTest, StopDuringAPdfSaveEndsTheJobPromptlyAndTheWindowKeepsPaintin
 }
 #endif
 
+// A PDF save stopped while pages print: the stand-in HTML printer prints the first two pages
+// and holds every later one until Stop ends it. "Items done" counts a page once its PDF is in
+// place, never while it is on its way, and its last figure is what the summary counts as done.
+TEST_F(SaveRunTest, ItemsDoneOfAStoppedPdfSaveCountsThePagesInPlaceAndEndsAsTheSummary)
+{
+    OpenFixture();
+    AnswerWizard(CSaveChoices::kPdf);
+    Save().m_strWriterProgram = QStringLiteral(OLM_WRITER_DOUBLE);
+    const QString programs = m_dir.filePath(QStringLiteral("programs"));
+    const QString held = m_dir.filePath(QStringLiteral("page held"));
+    constexpr int kPrinted = 2;
+    WritePdfStandIns(programs, HoldingPrinterScript(kPrinted, held));
+    Save().m_strPdfProgramFolder = programs;
+
+    // Whenever the window handles its events the progress is brought up to date and held against
+    // the PDFs in place and the other finished items; Stop once a page is held and the printed
+    // ones are in place.
+    CProcessingDlg* dialog = frame->ProcessingDialog();
+    QStringList overcounted;
+    int looks = 0;
+    bool stopped = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, frame.get(), [&] {
+        if (!Ops().IsBusy() || dialog->m_wndLine3->text() == CSaveRun::kCountingItems)
+            return;
+        Save().ShowProgress();
+        const QString text = dialog->m_wndLine3->text();
+        const CExportCounts& running = Ops().m_engines.front()->RunningCounts();
+        const int pdfs = int(FilesBelow(m_out, QStringLiteral(".pdf")).size());
+        const int finished = pdfs + running.m_nFailed + running.m_nLeftOut + running.m_nEmpty;
+        ++looks;
+        const QString over = text + QStringLiteral(" with %1 finished").arg(finished);
+        if (text.section(QLatin1Char(' '), 2, 2).toInt() > finished && !overcounted.contains(over))
+            overcounted << over;
+        if (!stopped && pdfs >= kPrinted && QFileInfo::exists(held)) {
+            stopped = true;
+            frame->OnCommand(CommandIds::kStop);
+        }
+    });
+    look.start(0);
+    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
+    look.stop();
+    ASSERT_TRUE(stopped);
+
+    const QString summary = CMessageBox::ShownTexts().last();
+    EXPECT_TRUE(summary.startsWith(CSaveSummary::kStopped)) << qPrintable(summary);
+    const int saved = SummaryCount(summary, QStringLiteral("Items saved: "));
+    const int done = saved + SummaryCount(summary, QStringLiteral("Items failed: ")) +
+                     SummaryCount(summary, QStringLiteral("Items skipped by the filter: ")) +
+                     SummaryCount(summary, QStringLiteral("Empty items skipped: "));
+    EXPECT_EQ(saved, kPrinted) << qPrintable(summary);
+    EXPECT_EQ(FilesBelow(m_out, QStringLiteral(".pdf")).size(), saved);
+    EXPECT_EQ(SummaryCount(summary, QStringLiteral("Items not started: ")), m_expected.size() - done)
+        << qPrintable(summary);
+    EXPECT_EQ(dialog->m_wndLine3->text().toStdString(),
+              QStringLiteral("Items done: %1 of %2").arg(done).arg(m_expected.size()).toStdString())
+        << qPrintable(summary);
+    EXPECT_GT(looks, 0);
+    EXPECT_TRUE(overcounted.isEmpty()) << qPrintable(overcounted.join(QLatin1Char('\n')));
+}
+
 #if defined(OLM_SHIPPED_WRITER) && defined(OLM_PROGRAM_DIR)
 namespace {
-
-// The count after a label of a summary ("Items saved: "), 0 when the summary has no such line.
-int SummaryCount(const QString& summary, const QString& label)
-{
-    const QRegularExpression line(QStringLiteral("(?:^|\r\n)") + QRegularExpression::escape(label) +
-                                  QStringLiteral("(\\d+)"));
-    return line.match(summary).captured(1).toInt();
-}
 
 QStringList EntriesOf(const QString& folder)
 {
