@@ -61,8 +61,10 @@ bool BenchArchive::Open(const QString& path)
     m_engine->m_hRootItem = m_root;
     m_engine->m_pTree = &m_tree;
     m_engine->m_pScanProgress = &m_progress;
-    if (!m_engine->OpenArchive(path)) {
-        std::fprintf(stderr, "olm-bench: cannot open %s\n", qPrintable(path));
+    const CArchiveOpenResult opened = m_engine->OpenArchive(path);
+    if (!opened) {
+        std::fprintf(stderr, "olm-bench: %s\n",
+                     qPrintable(WithReason(QStringLiteral("cannot open ") + path, opened.m_strReason)));
         return false;
     }
     return true;
@@ -81,6 +83,11 @@ void BenchArchive::ReportDamage()
     const qint64 recovered = m_engine->RecoveredEntryCount();
     std::fprintf(stderr, "olm-bench: the archive is damaged; %lld %s recovered from it\n",
                  static_cast<long long>(recovered), recovered == 1 ? "entry was" : "entries were");
+}
+
+QString WithReason(const QString& what, const QString& why)
+{
+    return why.isEmpty() ? what : what + QStringLiteral(": ") + why;
 }
 
 int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive)

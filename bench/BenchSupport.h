@@ -53,6 +53,8 @@ private:
     std::unique_ptr<COlmEngine> m_engine;
 };
 
+// The text of what cannot be done, with ": " and the reason after it when one is known.
+QString WithReason(const QString& what, const QString& why);
 // Opens the one archive the arguments of a subcommand name: 0, or the exit code.
 int OpenArchiveArgument(const QStringList& args, const char* command, BenchArchive& archive);
 double MegabytesPerSecond(qint64 bytes, double seconds);

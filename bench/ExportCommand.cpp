@@ -140,15 +140,15 @@ std::optional<ExportOptions> ParseExportOptions(const QStringList& args)
     return options;
 }
 
-// Logs in to the account of an imap:// or imaps:// address. The user and password never come
-// from the address: the password only from the environment.
-bool ConnectImap(const ExportOptions& options, CImapClient& imap)
+// Logs in to the account of an imap:// or imaps:// address; false with the reason. The user and
+// password never come from the address: the password only from the environment.
+bool ConnectImap(const ExportOptions& options, CImapClient& imap, QString& why)
 {
     const QUrl url(options.destination, QUrl::StrictMode);
     const bool implicitTls = url.scheme() == QLatin1String("imaps");
     if (!url.isValid() || (!implicitTls && url.scheme() != QLatin1String("imap")) || !url.userInfo().isEmpty() ||
         (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment()) {
-        std::fprintf(stderr, "olm-bench: the IMAP address is imap://HOST[:PORT] or imaps://HOST[:PORT]\n");
+        why = QStringLiteral("the IMAP address is imap://HOST[:PORT] or imaps://HOST[:PORT]");
         return false;
     }
     const QString password =
@@ -157,15 +157,16 @@ bool ConnectImap(const ExportOptions& options, CImapClient& imap)
         imap.SetCaFile(options.caFile);
     const CImapClient::TlsFirst first = implicitTls ? CImapClient::TlsFirst::Implicit : CImapClient::TlsFirst::StartTls;
     if (!imap.Connect(url.host(), url.port(implicitTls ? 993 : 143), first) || !imap.Login(options.user, password)) {
-        std::fprintf(stderr, "olm-bench: %s\n", qPrintable(imap.LastErrorText()));
+        why = imap.LastErrorText();
         return false;
     }
     return true;
 }
 
-// Sets the run's settings and outputs for the chosen target; false when it can't.
+// Sets the run's settings and outputs for the chosen target; false when it can't, with the
+// reason where the output gives one.
 bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& store, CImapClient& imap,
-                 CPstEngineLink& writer, CPdfOutput& pdf, CExportSetup& setup)
+                 CPstEngineLink& writer, CPdfOutput& pdf, CExportSetup& setup, QString& why)
 {
     CExportSettings& settings = setup.m_settings;
     switch (options.target) {
@@ -180,13 +181,13 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
     case ExportTarget::Maildir:
         settings.m_bSingleStore = true;
         if (!store.Open(options.destination)) {
-            std::fprintf(stderr, "olm-bench: %s\n", qPrintable(store.LastError()));
+            why = store.LastError();
             return false;
         }
         setup.m_storeFolderOf = [folder = store.MakeFolder({})](TreeItem) { return folder; };
         return true;
     case ExportTarget::Imap:
-        if (!ConnectImap(options, imap))
+        if (!ConnectImap(options, imap, why))
             return false;
         settings.m_nSaveType = CExportSettings::kSaveTypeImap;
         setup.m_pImap = &imap;
@@ -198,7 +199,7 @@ bool SetUpTarget(COlmEngine& engine, const ExportOptions& options, CMailStore& s
         if (!QDir().mkpath(settings.m_strOutputFolder))
             return false;
         if (!writer.Launch()) {
-            std::fprintf(stderr, "olm-bench: %s\n", qPrintable(writer.LastError()));
+            why = writer.LastError();
             return false;
         }
         setup.m_pWriterLink = &writer;
@@ -265,10 +266,12 @@ int RunExport(const QStringList& args)
     CPstEngineLink writer;
     CPdfOutput pdf;
     CExportSetup setup;
-    if (!SetUpTarget(engine, *options, store, imap, writer, pdf, setup)) {
+    QString why;
+    if (!SetUpTarget(engine, *options, store, imap, writer, pdf, setup, why)) {
         // An IMAP address is not echoed: it may hold a password that was refused.
-        std::fprintf(stderr, "olm-bench: cannot set up %s\n",
-                     options->target == ExportTarget::Imap ? "the IMAP account" : qPrintable(options->destination));
+        const QString target =
+            options->target == ExportTarget::Imap ? QStringLiteral("the IMAP account") : options->destination;
+        std::fprintf(stderr, "olm-bench: %s\n", qPrintable(WithReason(QStringLiteral("cannot set up ") + target, why)));
         return 1;
     }
     const QList<TreeItem> folders = FoldersToExport(engine, options->folder);

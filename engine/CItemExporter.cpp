@@ -536,21 +536,34 @@ bool CItemExporter::PrepareConversionFiles(CBuiltMessage& message, QString& conv
 {
     conversionFolder = EnsureTempFolder(m_engine.m_strWorkFolder);
     const QString conversion = conversionFolder + WriterLink::ConversionFileName();
+    QString error;
     // A message in a file is moved in place of the previous one, never copied.
     const bool written =
-        !conversionFolder.isEmpty() &&
-        (message.InFile() ? message.MoveTo(conversion) : CDirUtil::RewriteFile(conversion, message.Bytes()));
+        !conversionFolder.isEmpty() && (message.InFile() ? message.MoveTo(conversion, &error)
+                                                         : CDirUtil::RewriteFile(conversion, message.Bytes(), &error));
     if (!written) {
         QFile::remove(conversion);
-        return Fail(QStringLiteral("the conversion file cannot be written"));
+        return FailHandOffFile(QStringLiteral("the conversion file cannot be written"), error, conversionFolder);
     }
     const QString statusFolder = GetTempFolderPath();
-    if (statusFolder.isEmpty() || !CDirUtil::RewriteFile(statusFolder + WriterLink::StatusFileName(),
-                                                         WriterLink::EncodeStatusText(m_engine.m_status.Format()))) {
+    if (statusFolder.isEmpty() ||
+        !CDirUtil::RewriteFile(statusFolder + WriterLink::StatusFileName(),
+                               WriterLink::EncodeStatusText(m_engine.m_status.Format()), &error)) {
         QFile::remove(conversion);
-        return Fail(QStringLiteral("the status file cannot be written"));
+        return FailHandOffFile(QStringLiteral("the status file cannot be written"), error, statusFolder);
     }
     return true;
+}
+
+// The files handed to the writer lie in the work folder or the private temporary folder, not in
+// the output: whether the later items would fail too is judged by that folder's disk. A size limit
+// fails only this item's file.
+bool CItemExporter::FailHandOffFile(const QString& what, const QString& error, const QString& folder)
+{
+    Fail(error.isEmpty() ? what : what + QStringLiteral(": ") + error);
+    m_strLastWhy.clear();
+    BreakOutputIf(OutOfSpaceCause(error, QDir::cleanPath(folder), false));
+    return false;
 }
 
 // Ahead: the command goes out and the item waits for its answer as the pending item, while the

@@ -108,6 +108,7 @@ private:
     bool StartPstPart(const QString& storeName, QString& why);
     bool SelectPstFolder();
     bool PrepareConversionFiles(CBuiltMessage& message, QString& conversionFolder);
+    bool FailHandOffFile(const QString& what, const QString& error, const QString& folder);
     bool SendToWriter(const QString& conversionFolder, const QString& target, int format, bool ahead);
     bool IsPdfRun() const;
     bool BeginPdfRun(QString& why);
@@ -120,7 +121,9 @@ private:
 
     COlmEngine& m_engine;
     QString m_strItemTitle; // the subject or title of the item being saved, for reasons
-    QString m_strLastWhy;   // the reason of the last failure
+    // The reason of the last failure of the output, from which BrokenCause judges it (a file handed
+    // to the writer is judged by its own folder).
+    QString m_strLastWhy;
     // The items of the folder being listed are not tried, for this reason (its output folder
     // cannot be made, the store refuses the folder).
     QString m_strFolderNotSaved;

@@ -12,8 +12,11 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +122,61 @@ TEST_F(BenchRunTest, ADamagedArchiveIsToldOf)
             EXPECT_EQ(errors.contains("olm-bench: the archive is damaged; "), told) << command << errors.constData();
         }
     }
+}
+
+// What keeps a run from starting is told with the reason the engine or the IMAP client has.
+TEST_F(BenchRunTest, ARunThatCannotStartSaysWhy)
+{
+    const QString archive = WriteArchive(QStringLiteral("a.olm"), {});
+    const QString held = WriteArchive(QStringLiteral("held.olm"), {});
+    const QString missing = Base() + QStringLiteral("/missing.olm");
+    // Held as an engine holds the archive it has open.
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    // A port that is taken and never listened on: the client is refused at once.
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const QString refused = QStringLiteral("imap://127.0.0.1:%1").arg(ntohs(address.sin_port));
+    struct Case
+    {
+        QStringList args;
+        QString told;    // the start of the one line on standard error
+        bool reasonTold; // the line ends with the reason itself, not with the start of it
+    };
+    const Case cases[] = {
+        {{QStringLiteral("scan"), missing},
+         QStringLiteral("olm-bench: cannot open ") + missing + QStringLiteral(": ") + qt_error_string(ENOENT),
+         true},
+        {{QStringLiteral("scan"), held},
+         QStringLiteral("olm-bench: cannot open ") + held + QStringLiteral(": the file is open elsewhere"),
+         true},
+        {{QStringLiteral("export"), archive, QStringLiteral("--imap"), refused},
+         QStringLiteral("olm-bench: cannot set up the IMAP account: "),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QProcess bench;
+        Start(bench, c.args);
+        ASSERT_TRUE(bench.waitForFinished(120000));
+        EXPECT_EQ(bench.exitCode(), 1);
+        const QString errors = QString::fromLocal8Bit(bench.readAllStandardError());
+        const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+        if (c.reasonTold)
+            EXPECT_EQ(lines[0].toStdString(), c.told.toStdString());
+        else
+            EXPECT_TRUE(lines[0].startsWith(c.told) && lines[0].size() > c.told.size()) << errors.toStdString();
+    }
+    ::close(holder);
+    ::close(taken);
 }
 
 // A run killed midway leaves its private folder and nothing else; the next run removes it.

@@ -7,10 +7,12 @@
 #include "CPdfOutputTarget.h"
 #include "ExportTestSupport.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "MessageFileTest.h"
 #include "OutputSpace.h"
 #include "TempFolder.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -361,6 +363,95 @@ TEST_F(ExportTest, ConversionByTheWriterHandsOverTheItemsMessageAndStatusFile)
     EXPECT_EQ(counts.m_nSaved, 3);
 }
 
+namespace {
+
+// What a run through the in-memory writer gave, as bytes that a child process can hand back.
+struct WriterRunOutcome
+{
+    CExportCounts counts;
+    qsizetype handedOver = 0; // items the writer was asked to save
+
+    QByteArray Packed() const
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << counts.m_nSaved << counts.m_nFailed << counts.m_strBroken << counts.m_failures << handedOver;
+        return bytes;
+    }
+    static WriterRunOutcome Unpacked(const QByteArray& bytes)
+    {
+        WriterRunOutcome outcome;
+        QDataStream in(bytes);
+        in >> outcome.counts.m_nSaved >> outcome.counts.m_nFailed >> outcome.counts.m_strBroken >>
+            outcome.counts.m_failures >> outcome.handedOver;
+        return outcome;
+    }
+};
+
+} // namespace
+
+// The conversion file lies in the work folder, not in the output. Beyond a size limit it fails
+// its own item with the system's reason and the run goes on, into a PST store too (whose file is
+// not the one that grew); on a full disk it names that folder, and no later item is tried.
+TEST_F(ExportTest, AConversionFileThatCannotBeWrittenNamesItsCause)
+{
+    OpenItems(InboxMails(3));
+    const QString work = PathOf(QStringLiteral("work-disk"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    Engine().m_strWorkFolder = work + QLatin1Char('/');
+    const QString cannot = QStringLiteral("the conversion file cannot be written: ");
+    const QString full = QStringLiteral("The disk is full (") + work + QLatin1Char(')');
+    struct Case
+    {
+        const char* name;
+        bool fullDisk;
+        QStringList reasons; // the ends of the run's reasons
+        QString broken;
+    };
+    const Case cases[] = {
+        {"size limit",
+         false,
+         {cannot + qt_error_string(EFBIG), cannot + qt_error_string(EFBIG), cannot + qt_error_string(EFBIG)},
+         QString()},
+        {"full disk",
+         true,
+         {cannot + qt_error_string(ENOSPC), full + QStringLiteral(": the items after it were not saved")},
+         full},
+    };
+    for (const Case& c : cases) {
+        for (const bool store : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (store ? ", PST store" : ", MSG files"));
+            const auto exportAll = [this, store] {
+                CMemoryWriterLink link;
+                CExportSetup setup = MemoryWriterSetup(link, store, PathOf(QStringLiteral("out")));
+                setup.m_settings.m_nOutputFormat = CExportSettings::kFormatMsg;
+                const CExportCounts counts = ExportAll(setup);
+                return WriterRunOutcome{counts, link.Calls(QStringLiteral("SaveItem")).size()}.Packed();
+            };
+            QByteArray packed;
+            if (c.fullDisk) {
+                const FullDiskRun run = RunOnFullDisk(work, exportAll);
+                if (run.end == FullDiskRun::End::NoFullDisk)
+                    GTEST_SKIP() << "no full disk can be made here: " << run.why.toStdString();
+                ASSERT_EQ(run.end, FullDiskRun::End::Ran) << run.why.toStdString();
+                packed = run.bytes;
+            } else {
+                const FileSizeLimit limit(64);
+                packed = exportAll();
+            }
+            const WriterRunOutcome outcome = WriterRunOutcome::Unpacked(packed);
+            const QString reasons = outcome.counts.m_failures.join(QLatin1Char('\n'));
+            EXPECT_EQ(outcome.handedOver, 0);
+            EXPECT_EQ(outcome.counts.m_nSaved, 0);
+            EXPECT_EQ(outcome.counts.m_nFailed, 3);
+            EXPECT_EQ(outcome.counts.m_strBroken.toStdString(), c.broken.toStdString());
+            ASSERT_EQ(outcome.counts.m_failures.size(), c.reasons.size()) << reasons.toStdString();
+            for (qsizetype i = 0; i < c.reasons.size(); ++i)
+                EXPECT_TRUE(outcome.counts.m_failures[i].endsWith(c.reasons[i])) << reasons.toStdString();
+        }
+    }
+}
+
 TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
 {
     OpenItems({MailItem(kInbox, 0, MailFrom(QStringLiteral("Ann"), QStringLiteral("ann@x"), QStringLiteral("one"))),
@@ -372,7 +463,9 @@ TEST_F(ExportTest, AStatusFileThatCannotBeReplacedNeverReachesTheWriter)
     CExportCounts counts = ExportAll(setup);
     EXPECT_TRUE(link.Calls(QStringLiteral("SaveItem")).isEmpty());
     EXPECT_EQ(counts.m_nFailed, 2);
-    EXPECT_TRUE(counts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written")));
+    EXPECT_TRUE(counts.m_failures.value(0).endsWith(QStringLiteral("the status file cannot be written: ") +
+                                                    qt_error_string(EISDIR)))
+        << counts.m_failures.value(0).toStdString();
 
     // No writer, or a writer that says no: failed, with the writer's reason.
     QDir(GetTempFolderPath() + QStringLiteral("11comtextqz.t")).removeRecursively();
