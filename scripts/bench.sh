@@ -16,9 +16,10 @@
 # Then, without a peer and once each, the same archive through the writer program in every format
 # (olm-bench export --format) and into a PST file (--pst). Last, the engine's and the main window's
 # further figures: scan, extract and parse of deflated entries with data descriptors; conversion
-# in process and through the writer program; storing into a PST file (olm-bench pst), and saving
-# 20,000 mails whose attachments repeat the same bytes through the writer program into a PST file
-# that pypff and readpst read back (olm-bench export --pst); the main window's share of opening,
+# in process and through the writer program; HTML beside MHTML for one mail to 1,000, 5,000 and
+# 20,000 addresses; storing into a PST file (olm-bench pst), and saving 20,000 mails whose
+# attachments repeat the same bytes through the writer program into a PST file that pypff and
+# readpst read back (olm-bench export --pst); the main window's share of opening,
 # listing, Find and the sender report (olm-gui-bench, offscreen), and the message list view
 # scrolled over 50,000 mails (olm-bench-listview), each beside the engine's own figure; and PDF
 # output beside wkhtmltopdf on the same 50 mails.
@@ -60,6 +61,9 @@ generate eml --messages 4000 --attachments 1000 --message-size 7000 --attachment
 generate pst --messages 20000 --attachments 2000
 generate pstrepeat --messages 20000 --attachments 5000 --attachment-size 20000 --distinct-attachments 50
 generate "export-$mails" --messages "$mails" --attachments $((mails / 4)) --message-size 5000 --attachment-size 20000
+for recipients in 1000 5000 20000; do
+    generate "recipients-$recipients" --messages 1 --attachments 0 --recipients "$recipients"
+done
 export_archive=$data/export-$mails.olm
 
 # Every run gets a folder of its own below one of these, removed after the run. On the disk it is
@@ -184,6 +188,12 @@ further() { # run folder
     "$bench" convert "$export_archive" "$1/convert" | tail -n 7
     rm -rf "$1/convert"
     "$bench" convert "$export_archive" "$1/convert" --writer | tail -n 7
+    # One mail to many, HTML beside MHTML: both grow in step with the addresses.
+    for recipients in 1000 5000 20000; do
+        "$bench" convert "$data/recipients-$recipients.olm" "$1/recipients" --format html,mhtml | tail -n 2 |
+            sed "s/^{/{\"recipients\":$recipients, /"
+        rm -rf "$1/recipients"
+    done
     "$bench" pst "$data/pst.olm" "$1/pst.pst"
     # The whole save road into a PST file through the writer program, with attachments whose bytes
     # repeat; then what two independent readers find in the store.

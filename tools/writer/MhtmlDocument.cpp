@@ -41,10 +41,20 @@ GRef<GMimePart> BinaryPart(const QString& mimeType, const CByteSource& data, GMi
     return part;
 }
 
+// The message encodes and folds a header's whole list again on every change to it: the mailboxes
+// are gathered apart and handed over at once, so a mail to thousands is encoded once, not once
+// for each of them. An empty list is not handed over, which would write an empty field.
 void AddMailboxes(GMimeMessage* out, GMimeAddressType type, const QList<CWriterAddress>& addresses)
 {
-    for (const CWriterAddress& address : addresses)
-        g_mime_message_add_mailbox(out, type, address.name.toUtf8().constData(), address.address.toUtf8().constData());
+    if (addresses.isEmpty())
+        return;
+    GRef<InternetAddressList> list(internet_address_list_new());
+    for (const CWriterAddress& address : addresses) {
+        GRef<InternetAddress> mailbox(
+            internet_address_mailbox_new(address.name.toUtf8().constData(), address.address.toUtf8().constData()));
+        internet_address_list_add(list.get(), mailbox.get());
+    }
+    internet_address_list_append(g_mime_message_get_addresses(out, type), list.get());
 }
 
 void SetHeaders(GMimeMessage* out, const CWriterMessage& message, const WriterLink::StatusRecord& status)
