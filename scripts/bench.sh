@@ -10,8 +10,8 @@
 #   parse     olm-bench parse, item XML per second, on the open archive
 #   build     olm-bench eml: 4,000 mails of about 7 KB, a 20 KB attachment in one of four
 #   export    olm-bench export --eml/--mbox/--maildir of OLM_BENCH_MAILS mails (2,000 by default,
-#             so that the whole script takes about ten minutes on a quiet machine; the speed
-#             issue's figures use 20,000) of about 5 KB, a 20 KB attachment in one of four, work
+#             so that the whole script takes about ten minutes on a quiet machine; OLM_BENCH_MAILS=20000
+#             gives the full-size figures) of about 5 KB, a 20 KB attachment in one of four, work
 #             folders and output on the disk; EML once more on tmpfs (/dev/shm)
 # Then, without a peer and once each, the same archive through the writer program in every format
 # (olm-bench export --format) and into a PST file (--pst). Last, the engine's and the main window's
