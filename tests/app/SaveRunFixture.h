@@ -10,6 +10,7 @@
 #include "CExportSettings.h"
 #include "CFrameCommands.h"
 #include "CImapClient.h"
+#include "CMessageBox.h"
 #include "CMirelPropSheet.h"
 #include "COlmEngine.h"
 #include "CPstEngineLink.h"
@@ -33,6 +34,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
 
 // Runs a Python script (standard library only) and gives its JSON output.
 inline QJsonDocument RunPython(const char* script, const QStringList& args)
@@ -184,6 +188,16 @@ protected:
         Save().m_wizard = [choices](QWidget*) { return std::optional<CSaveChoices>(choices); };
     }
     QString Saved() const { return QStringLiteral("Items saved: %1").arg(m_expected.size()); }
+    // Runs Save with `look` called whenever the window handles its events; the summary shown.
+    QString SaveLooking(const std::function<void()>& look)
+    {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, frame.get(), look);
+        timer.start(0);
+        EXPECT_TRUE(frame->OnCommand(CommandIds::kSave));
+        timer.stop();
+        return CMessageBox::ShownTexts().isEmpty() ? QString() : CMessageBox::ShownTexts().last();
+    }
     QString m_out;
     QStringList m_expected;
     bool m_hadDataHome = false;

@@ -1,8 +1,10 @@
 #include "PythonMimeParser.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -31,6 +33,19 @@ QJsonObject PythonMimeParser::Parse(const QString& emlPath, QString* error)
     if (!document.isObject() && error->isEmpty())
         *error = QStringLiteral("the parser gave no summary");
     return document.object();
+}
+
+QJsonObject PythonMimeParser::ParseBytes(const QByteArray& message, QString* error)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("message.eml"));
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(message) != message.size()) {
+        *error = QStringLiteral("the message cannot be written for the parser: ") + file.errorString();
+        return {};
+    }
+    file.close();
+    return Parse(path, error);
 }
 
 QJsonArray PythonMimeParser::ParseAll(const QStringList& emlPaths, QString* error)

@@ -13,6 +13,8 @@ class PythonMimeParser
 public:
     // The parsed summary; an empty object with the reason in *error when the parser failed.
     static QJsonObject Parse(const QString& emlPath, QString* error);
+    // The same for a message in memory.
+    static QJsonObject ParseBytes(const QByteArray& message, QString* error);
     // Several files in one run of the parser (which takes a while to start): one summary per
     // file, in their order; empty with the reason in *error when the parser failed.
     static QJsonArray ParseAll(const QStringList& emlPaths, QString* error);

@@ -489,8 +489,7 @@ TEST_F(SaveRunTest, ItemsDoneOfAStoppedPdfSaveCountsThePagesInPlaceAndEndsAsTheS
     QStringList overcounted;
     int looks = 0;
     bool stopped = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, frame.get(), [&] {
+    const QString summary = SaveLooking([&] {
         if (!Ops().IsBusy() || dialog->m_wndLine3->text() == CSaveRun::kCountingItems)
             return;
         Save().ShowProgress();
@@ -507,12 +506,8 @@ TEST_F(SaveRunTest, ItemsDoneOfAStoppedPdfSaveCountsThePagesInPlaceAndEndsAsTheS
             frame->OnCommand(CommandIds::kStop);
         }
     });
-    look.start(0);
-    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    look.stop();
     ASSERT_TRUE(stopped);
 
-    const QString summary = CMessageBox::ShownTexts().last();
     EXPECT_TRUE(summary.startsWith(CSaveSummary::kStopped)) << qPrintable(summary);
     const int saved = SummaryCount(summary, QStringLiteral("Items saved: "));
     const int done = saved + SummaryCount(summary, QStringLiteral("Items failed: ")) +
@@ -553,20 +548,15 @@ TEST_F(SaveRunTest, APdfSaveStoppedInTheMiddleLeavesNothingInTmpdirAndItsCountsA
     const QStringList before = EntriesOf(base);
 
     // Looked at whenever the window handles its events: Stop once the second PDF is there.
-    QTimer look;
     bool stopped = false;
-    QObject::connect(&look, &QTimer::timeout, frame.get(), [&] {
+    const QString summary = SaveLooking([&] {
         if (!stopped && FilesBelow(m_out, QStringLiteral(".pdf")).size() >= 2) {
             stopped = true;
             frame->OnCommand(CommandIds::kStop);
         }
     });
-    look.start(0);
-    ASSERT_TRUE(frame->OnCommand(CommandIds::kSave));
-    look.stop();
     ASSERT_TRUE(stopped);
 
-    const QString summary = CMessageBox::ShownTexts().last();
     EXPECT_TRUE(summary.startsWith(CSaveSummary::kStopped)) << qPrintable(summary);
     const int saved = SummaryCount(summary, QStringLiteral("Items saved: "));
     const int notStarted = SummaryCount(summary, QStringLiteral("Items not started: "));

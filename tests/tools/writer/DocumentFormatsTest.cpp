@@ -98,14 +98,8 @@ TEST(DocumentFormatsTest, RtfAndDocKeepEveryScriptForRtfReaders)
 TEST(DocumentFormatsTest, MhtmlIsARelatedMultipartWithTheImageAtItsLocation)
 {
     const QByteArray mhtml = Render(WriterLink::Format::kMhtml);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("m.mht"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mhtml) == mhtml.size());
-    file.close();
-
     QString error;
-    const QJsonObject summary = PythonMimeParser::Parse(path, &error);
+    const QJsonObject summary = PythonMimeParser::ParseBytes(mhtml, &error);
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     EXPECT_EQ(summary[QStringLiteral("content_type")].toString(), QStringLiteral("multipart/related"));
     EXPECT_EQ(summary[QStringLiteral("subject")].toString(), RichMessage::kSubject);

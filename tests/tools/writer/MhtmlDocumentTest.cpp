@@ -10,9 +10,6 @@
 #include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <dlfcn.h>
 
 #include <atomic>
@@ -103,13 +100,8 @@ TEST(MhtmlDocumentTest, AMailToManyHoldsEveryRecipientOnceAndEncodesEachNameOnce
     const int names = 1 + int(to.size() + cc.size());
     EXPECT_LE(encodings, 2 * names) << "the address headers were encoded again for every recipient";
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("m.mht"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mhtml) == mhtml.size());
-    file.close();
     QString error;
-    const QJsonObject summary = PythonMimeParser::Parse(path, &error);
+    const QJsonObject summary = PythonMimeParser::ParseBytes(mhtml, &error);
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     EXPECT_TRUE(summary[QStringLiteral("defects")].toArray().isEmpty());
     EXPECT_EQ(PythonMimeParser::AddressTexts(summary[QStringLiteral("to")].toArray()), Texts(to));
