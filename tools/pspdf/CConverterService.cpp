@@ -192,14 +192,9 @@ void CConverterService::OnClientGone(QLocalSocket* client)
     // Its converter gave the job up (its time ran out, or it was ended): so does Ghostscript. The
     // job stays running until Ghostscript's end is handled.
     m_waiting.removeIf([client](const Job& job) { return job.client == client; });
-    QList<QPointer<CGhostscriptWorker>> given;
     for (const RunningJob& entry : std::as_const(m_running)) {
-        if (entry.client == client)
-            given << entry.worker;
-    }
-    for (const QPointer<CGhostscriptWorker>& worker : std::as_const(given)) {
-        if (worker)
-            worker->Kill();
+        if (entry.client == client && entry.worker)
+            entry.worker->Kill();
     }
     client->deleteLater();
 }
